@@ -1,0 +1,61 @@
+#include "app/command_line.h"
+
+namespace vx::app {
+
+namespace {
+bool takeValue(const std::string& arg, const std::string& name, std::optional<std::string>& target,
+               std::string& error) {
+    const std::string prefix = "--" + name + "=";
+    if (arg.rfind(prefix, 0) != 0) return false;
+    target = arg.substr(prefix.size());
+    if (target->empty()) error = "--" + name + " needs a value";
+    return true;
+}
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine cl;
+    bool launchUrlSeen = false;
+    for (const auto& arg : args) {
+        if (arg.rfind("--", 0) != 0) {
+            if (!launchUrlSeen) {
+                cl.launchUrl = arg;
+                launchUrlSeen = true;
+            }
+            continue;
+        }
+        if (arg == "--batch")
+            cl.batch = true;
+        else if (arg == "--help")
+            cl.help = true;
+        else if (arg == "--version")
+            cl.version = true;
+        else if (arg == "--register")
+            cl.registerHandler = true;
+        else if (takeValue(arg, "output", cl.output, cl.error) || takeValue(arg, "printer", cl.printer, cl.error) ||
+                 takeValue(arg, "data-dir", cl.dataDir, cl.error))
+            ;
+        else if (cl.error.empty())
+            cl.error = "unknown option " + arg;
+    }
+    return cl;
+}
+
+std::string UsageText() {
+    return "Usage: vxprint [OPTIONS] [LaunchUrl]\n"
+           "\n"
+           "Prints business documents and keeps their print templates for the web system.\n"
+           "Web pages start it through the URL scheme with a LaunchUrl; without one it shows its settings.\n"
+           "\n"
+           "Options:\n"
+           "  --batch            no window or dialog: message boxes go to standard error as\n"
+           "                     \"[TITLE] MESSAGE\"; exit status 1 when an error was shown\n"
+           "  --output=FILE      print mode: write the report to FILE (.pdf or .xlsx) instead of printing\n"
+           "  --printer=NAME     print mode: print to NAME without the print dialog\n"
+           "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
+           "  --register         register the URL-scheme handler for this user and exit\n"
+           "  --help             show this text\n"
+           "  --version          show the version\n";
+}
+
+} // namespace vx::app

@@ -1,0 +1,24 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::app {
+
+struct CommandLine {
+    bool batch = false;
+    bool help = false;
+    bool version = false;
+    bool registerHandler = false;
+    std::optional<std::string> output;
+    std::optional<std::string> printer;
+    std::optional<std::string> dataDir;
+    std::string launchUrl; // the first argument that is not an option
+    std::string error;     // set when the arguments cannot be used
+};
+
+// Options begin with "--" and may stand anywhere; the first other argument is the LaunchUrl.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+} // namespace vx::app

@@ -1,0 +1,83 @@
+// Program entry: command line, data folder, interaction backend, main window.
+#include "app/command_line.h"
+#include "app/mode_design_form.h"
+#include "core/data_folder.h"
+#include "core/messages.h"
+#include "core/secret_key.h"
+#include "core/session.h"
+#include "platform/interaction.h"
+#include "platform/qt_interaction.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef VXPRINT_VERSION
+#define VXPRINT_VERSION "0.0.0"
+#endif
+
+using namespace vx;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const app::CommandLine cl = app::ParseCommandLine(args);
+    if (cl.help) {
+        std::fputs(app::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (cl.version) {
+        std::printf("vxprint %s\n", VXPRINT_VERSION);
+        return 0;
+    }
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "vxprint: %s\n%s", cl.error.c_str(), app::UsageText().c_str());
+        return 2;
+    }
+    // No window in --batch: the offscreen platform still gives fonts and painting.
+    if (cl.batch && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (cl.batch && !std::getenv("XDG_RUNTIME_DIR")) {
+        // Qt wants a runtime folder and warns on every start without one.
+        std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("vxprint");
+    QApplication::setApplicationVersion(VXPRINT_VERSION);
+
+    platform::ScriptedInteraction* scripted = nullptr;
+    if (cl.batch) {
+        auto backend = std::make_unique<platform::ScriptedInteraction>(true);
+        scripted = backend.get();
+        platform::setInteraction(std::move(backend));
+    } else {
+        platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    }
+
+    SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
+    secret_char = LoadSecretKey();
+
+    std::unique_ptr<app::TModeDesignForm> form;
+    try {
+        form = std::make_unique<app::TModeDesignForm>(cl);
+    } catch (const std::exception& e) {
+        MsgError(e.what(), "错误");
+        return 1;
+    }
+
+    if (cl.batch) {
+        form->FormShow();
+        int code = form->exitCode();
+        if (code == 0 && scripted->errorShown()) code = 1;
+        return code;
+    }
+    form->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The main window: parses the LaunchUrl at construction and dispatches on the operation type when
+// shown. In --batch it is never shown; FormShow is called directly.
+#include "app/command_line.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace vx::app {
+
+class TModeDesignForm : public QWidget {
+    Q_OBJECT
+public:
+    // Throws what start-up throws (a "modeid" that is not an integer, a malformed accname).
+    TModeDesignForm(const CommandLine& commandLine, QWidget* parent = nullptr);
+    ~TModeDesignForm() override;
+
+    // Runs the operation of the LaunchUrl. Returns true when the program is to end right away
+    // (print mode, or any mode in --batch), with exitCode() set.
+    bool FormShow();
+    int exitCode() const { return exitCode_; }
+
+    // Settings panel.
+    void BtnOkClick();
+    bool settingsShown() const;
+    bool templateListShown() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildWidgets();
+    void ParseLaunchUrl();
+    bool RunPrintMode();
+    bool RunDesignMode();
+    void ShowSettings();
+
+    CommandLine commandLine_;
+    int exitCode_ = 0;
+    bool shownOnce_ = false;
+
+    QLabel* lblTitle = nullptr;
+    QFrame* plnList = nullptr;
+    QFrame* pnlSet = nullptr;
+    QLabel* lbTitle = nullptr;
+    QPushButton* BtnRegister = nullptr;
+    QCheckBox* cbShow = nullptr;
+    QPushButton* BtnOk = nullptr;
+};
+
+} // namespace vx::app

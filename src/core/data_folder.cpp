@@ -1,0 +1,62 @@
+#include "core/data_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+DataPaths& current() {
+    static DataPaths paths;
+    return paths;
+}
+} // namespace
+
+DataPaths DataPathsIn(const std::string& folder) {
+    std::string base = withSlash(folder);
+    return {base, base + "vxprint.log", base + "system.ini", base + "temp/"};
+}
+
+DataPaths ResolveDataPaths(const std::string& programDir, const std::optional<std::string>& dataDirOption) {
+    if (dataDirOption) {
+        std::error_code ec;
+        fs::create_directories(*dataDirOption, ec);
+        return DataPathsIn(*dataDirOption);
+    }
+    if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0) return DataPathsIn(programDir);
+
+    const std::string home = envOr("HOME", "/tmp");
+    const std::string state = withSlash(envOr("XDG_STATE_HOME", home + "/.local/state")) + "vxprint/";
+    const std::string config = withSlash(envOr("XDG_CONFIG_HOME", home + "/.config")) + "vxprint/";
+    const std::string cache = withSlash(envOr("XDG_CACHE_HOME", home + "/.cache")) + "vxprint/";
+    std::error_code ec;
+    fs::create_directories(state, ec);
+    fs::create_directories(config, ec);
+    fs::create_directories(cache, ec);
+    return {state, state + "vxprint.log", config + "system.ini", cache + "temp/"};
+}
+
+const DataPaths& dataPaths() { return current(); }
+void SetDataPaths(DataPaths paths) { current() = std::move(paths); }
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return withSlash(fs::current_path(ec).string());
+    return withSlash(exe.parent_path().string());
+}
+
+} // namespace vx

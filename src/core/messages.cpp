@@ -1,0 +1,23 @@
+#include "core/messages.h"
+
+#include "platform/interaction.h"
+
+namespace vx {
+
+using namespace platform;
+
+int MsgBox(const std::string& message, const std::string& title, unsigned flags) {
+    return interaction().messageBox(message, title, flags);
+}
+int MsgError(const std::string& message, const std::string& title) { return MsgBox(message, title, MbIconError); }
+int MsgYesNoCancel(const std::string& message, const std::string& title) {
+    return MsgBox(message, title, MbIconQuestion | MbYesNoCancel);
+}
+int MsgYesNo(const std::string& message, const std::string& title) {
+    return MsgBox(message, title, MbIconQuestion | MbYesNo);
+}
+int MsgInfo(const std::string& message, const std::string& title) {
+    return MsgBox(message, title, MbIconInformation);
+}
+
+} // namespace vx

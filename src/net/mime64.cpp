@@ -1,0 +1,166 @@
+#include "net/mime64.h"
+
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+namespace vx {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr std::uint8_t kSkip = 64; // CR, LF, tab and blank: line breaks of wrapped Base64
+constexpr std::uint8_t kStop = 65; // "=" ends the data
+
+constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
+    std::array<std::uint8_t, 256> table{};
+    for (auto& v : table) v = 63; // everything outside the alphabet counts as 63
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    table['\r'] = table['\n'] = table['\t'] = table[' '] = kSkip;
+    table['='] = kStop;
+    return table;
+}
+constexpr auto kDecode = makeDecodeTable();
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string MimeEncode(std::string_view bytes) {
+    std::string out;
+    out.resize(bytes.size() * 3);
+    char* o = out.data();
+    for (unsigned char b : bytes) {
+        *o++ = '=';
+        *o++ = kHexDigits[b >> 4];
+        *o++ = kHexDigits[b & 0x0F];
+    }
+    return out;
+}
+
+std::string MimeDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=' && i + 2 < text.size()) {
+            int hi = hexValue(text[i + 1]);
+            int lo = hexValue(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string Base64Encode2(std::string_view bytes) {
+    std::string out;
+    out.resize((bytes.size() + 2) / 3 * 4);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    char* o = out.data();
+    size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = kAlphabet[(v >> 6) & 63];
+        o[3] = kAlphabet[v & 63];
+        o += 4;
+    }
+    size_t rest = bytes.size() - i;
+    if (rest == 1) {
+        std::uint32_t v = in[i] << 16;
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = o[3] = '=';
+    } else if (rest == 2) {
+        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
+        o[0] = kAlphabet[v >> 18];
+        o[1] = kAlphabet[(v >> 12) & 63];
+        o[2] = kAlphabet[(v >> 6) & 63];
+        o[3] = '=';
+    }
+    return out;
+}
+
+void Base64Decode2(std::string_view text, std::string& out) {
+    if (const void* eq = std::memchr(text.data(), '=', text.size()))
+        text = text.substr(0, static_cast<const char*>(eq) - text.data());
+    out.resize(text.size() / 4 * 3 + 3);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    size_t i = 0;
+    // Fast path: whole groups of four alphabet characters.
+    while (i + 4 <= n) {
+        std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
+        if ((a | b | c | d) & 0xC0) break; // a skip character: finish on the slow path
+        std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        o[0] = static_cast<unsigned char>(v >> 16);
+        o[1] = static_cast<unsigned char>(v >> 8);
+        o[2] = static_cast<unsigned char>(v);
+        o += 3;
+        i += 4;
+    }
+    // Slow path: skip blanks and line breaks, keep the group position across them.
+    std::uint32_t acc = 0;
+    int position = 0;
+    for (; i < n; ++i) {
+        std::uint8_t v = kDecode[in[i]];
+        if (v == kSkip) continue;
+        acc = (acc << 6) | v;
+        if (++position == 4) {
+            o[0] = static_cast<unsigned char>(acc >> 16);
+            o[1] = static_cast<unsigned char>(acc >> 8);
+            o[2] = static_cast<unsigned char>(acc);
+            o += 3;
+            position = 0;
+            acc = 0;
+        }
+    }
+    if (position == 2) {
+        *o++ = static_cast<unsigned char>(acc >> 4);
+    } else if (position == 3) {
+        *o++ = static_cast<unsigned char>(acc >> 10);
+        *o++ = static_cast<unsigned char>(acc >> 2);
+    }
+    out.resize(reinterpret_cast<char*>(o) - out.data());
+}
+
+std::string Base64Decode2(std::string_view text) {
+    std::string out;
+    Base64Decode2(text, out);
+    return out;
+}
+
+void SetEncrypt(std::string& bytes, std::string_view key) {
+    if (key.size() < 2) throw std::invalid_argument("The scramble key must have at least two characters");
+    // Key characters 1 to L-1 in turn: the cycle is L-1 bytes long.
+    const size_t period = key.size() - 1;
+    // A pattern of whole cycles, long enough for the compiler to vectorise the XOR.
+    constexpr size_t kChunk = 4096;
+    const size_t patternLength = (kChunk / period) * period;
+    std::string pattern;
+    pattern.reserve(patternLength);
+    while (pattern.size() < patternLength) pattern.append(key.substr(0, period));
+
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    for (; i + patternLength <= n; i += patternLength)
+        for (size_t j = 0; j < patternLength; ++j) data[i + j] ^= p[j];
+    for (size_t j = 0; i < n; ++i, ++j) data[i] ^= p[j];
+}
+
+} // namespace vx

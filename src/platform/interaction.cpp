@@ -1,0 +1,67 @@
+#include "platform/interaction.h"
+
+#include <cstdio>
+
+namespace vx::platform {
+
+namespace {
+std::unique_ptr<Interaction>& current() {
+    static std::unique_ptr<Interaction> backend = std::make_unique<ScriptedInteraction>();
+    return backend;
+}
+} // namespace
+
+Interaction& interaction() { return *current(); }
+
+std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> backend) {
+    auto previous = std::move(current());
+    current() = backend ? std::move(backend) : std::make_unique<ScriptedInteraction>();
+    return previous;
+}
+
+int ScriptedInteraction::defaultAnswer(unsigned flags) {
+    switch (flags & kButtonMask) {
+    case MbYesNo:
+        return IdNo;
+    case MbYesNoCancel:
+        return IdCancel;
+    default:
+        return IdOk;
+    }
+}
+
+int ScriptedInteraction::messageBox(const std::string& message, const std::string& title, unsigned flags) {
+    int answer = defaultAnswer(flags);
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    if (echo_) {
+        std::fprintf(stderr, "[%s] %s\n", title.c_str(), message.c_str());
+        std::fflush(stderr);
+    }
+    shown_.push_back({message, title, flags, answer});
+    return answer;
+}
+
+std::optional<std::string> ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&,
+                                                             const std::string&) {
+    if (fileNames_.empty()) return std::nullopt;
+    auto name = std::move(fileNames_.front());
+    fileNames_.pop_front();
+    return name;
+}
+
+std::optional<std::string> ScriptedInteraction::saveFileName(const std::string& title,
+                                                             const std::vector<FileFilter>& filters,
+                                                             const std::string& suggestedPath) {
+    return openFileName(title, filters, suggestedPath);
+}
+
+bool ScriptedInteraction::errorShown() const {
+    for (const auto& box : shown_)
+        if (box.title == "错误") return true;
+    return false;
+}
+
+} // namespace vx::platform

@@ -1,0 +1,89 @@
+#pragma once
+// How the program talks to the person in front of it: message boxes and file dialogs.
+// Two backends: Qt widgets (qt_interaction.h) and a scripted one for --batch and tests.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::platform {
+
+// Windows dialog results; callers compare against these.
+enum DialogResult : int { IdOk = 1, IdCancel = 2, IdYes = 6, IdNo = 7 };
+
+// Windows message-box flags that the program uses.
+enum MessageFlags : unsigned {
+    MbOk = 0x00,
+    MbYesNoCancel = 0x03,
+    MbYesNo = 0x04,
+    MbIconError = 0x10,
+    MbIconQuestion = 0x20,
+    MbIconWarning = 0x30,
+    MbIconInformation = 0x40,
+};
+constexpr unsigned kButtonMask = 0x0F;
+constexpr unsigned kIconMask = 0xF0;
+
+struct FileFilter {
+    std::string caption; // "Report templates (*.grf)"
+    std::string pattern; // "*.grf"
+};
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+    // Shows a modal message box; returns a DialogResult.
+    virtual int messageBox(const std::string& message, const std::string& title, unsigned flags) = 0;
+    // Open / save dialogs; nullopt when the user cancels.
+    virtual std::optional<std::string> openFileName(const std::string& title, const std::vector<FileFilter>& filters,
+                                                    const std::string& initialDir) = 0;
+    virtual std::optional<std::string> saveFileName(const std::string& title, const std::vector<FileFilter>& filters,
+                                                    const std::string& suggestedPath) = 0;
+    // Long work: the wait cursor of a blocking request.
+    virtual void beginBusy() {}
+    virtual void endBusy() {}
+};
+
+// Non-interactive backend. Each box writes "[TITLE] MESSAGE" to standard error (when echo is on)
+// and is answered from the queue of scripted answers, else with the default answer of its buttons:
+// OK for an OK box, No for Yes/No, Cancel for Yes/No/Cancel.
+class ScriptedInteraction : public Interaction {
+public:
+    struct Shown {
+        std::string message;
+        std::string title;
+        unsigned flags;
+        int answer;
+    };
+
+    explicit ScriptedInteraction(bool echoToStderr = true) : echo_(echoToStderr) {}
+
+    int messageBox(const std::string& message, const std::string& title, unsigned flags) override;
+    std::optional<std::string> openFileName(const std::string& title, const std::vector<FileFilter>& filters,
+                                            const std::string& initialDir) override;
+    std::optional<std::string> saveFileName(const std::string& title, const std::vector<FileFilter>& filters,
+                                            const std::string& suggestedPath) override;
+
+    void queueAnswer(int answer) { answers_.push_back(answer); }
+    void queueFileName(std::optional<std::string> path) { fileNames_.push_back(std::move(path)); }
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    bool errorShown() const;
+    void clear() { shown_.clear(); }
+
+    static int defaultAnswer(unsigned flags);
+
+private:
+    bool echo_;
+    std::deque<int> answers_;
+    std::deque<std::optional<std::string>> fileNames_;
+    std::vector<Shown> shown_;
+};
+
+// The process-wide backend. Defaults to a ScriptedInteraction that echoes to standard error.
+Interaction& interaction();
+// Installs a backend; returns the previous one so tests can restore it.
+std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> backend);
+
+} // namespace vx::platform
