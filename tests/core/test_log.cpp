@@ -1,1 +1,85 @@
+#include "core/data_folder.h"
+#include "core/log.h"
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+using namespace vx;
+
+namespace {
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDataPaths(DataPathsIn(dir.path())); }
+    std::string log() const { return test::readFile(dir.file("vxprint.log")); }
+    size_t lineCount() const {
+        auto text = log();
+        return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    void writeLines(size_t count) const {
+        std::string text;
+        for (size_t i = 1; i <= count; ++i) text += "old line " + std::to_string(i) + "\r\n";
+        test::writeFile(dir.file("vxprint.log"), text);
+    }
+    test::TempDir dir;
+};
+} // namespace
+
+TEST(LogFormat, TitleOrBlank) {
+    EXPECT_EQ(FormatLogEntry("hello", "", "2024-05-06 13:04:05"), "2024-05-06 13:04:05 hello");
+    EXPECT_EQ(FormatLogEntry("hello", "打印参数", "2024-05-06 13:04:05"), "2024-05-06 13:04:05[打印参数] hello");
+}
+
+TEST_F(LogTest, FirstEntryCreatesTheFileWithTimestampAndCrLf) {
+    WriteLog("获取打印数据    Begin. ", "数据");
+    std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\[数据\] 获取打印数据    Begin\. \r\n)");
+    EXPECT_TRUE(std::regex_match(log(), line)) << log();
+}
+
+TEST_F(LogTest, MessageWithLineBreaksTakesSeveralLines) {
+    WriteLog("a\r\n    b\n    c", "t");
+    EXPECT_EQ(lineCount(), 3u);
+    EXPECT_NE(log().find("\r\n    b\r\n    c\r\n"), std::string::npos);
+}
+
+TEST_F(LogTest, CapKeepsTheNewestLines) {
+    const struct {
+        size_t before;
+        std::string oldestKept;
+    } cases[] = {{29999, "old line 1\r\n"}, {30000, "old line 2\r\n"}, {30005, "old line 7\r\n"}};
+    for (const auto& c : cases) {
+        writeLines(c.before);
+        WriteLog("newest", "");
+        EXPECT_EQ(lineCount(), std::min<size_t>(c.before + 1, kLogLineCap)) << c.before;
+        EXPECT_EQ(log().rfind(c.oldestKept, 0), 0u) << c.before;
+        EXPECT_NE(log().find(" newest\r\n"), std::string::npos);
+        EXPECT_EQ(log().substr(log().size() - 8), "newest\r\n");
+    }
+}
+
+TEST_F(LogTest, AppendsNoticeChangesMadeByAnotherProcess) {
+    WriteLog("first", "");
+    writeLines(kLogLineCap); // another copy of the program filled the file meanwhile
+    WriteLog("second", "");
+    EXPECT_EQ(lineCount(), kLogLineCap);
+    EXPECT_EQ(log().rfind("old line 2\r\n", 0), 0u);
+}
+
+TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
+    test::writeFile(dir.file("vxprint.log"), "partial");
+    WriteLog("next", "");
+    EXPECT_EQ(log().rfind("partial\r\n", 0), 0u);
+    EXPECT_EQ(lineCount(), 2u);
+}
+
+TEST(LogFailure, UnwritableLogNeverStopsTheProgram) {
+    SetDataPaths(DataPathsIn("/nonexistent-folder/for/vxprint"));
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(WriteLog("one", ""));
+    EXPECT_NO_THROW(WriteLog("two", ""));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write the log file"), std::string::npos);
+    EXPECT_EQ(err.find("cannot write the log file"), err.rfind("cannot write the log file")); // once only
+}

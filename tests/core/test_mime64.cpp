@@ -1,1 +1,100 @@
+#include "core/file_encoders.h"
+#include "net/mime64.h"
+
 #include <gtest/gtest.h>
+
+#include <random>
+
+using namespace vx;
+
+namespace {
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+} // namespace
+
+TEST(Base64, EncodesWithPadding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(Base64Encode2(in), out) << in;
+}
+
+TEST(Base64, DecodeRoundTripsEveryLength) {
+    for (size_t n = 0; n < 70; ++n) {
+        std::string bytes = randomBytes(n, static_cast<unsigned>(n));
+        EXPECT_EQ(Base64Decode2(Base64Encode2(bytes)), bytes) << n;
+    }
+}
+
+TEST(Base64, DecoderRules) {
+    const struct {
+        const char* label;
+        std::string in, out;
+    } cases[] = {
+        {"stops at the first =", "Zg==Zm9v", "f"},
+        {"wrapped lines decode whole", "Zm9v\r\nYmFy\n", "foobar"},
+        {"tabs and blanks are skipped", "Zm 9v\tYmFy", "foobar"},
+        {"other characters count as 63", "Zm9-", "fo\x7f"},
+        {"url-safe characters count as 63", "____", std::string("\xff\xff\xff", 3)},
+        {"a lone trailing character emits nothing", "Zm9vY", "foo"},
+        {"high bytes count as 63", "\xe4\xe4\xe4\xe4", std::string("\xff\xff\xff", 3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Base64Decode2(c.in), c.out) << c.label;
+
+    std::string stream = "old content";
+    Base64Decode2("Zm9v", stream);
+    EXPECT_EQ(stream, "foo");
+}
+
+TEST(Base64, WrappedReplyOfRealSize) {
+    std::string bytes = randomBytes(100000, 7);
+    std::string encoded = Base64Encode2(bytes), wrapped;
+    for (size_t i = 0; i < encoded.size(); i += 76) wrapped += encoded.substr(i, 76) + "\r\n";
+    EXPECT_EQ(Base64Decode2(wrapped), bytes);
+}
+
+TEST(Scrambler, CycleOfKeyLengthMinusOne) {
+    const std::string key = "0123456789ABCDEF0123456789ABCDEF"; // 32 characters, cycle of 31
+    std::string bytes(100, '\0');
+    SetEncrypt(bytes, key);
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], key[i % 31]) << i;
+
+    std::string twoChars(5, '\x01');
+    SetEncrypt(twoChars, "AZ");
+    EXPECT_EQ(twoChars, std::string(5, static_cast<char>('A' ^ 1)));
+
+    for (size_t n : {0u, 1u, 30u, 31u, 4095u, 4096u, 10007u}) {
+        std::string original = randomBytes(n, static_cast<unsigned>(n)), data = original;
+        SetEncrypt(data, key);
+        SetEncrypt(data, key);
+        EXPECT_EQ(data, original) << n;
+    }
+    std::string data = "abc";
+    EXPECT_THROW(SetEncrypt(data, "K"), std::invalid_argument);
+    EXPECT_THROW(SetEncrypt(data, ""), std::invalid_argument);
+}
+
+TEST(MimeEscapes, EncodeAndDecode) {
+    EXPECT_EQ(MimeEncode(""), "");
+    EXPECT_EQ(MimeEncode("A="), "=41=3D");
+    EXPECT_EQ(MimeEncode(std::string("\0\xff", 2)), "=00=FF");
+    const std::pair<std::string, std::string> cases[] = {
+        {"=41=3d=4", "A==4"}, {"=", "="}, {"=G1", "=G1"}, {"x=4", "x=4"}, {"=4a=4A", "JJ"}, {"plain", "plain"}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(MimeDecode(in), out) << in;
+    std::string all = randomBytes(512, 3);
+    EXPECT_EQ(MimeDecode(MimeEncode(all)), all);
+}
+
+TEST(FileEncoders, HexAndByteList) {
+    EXPECT_EQ(StreamToHex(""), "");
+    EXPECT_EQ(StreamToHex("\x0a\xff"), "0AFF");
+    EXPECT_EQ(StreamToByteList(""), "");
+    EXPECT_EQ(StreamToByteList(std::string("\x47\x00\xff", 3)), "71,0,255");
+    EXPECT_EQ(StreamToByteList("\x05"), "5");
+    std::string longHex;
+    for (int i = 0; i < 3000; ++i) longHex += "7F";
+    EXPECT_EQ(StreamToHex(std::string(3000, '\x7f')), longHex); // more than one 1024-byte block
+}
