@@ -1,0 +1,65 @@
+// The program as a user starts it: a real process in --batch mode.
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx::test;
+
+namespace {
+ProcessResult vxprint(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{VXPRINT_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProcess(argv);
+}
+} // namespace
+
+TEST(BatchStart, SettingsModeLogsTheParametersAndExitsZero) {
+    TempDir dir;
+    auto r = vxprint({"--batch", "--data-dir=" + dir.path(),
+                      "ZEVIdadudODADudadAzu:host=127.0.0.1:9;optype=3;modeid=2012;isa4=9;billid=5"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string log = readFile(dir.file("vxprint.log"));
+    EXPECT_NE(log.find("[打印参数] \r\n    host=127.0.0.1:9\r\n    url=http://127.0.0.1:9/OA/common/print/printdata\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\n    keyfield=id\r\n"), std::string::npos);
+}
+
+TEST(BatchStart, BadLaunchUrlsEndWithAMessageNotACrash) {
+    TempDir dir;
+    const struct {
+        const char* label;
+        std::string launchUrl;
+        int exitCode;
+        std::string stderrText;
+    } cases[] = {
+        {"mode id that is no integer", "ZEVIdadudODADudadAzu:optype=3;modeid=abc", 1,
+         "[错误] 'abc' is not a valid integer value\n"},
+        {"odd hex accname", "ZEVIdadudODADudadAzu:optype=3;accname=E4B8A", 1,
+         "[错误] The hexadecimal string length must be an even number\n"},
+        {"bad escape accname", "ZEVIdadudODADudadAzu:optype=3;accname=\\uZZ", 1,
+         "[错误] '$ZZ' is not a valid integer value\n"},
+        {"empty", "", 0, ""},
+        {"short", "x", 0, ""},
+        {"unbalanced quotes", "ZEVIdadudODADudadAzu:\"optype=3;\"host", 0, ""},
+        // Linux caps one argument at 128 KiB; longer texts are covered in-process.
+        {"long", "ZEVIdadudODADudadAzu:optype=3;host=" + std::string(120000, 'h'), 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = vxprint({"--batch", "--data-dir=" + dir.path(), c.launchUrl});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.label << ": " << r.err;
+        EXPECT_EQ(r.err, c.stderrText) << c.label;
+    }
+}
+
+TEST(BatchStart, HelpVersionAndUnknownOption) {
+    auto help = vxprint({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: vxprint"), std::string::npos);
+    EXPECT_EQ(vxprint({"--version"}).out.rfind("vxprint ", 0), 0u);
+    auto bad = vxprint({"--bogus"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos);
+}

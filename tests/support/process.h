@@ -1,0 +1,16 @@
+#pragma once
+// Runs a program and collects its exit status, standard output and standard error.
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+
+} // namespace vx::test
