@@ -1,0 +1,23 @@
+#pragma once
+// The form text of a request: name=value pairs joined by "&", sent as raw UTF-8.
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// Percent-encodes "%", "&", "=" and "+" so that a value like "A&B+C" reaches the server intact;
+// every other byte (Chinese text included) goes as it is.
+std::string EncodeFormValue(std::string_view value);
+
+class FormText {
+public:
+    // Appends name=value ("&" before every pair but the first); the value is encoded.
+    FormText& add(std::string_view name, std::string_view value);
+    FormText& add(std::string_view name, int value);
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+} // namespace vx

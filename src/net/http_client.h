@@ -1,0 +1,65 @@
+#pragma once
+// TVXHttp: the program's only network component. Blocking libcurl calls with the fixed request
+// headers of the print service. No operation throws: each returns the reply body, or a FailureText
+// ("连接服务失败：" + reason) that callers recognise with HttpMessage (reply.h).
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace vx {
+
+// Start of every FailureText (full-width colon).
+inline constexpr const char* kFailurePrefix = "连接服务失败：";
+// A reply (or downloaded file) larger than this is a failure, not an out-of-memory crash.
+inline constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
+inline constexpr long kConnectTimeoutSeconds = 10;
+inline constexpr long kDefaultTimeoutSeconds = 60;
+
+// The address as sent on the current service line: for line "9" every "!" becomes "/" and every
+// ".action" is dropped; other lines send it unchanged.
+std::string AdaptServiceUrl(const std::string& url);
+
+// Whole-request time-out: system.ini VXPRINT/timeout (seconds), default 60.
+long ConfiguredTimeoutSeconds();
+
+class TVXHttp {
+public:
+    TVXHttp();
+    virtual ~TVXHttp();
+    TVXHttp(const TVXHttp&) = delete;
+    TVXHttp& operator=(const TVXHttp&) = delete;
+
+    // Creates and configures the client for `host` ("name[:port]"). On failure shows
+    // "初始化HTTP失败!" and returns false; the Do operations must then not be called.
+    bool Init(const std::string& host);
+
+    // POSTs `params` (UTF-8 form text, sent byte for byte) and returns the reply body or a FailureText.
+    std::string DoPost(const std::string& url, const std::string& params);
+    // GETs `url` into `localPath`; empty on success, else a FailureText. The download goes to a
+    // temporary file beside the target and is renamed into place only when complete, so a failed
+    // download leaves an older copy untouched and never leaves half a file under the target's name.
+    std::string DoGetFile(const std::string& url, const std::string& localPath);
+    // Uploads folder + fileName inside the form: params + "&filehex=" + the bytes as upper-case
+    // hexadecimal (DoUpFile) or as a decimal list (DoUpPgFile). A missing file shows
+    // "文件不存在,请检查!" and then fails with a FailureText.
+    std::string DoUpFile(const std::string& url, const std::string& params, const std::string& folder,
+                         const std::string& fileName);
+    std::string DoUpPgFile(const std::string& url, const std::string& params, const std::string& folder,
+                           const std::string& fileName);
+
+    const std::string& host() const { return host_; }
+
+private:
+    struct Client;
+    enum class FileForm { Hex, ByteList };
+    std::string upload(const std::string& url, const std::string& params, const std::string& folder,
+                       const std::string& fileName, FileForm form, const char* logTitle);
+
+    std::unique_ptr<Client> client_;
+    std::string host_;
+    std::string contentType_ = "application/x-www-form-urlencoded";
+    std::string userName_;
+    std::string password_;
+};
+
+} // namespace vx

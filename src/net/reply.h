@@ -1,0 +1,44 @@
+#pragma once
+// Reading a print-service reply: connection-failure check, unscrambling, the envelope
+// (errno, errmsg, xml_data) and its escaped text values.
+#include <optional>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+// A reply that cannot be read: undecodable, not well-formed, errno missing or not an integer,
+// a required element missing or an escaped value that does not decode.
+class ReplyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// False, after showing `text` with MsgError, when it reports a connection failure
+// ("连接服务失败" or "Connection service failed" anywhere); true otherwise.
+bool HttpMessage(const std::string& text);
+
+// The XML text of a reply: unchanged when the session's "isencry" is "false", otherwise Base64
+// decoded and unscrambled with secret_char. Throws ReplyError when the key is missing or shorter
+// than two characters.
+std::string DecodeResponse(const std::string& reply);
+
+struct ResponseEnvelope {
+    int errnum = 0;          // -1: the action failed
+    pugi::xml_node element;  // the envelope element itself
+    pugi::xml_node data;     // xml_data; null when absent
+};
+
+// Parses decoded reply text into `doc` (replacing what it held) and reads the envelope.
+// Throws ReplyError.
+ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml);
+
+// Decoded text of the child `name` of `parent`. Throws ReplyError when the child is missing or its
+// text does not decode.
+std::string ReplyText(pugi::xml_node parent, const char* name);
+// As ReplyText, but nullopt when the child is missing.
+std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* name);
+
+} // namespace vx
