@@ -1,5 +1,7 @@
 #include "net/mime64.h"
 
+#include "net/base64_avx2.h"
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -96,11 +98,17 @@ std::string Base64Encode2(std::string_view bytes) {
 void Base64Decode2(std::string_view text, std::string& out) {
     if (const void* eq = std::memchr(text.data(), '=', text.size()))
         text = text.substr(0, static_cast<const char*>(eq) - text.data());
-    out.resize(text.size() / 4 * 3 + 3);
+    // Slack for the vector path, which stores 32 bytes for every 24 it decodes.
+    out.resize(text.size() / 4 * 3 + 16);
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     size_t i = 0;
+    static const bool avx2 = detail::cpuHasAvx2();
+    if (avx2) {
+        i = detail::decodeBase64BlocksAvx2(in, n, o);
+        o += i / 4 * 3;
+    }
     // Fast path: whole groups of four alphabet characters.
     while (i + 4 <= n) {
         std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];

@@ -56,6 +56,34 @@ TEST(Base64, WrappedReplyOfRealSize) {
     EXPECT_EQ(Base64Decode2(wrapped), bytes);
 }
 
+// A character-at-a-time decoder of the same rules, to check the block decoder against.
+std::string referenceDecode(const std::string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned acc = 0;
+    int position = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        if (c == '\r' || c == '\n' || c == '\t' || c == ' ') continue;
+        size_t v = alphabet.find(c);
+        acc = (acc << 6) | (v == std::string::npos ? 63u : static_cast<unsigned>(v));
+        if (++position >= 2) out += static_cast<char>(acc >> (2 * (4 - position)) & 0xFF);
+        if (position == 4) position = 0, acc = 0;
+    }
+    return out;
+}
+
+TEST(Base64, BlockDecoderMatchesReferenceAroundOddCharacters) {
+    const std::string text = Base64Encode2(randomBytes(3000, 11));
+    for (size_t at : {0u, 5u, 31u, 32u, 33u, 63u, 64u, 100u, 1000u, 3999u}) {
+        for (char odd : {'-', '\n', '\x80', '.'}) {
+            std::string t = text;
+            t.insert(t.begin() + static_cast<long>(at), odd);
+            EXPECT_EQ(Base64Decode2(t), referenceDecode(t)) << at << " " << int(odd);
+        }
+    }
+}
+
 TEST(Scrambler, CycleOfKeyLengthMinusOne) {
     const std::string key = "0123456789ABCDEF0123456789ABCDEF"; // 32 characters, cycle of 31
     std::string bytes(100, '\0');
