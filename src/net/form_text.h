@@ -10,13 +10,13 @@ namespace vx {
 std::string EncodeFormValue(std::string_view value);
 
 class FormText {
-public:
+  public:
     // Appends name=value ("&" before every pair but the first); the value is encoded.
     FormText& add(std::string_view name, std::string_view value);
     FormText& add(std::string_view name, int value);
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 

@@ -23,7 +23,7 @@ std::string AdaptServiceUrl(const std::string& url);
 long ConfiguredTimeoutSeconds();
 
 class TVXHttp {
-public:
+  public:
     TVXHttp();
     virtual ~TVXHttp();
     TVXHttp(const TVXHttp&) = delete;
@@ -49,7 +49,7 @@ public:
 
     const std::string& host() const { return host_; }
 
-private:
+  private:
     struct Client;
     enum class FileForm { Hex, ByteList };
     std::string upload(const std::string& url, const std::string& params, const std::string& folder,

@@ -12,7 +12,7 @@ namespace vx {
 // A reply that cannot be read: undecodable, not well-formed, errno missing or not an integer,
 // a required element missing or an escaped value that does not decode.
 class ReplyError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -26,9 +26,9 @@ bool HttpMessage(const std::string& text);
 std::string DecodeResponse(const std::string& reply);
 
 struct ResponseEnvelope {
-    int errnum = 0;          // -1: the action failed
-    pugi::xml_node element;  // the envelope element itself
-    pugi::xml_node data;     // xml_data; null when absent
+    int errnum = 0;         // -1: the action failed
+    pugi::xml_node element; // the envelope element itself
+    pugi::xml_node data;    // xml_data; null when absent
 };
 
 // Parses decoded reply text into `doc` (replacing what it held) and reads the envelope.

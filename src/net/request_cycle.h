@@ -21,9 +21,9 @@ enum class ActionStatus {
 
 struct ActionResult {
     ActionStatus status = ActionStatus::BadReply;
-    std::string failure;      // EmptyReply, BadReply: the reason
-    pugi::xml_node envelope;  // Ok, Rejected: the envelope element (errmsg: ReplyText(envelope, "errmsg"))
-    pugi::xml_node data;      // Ok: xml_data, or null
+    std::string failure;     // EmptyReply, BadReply: the reason
+    pugi::xml_node envelope; // Ok, Rejected: the envelope element (errmsg: ReplyText(envelope, "errmsg"))
+    pugi::xml_node data;     // Ok: xml_data, or null
     // The action's client once Init has succeeded, so that a template download can follow on it.
     std::unique_ptr<TVXHttp> http;
 

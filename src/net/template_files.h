@@ -28,7 +28,7 @@ TemplateLocation ReadTemplateLocation(pugi::xml_node data);
 // Clears the cached copies of the template, then downloads "http://" + m_Host + "/" + path ("\"
 // turned into "/") into m_asTplPath + the local name of fileName. Empty on success, else a
 // FailureText (check it with HttpMessage).
-std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const std::string& path, int printId,
-                              int menukind);
+std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const std::string& path,
+                              int printId, int menukind);
 
 } // namespace vx

@@ -1,0 +1,315 @@
+#include "net/http_client.h"
+
+#include "core/file_encoders.h"
+#include "core/ini_values.h"
+#include "core/log.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "platform/convert.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx {
+
+namespace {
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+        s.replace(pos, from.size(), to);
+}
+
+void initCurlOnce() {
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)done;
+}
+
+std::string systemError(const std::string& what, const std::string& path, int error) {
+    return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+// Where a reply body goes: memory or an open file, never more than kMaxReplyBytes.
+struct Sink {
+    std::string* memory = nullptr;
+    std::FILE* file = nullptr;
+    std::size_t total = 0;
+    bool tooLarge = false;
+    bool writeFailed = false;
+    int writeErrno = 0;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
+    auto* sink = static_cast<Sink*>(userdata);
+    const size_t n = size * count;
+    if (n > kMaxReplyBytes - sink->total) {
+        sink->tooLarge = true;
+        return 0; // aborts the transfer
+    }
+    sink->total += n;
+    if (sink->memory) {
+        sink->memory->append(data, n);
+    } else if (std::fwrite(data, 1, n, sink->file) != n) {
+        sink->writeFailed = true;
+        sink->writeErrno = errno;
+        return 0;
+    }
+    return n;
+}
+
+// Keeps the last status line ("HTTP/1.1 404 Not Found"): interim 100 replies come first.
+size_t readHeader(char* data, size_t size, size_t count, void* userdata) {
+    auto* statusLine = static_cast<std::string*>(userdata);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.substr(0, 5) == "HTTP/") {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        statusLine->assign(line);
+    }
+    return n;
+}
+
+std::string tooLargeMessage() {
+    return "The reply is larger than " + std::to_string(kMaxReplyBytes >> 20) + " MiB";
+}
+
+// Reads a whole file; false with the reason in `error`.
+bool readFileBytes(const std::string& path, std::string& out, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = systemError("Cannot open file", path, errno);
+        return false;
+    }
+    out.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = systemError("Cannot read file", path, errno);
+            ::close(fd);
+            return false;
+        }
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+struct TVXHttp::Client {
+    CURL* curl = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::string statusLine;
+
+    ~Client() {
+        if (headers) curl_slist_free_all(headers);
+        if (curl) curl_easy_cleanup(curl);
+    }
+
+    // Runs the prepared request into `sink`; empty on success, else the reason of the failure.
+    std::string perform(const std::string& url, Sink& sink) {
+        errorBuffer[0] = '\0';
+        statusLine.clear();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_REFERER, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        CURLcode rc = curl_easy_perform(curl);
+        if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return tooLargeMessage();
+        if (sink.writeFailed)
+            return std::string("Cannot write the downloaded file: ") + std::strerror(sink.writeErrno);
+        if (rc != CURLE_OK) return errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 400) return statusLine.empty() ? "HTTP status " + std::to_string(status) : statusLine;
+        return {};
+    }
+};
+
+std::string AdaptServiceUrl(const std::string& url) {
+    if (m_asIsA4 != "9") return url;
+    std::string adapted = url;
+    replaceAll(adapted, "!", "/");
+    replaceAll(adapted, ".action", "");
+    return adapted;
+}
+
+long ConfiguredTimeoutSeconds() {
+    auto seconds = platform::tryStrToInt(ReadIniString("VXPRINT", "timeout", ""));
+    if (!seconds || *seconds <= 0) return kDefaultTimeoutSeconds;
+    return *seconds;
+}
+
+TVXHttp::TVXHttp() = default;
+TVXHttp::~TVXHttp() = default;
+
+bool TVXHttp::Init(const std::string& host) {
+    host_ = host;
+    client_.reset();
+    initCurlOnce();
+    auto client = std::make_unique<Client>();
+    client->curl = curl_easy_init();
+    bool ok = client->curl != nullptr;
+
+    const std::string fixed[] = {
+        "Content-Type: " + contentType_,
+        "Content-Encoding: utf-8",
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8,"
+        "application/signed-exchange;v=b3;q=0.7",
+        "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8,en-GB;q=0.7,en-US;q=0.6",
+        "Cache-Control: no-cache",
+        "Pragma: no-cache",
+        "Expect:", // no "100-continue" round trip for large uploads
+    };
+    if (ok && !host.empty())
+        ok = (client->headers = curl_slist_append(client->headers, ("Host: " + host).c_str()));
+    for (const auto& header : fixed) {
+        if (!ok) break;
+        curl_slist* grown = curl_slist_append(client->headers, header.c_str());
+        ok = grown != nullptr;
+        if (ok) client->headers = grown;
+    }
+
+    if (ok) {
+        CURL* c = client->curl;
+        ok = curl_easy_setopt(c, CURLOPT_HTTPHEADER, client->headers) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip, deflate") == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_ERRORBUFFER, client->errorBuffer) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_HEADERDATA, &client->statusLine) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_TIMEOUT, ConfiguredTimeoutSeconds()) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes)) ==
+                 CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+#if LIBCURL_VERSION_NUM >= 0x075500
+             curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+#endif
+             curl_easy_setopt(c, CURLOPT_USERAGENT, "VXPrint") == CURLE_OK;
+        // Basic authentication is on, but with an empty user name no credentials are sent.
+        if (ok && !userName_.empty()) {
+            ok = curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC) == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_USERNAME, userName_.c_str()) == CURLE_OK &&
+                 curl_easy_setopt(c, CURLOPT_PASSWORD, password_.c_str()) == CURLE_OK;
+        }
+    }
+    if (!ok) {
+        MsgError("初始化HTTP失败!", "错误");
+        return false;
+    }
+    client_ = std::move(client);
+    return true;
+}
+
+std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
+    const std::string target = AdaptServiceUrl(url);
+    std::string body;
+    Sink sink;
+    sink.memory = &body;
+    curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.size()));
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, params.data());
+    std::string error = client_->perform(target, sink);
+    if (error.empty()) return body;
+    std::string failure = kFailurePrefix + error;
+    WriteLog(failure, "DoPost请求");
+    return failure;
+}
+
+std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localPath) {
+    namespace fs = std::filesystem;
+    const std::string target = AdaptServiceUrl(url);
+    auto fail = [](const std::string& error) {
+        std::string failure = kFailurePrefix + error;
+        WriteLog(failure, "DoGetFile请求");
+        return failure;
+    };
+
+    const fs::path finalPath(localPath);
+    std::string partial =
+        (finalPath.parent_path() / ("." + finalPath.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(partial.data());
+    if (fd < 0) return fail(systemError("Cannot create file", localPath, errno));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(partial.c_str());
+        return fail(systemError("Cannot create file", localPath, error));
+    }
+
+    Sink sink;
+    sink.file = file;
+    curl_easy_setopt(client_->curl, CURLOPT_HTTPGET, 1L);
+    std::string error = client_->perform(target, sink);
+    if (std::fclose(file) != 0 && error.empty()) error = systemError("Cannot write file", localPath, errno);
+    if (error.empty() && ::rename(partial.c_str(), localPath.c_str()) != 0)
+        error = systemError("Cannot replace file", localPath, errno);
+    if (!error.empty()) {
+        ::unlink(partial.c_str());
+        return fail(error);
+    }
+    return {};
+}
+
+std::string TVXHttp::DoUpFile(const std::string& url, const std::string& params, const std::string& folder,
+                              const std::string& fileName) {
+    return upload(url, params, folder, fileName, FileForm::Hex, "doUpFile请求");
+}
+
+std::string TVXHttp::DoUpPgFile(const std::string& url, const std::string& params, const std::string& folder,
+                                const std::string& fileName) {
+    return upload(url, params, folder, fileName, FileForm::ByteList, "doUpPgFile请求");
+}
+
+std::string TVXHttp::upload(const std::string& url, const std::string& params, const std::string& folder,
+                            const std::string& fileName, FileForm form, const char* logTitle) {
+    const std::string path = folder + fileName;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) MsgError("文件不存在,请检查!", "错误");
+
+    std::string bytes, error;
+    std::string body;
+    if (readFileBytes(path, bytes, error)) {
+        std::string encoded = form == FileForm::Hex ? StreamToHex(bytes) : StreamToByteList(bytes);
+        bytes.clear();
+        bytes.shrink_to_fit();
+        body.reserve(params.size() + 9 + encoded.size());
+        body += params;
+        body += "&filehex=";
+        body += encoded;
+        encoded.clear();
+        encoded.shrink_to_fit();
+
+        std::string reply;
+        Sink sink;
+        sink.memory = &reply;
+        curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
+        error = client_->perform(AdaptServiceUrl(url), sink);
+        if (error.empty()) return reply;
+    }
+    std::string failure = kFailurePrefix + error;
+    WriteLog(failure, logTitle);
+    return failure;
+}
+
+} // namespace vx

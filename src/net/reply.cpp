@@ -1,0 +1,67 @@
+#include "net/reply.h"
+
+#include "core/escaped_text.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "net/mime64.h"
+#include "platform/convert.h"
+
+namespace vx {
+
+bool HttpMessage(const std::string& text) {
+    if (text.find("Connection service failed") == std::string::npos &&
+        text.find("连接服务失败") == std::string::npos)
+        return true;
+    MsgError(text, "错误");
+    return false;
+}
+
+std::string DecodeResponse(const std::string& reply) {
+    if (m_asEncry == "false") return reply;
+    if (secret_char.size() < 2)
+        throw ReplyError(
+            "The reply is scrambled but no scramble key is configured (secret_char in system.ini, "
+            "or VXPRINT_SECRET_CHAR)");
+    std::string bytes;
+    Base64Decode2(reply, bytes);
+    SetEncrypt(bytes, secret_char);
+    return bytes;
+}
+
+ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml) {
+    doc.reset();
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        throw ReplyError(std::string("The reply is not well-formed XML (") + parsed.description() +
+                         " at offset " + std::to_string(parsed.offset) + ")");
+    ResponseEnvelope envelope;
+    envelope.element = doc.document_element();
+    if (!envelope.element) throw ReplyError("The reply holds no XML element");
+    pugi::xml_node errnum = envelope.element.child("errno");
+    if (!errnum) throw ReplyError("The reply has no errno");
+    auto value = platform::tryStrToInt(errnum.child_value());
+    if (!value)
+        throw ReplyError(std::string("The reply's errno '") + errnum.child_value() + "' is not an integer");
+    envelope.errnum = *value;
+    envelope.data = envelope.element.child("xml_data");
+    return envelope;
+}
+
+std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* name) {
+    pugi::xml_node child = parent.child(name);
+    if (!child) return std::nullopt;
+    try {
+        return DecodeEscapedText(child.child_value());
+    } catch (const std::exception& e) {
+        throw ReplyError(std::string("The reply's ") + name + " cannot be decoded: " + e.what());
+    }
+}
+
+std::string ReplyText(pugi::xml_node parent, const char* name) {
+    auto text = OptionalReplyText(parent, name);
+    if (!text) throw ReplyError(std::string("The reply has no ") + name);
+    return *text;
+}
+
+} // namespace vx

@@ -1,0 +1,74 @@
+#include "net/template_files.h"
+
+#include "core/log.h"
+#include "core/session.h"
+#include "net/reply.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace vx {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool hasExtension(const std::string& name, std::string_view upperExtension) {
+    if (name.size() < upperExtension.size()) return false;
+    std::string tail = name.substr(name.size() - upperExtension.size());
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
+    return tail == upperExtension;
+}
+
+} // namespace
+
+std::string LocalTemplateName(std::string_view filename) {
+    size_t cut = filename.find_last_of("\\/:");
+    std::string_view name = cut == std::string_view::npos ? filename : filename.substr(cut + 1);
+    if (name == "." || name == "..") return {};
+    return std::string(name);
+}
+
+void ClearCachedTemplates(const std::string& folder, const std::string& printId,
+                          const std::string& menukind) {
+    const std::string key = printId + "-" + menukind + "-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!hasExtension(name, ".GRF") && !hasExtension(name, ".ZIP")) continue;
+        if (name.find(key) == std::string::npos || it->is_directory(ec)) continue;
+        std::error_code removeError;
+        if (!fs::remove(it->path(), removeError) && removeError)
+            WriteLog("Cannot delete the cached template " + it->path().string() + ": " +
+                         removeError.message(),
+                     "模板");
+    }
+}
+
+TemplateLocation ReadTemplateLocation(pugi::xml_node data) {
+    TemplateLocation location;
+    const std::string filename = ReplyText(data, "filename");
+    location.fileName = LocalTemplateName(filename);
+    location.path = ReplyText(data, "path");
+    if (location.fileName.empty())
+        throw ReplyError("The reply names no usable template file: '" + filename + "'");
+    return location;
+}
+
+std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const std::string& path,
+                              int printId, int menukind) {
+    ClearCachedTemplates(m_asTplPath, std::to_string(printId), std::to_string(menukind));
+    std::string remote = path;
+    std::replace(remote.begin(), remote.end(), '\\', '/');
+    const std::string local = LocalTemplateName(fileName);
+    if (local.empty()) {
+        std::string failure =
+            std::string(kFailurePrefix) + "The reply names no usable template file: '" + fileName + "'";
+        WriteLog(failure, "DoGetFile请求");
+        return failure;
+    }
+    return http.DoGetFile("http://" + m_Host + "/" + remote, m_asTplPath + local);
+}
+
+} // namespace vx
