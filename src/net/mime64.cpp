@@ -18,10 +18,8 @@ constexpr std::uint8_t kStop = 65; // "=" ends the data
 
 constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
     std::array<std::uint8_t, 256> table{};
-    for (auto& v : table)
-        v = 63; // everything outside the alphabet counts as 63
-    for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    for (auto& v : table) v = 63; // everything outside the alphabet counts as 63
+    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
     table['\r'] = table['\n'] = table['\t'] = table[' '] = kSkip;
     table['='] = kStop;
     return table;
@@ -113,8 +111,7 @@ void Base64Decode2(std::string_view text, std::string& out) {
     }
     // Fast path: whole groups of four alphabet characters.
     while (i + 4 <= n) {
-        std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
-                     d = kDecode[in[i + 3]];
+        std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
         if ((a | b | c | d) & 0xC0) break; // a skip character: finish on the slow path
         std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
         o[0] = static_cast<unsigned char>(v >> 16);
@@ -163,18 +160,15 @@ void SetEncrypt(std::string& bytes, std::string_view key) {
     const size_t patternLength = (kChunk / period) * period;
     std::string pattern;
     pattern.reserve(patternLength);
-    while (pattern.size() < patternLength)
-        pattern.append(key.substr(0, period));
+    while (pattern.size() < patternLength) pattern.append(key.substr(0, period));
 
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
     const size_t n = bytes.size();
     size_t i = 0;
     for (; i + patternLength <= n; i += patternLength)
-        for (size_t j = 0; j < patternLength; ++j)
-            data[i + j] ^= p[j];
-    for (size_t j = 0; i < n; ++i, ++j)
-        data[i] ^= p[j];
+        for (size_t j = 0; j < patternLength; ++j) data[i + j] ^= p[j];
+    for (size_t j = 0; i < n; ++i, ++j) data[i] ^= p[j];
 }
 
 } // namespace vx
