@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 30). Crashes are written to build-fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+seconds=${1:-30}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXPRINT_FUZZ=ON \
+  -DVXPRINT_SANITIZE=ON -DVXPRINT_GUI=OFF -DVXPRINT_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+mkdir -p build-fuzz/crashes
+status=0
+for target in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort); do
+  name=$(basename "$target")
+  corpus=build-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+  echo "== $name (${seconds}s)"
+  if ! "$target" -max_total_time="$seconds" -max_len=65536 -artifact_prefix=build-fuzz/crashes/"$name"- \
+       "$corpus" "${seeds[@]}" 2>build-fuzz/"$name".log; then
+    echo "   FAILED: see build-fuzz/$name.log"
+    tail -30 build-fuzz/"$name".log
+    status=1
+  else
+    grep -E '^Done|#[0-9]+.*DONE' build-fuzz/"$name".log | tail -1 || true
+  fi
+done
+exit $status
