@@ -1,6 +1,7 @@
 // Program entry: command line, data folder, interaction backend, main window.
 #include "app/command_line.h"
 #include "app/mode_design_form.h"
+#include "app/url_protocol.h"
 #include "core/data_folder.h"
 #include "core/messages.h"
 #include "core/secret_key.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     secret_char = LoadSecretKey();
+
+    if (cl.registerHandler) {
+        app::RegisterUrlProtocol("");
+        return scripted && scripted->errorShown() ? 1 : 0;
+    }
 
     std::unique_ptr<app::TModeDesignForm> form;
     try {

@@ -1,5 +1,7 @@
 #include "app/mode_design_form.h"
 
+#include "app/url_protocol.h"
+
 #include "core/ini_values.h"
 #include "core/launch.h"
 #include "core/messages.h"
@@ -77,10 +79,7 @@ void TModeDesignForm::buildWidgets() {
     BtnRegister->setMinimumWidth(160);
     BtnOk->setMinimumWidth(160);
     connect(BtnOk, &QPushButton::clicked, this, &TModeDesignForm::BtnOkClick);
-    // Registration arrives with the URL-scheme handler; until then the button says so.
-    connect(BtnRegister, &QPushButton::clicked, this, [] {
-        MsgInfo("Registration of the URL protocol is not available in this build yet.", "提示");
-    });
+    connect(BtnRegister, &QPushButton::clicked, this, &TModeDesignForm::BtnRegisterClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -122,6 +121,8 @@ void TModeDesignForm::ShowSettings() {
 
 bool TModeDesignForm::settingsShown() const { return pnlSet->isVisibleTo(this); }
 bool TModeDesignForm::templateListShown() const { return plnList->isVisibleTo(this); }
+
+void TModeDesignForm::BtnRegisterClick() { RegisterUrlProtocol(commandLine_.launchUrl); }
 
 void TModeDesignForm::BtnOkClick() {
     WriteIniString("VXPRINT", "showprintview", cbShow->isChecked() ? "true" : "false");

@@ -25,6 +25,7 @@ public:
     int exitCode() const { return exitCode_; }
 
     // Settings panel.
+    void BtnRegisterClick();
     void BtnOkClick();
     bool settingsShown() const;
     bool templateListShown() const;
