@@ -53,21 +53,17 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("vxprint");
     QApplication::setApplicationVersion(VXPRINT_VERSION);
 
-    platform::ScriptedInteraction* scripted = nullptr;
-    if (cl.batch) {
-        auto backend = std::make_unique<platform::ScriptedInteraction>(true);
-        scripted = backend.get();
-        platform::setInteraction(std::move(backend));
-    } else {
+    if (cl.batch)
+        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>(true));
+    else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
-    }
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     secret_char = LoadSecretKey();
 
     if (cl.registerHandler) {
         app::RegisterUrlProtocol("");
-        return scripted && scripted->errorShown() ? 1 : 0;
+        return ErrorBoxShown() ? 1 : 0;
     }
 
     std::unique_ptr<app::TModeDesignForm> form;
@@ -81,7 +77,7 @@ int main(int argc, char** argv) {
     if (cl.batch) {
         form->FormShow();
         int code = form->exitCode();
-        if (code == 0 && scripted->errorShown()) code = 1;
+        if (code == 0 && ErrorBoxShown()) code = 1;
         return code;
     }
     form->show();

@@ -6,9 +6,19 @@ namespace vx {
 
 using namespace platform;
 
+namespace {
+bool& errorBoxShown() {
+    static bool shown = false;
+    return shown;
+}
+} // namespace
+
 int MsgBox(const std::string& message, const std::string& title, unsigned flags) {
+    if (title == "错误") errorBoxShown() = true;
     return interaction().messageBox(message, title, flags);
 }
+
+bool ErrorBoxShown() { return errorBoxShown(); }
 int MsgError(const std::string& message, const std::string& title) { return MsgBox(message, title, MbIconError); }
 int MsgYesNoCancel(const std::string& message, const std::string& title) {
     return MsgBox(message, title, MbIconQuestion | MbYesNoCancel);
