@@ -41,6 +41,7 @@ std::string systemError(const std::string& what, const std::string& path, int er
 struct Sink {
     std::string* memory = nullptr;
     std::FILE* file = nullptr;
+    std::size_t limit = kMaxReplyBytes;
     std::size_t total = 0;
     bool tooLarge = false;
     bool writeFailed = false;
@@ -50,7 +51,7 @@ struct Sink {
 size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<Sink*>(userdata);
     const size_t n = size * count;
-    if (n > kMaxReplyBytes - sink->total) {
+    if (n > sink->limit - sink->total) {
         sink->tooLarge = true;
         return 0; // aborts the transfer
     }
@@ -78,8 +79,9 @@ size_t readHeader(char* data, size_t size, size_t count, void* userdata) {
     return n;
 }
 
-std::string tooLargeMessage() {
-    return "The reply is larger than " + std::to_string(kMaxReplyBytes >> 20) + " MiB";
+std::string tooLargeMessage(std::size_t limit) {
+    if (limit % (1 << 20) == 0) return "The reply is larger than " + std::to_string(limit >> 20) + " MiB";
+    return "The reply is larger than " + std::to_string(limit) + " bytes";
 }
 
 // Reads a whole file; false with the reason in `error`.
@@ -126,8 +128,9 @@ struct TVXHttp::Client {
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_REFERER, url.c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
         CURLcode rc = curl_easy_perform(curl);
-        if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return tooLargeMessage();
+        if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return tooLargeMessage(sink.limit);
         if (sink.writeFailed)
             return std::string("Cannot write the downloaded file: ") + std::strerror(sink.writeErrno);
         if (rc != CURLE_OK) return errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
@@ -219,6 +222,7 @@ std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
     const std::string target = AdaptServiceUrl(url);
     std::string body;
     Sink sink;
+    sink.limit = replyLimit_;
     sink.memory = &body;
     curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
     curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.size()));
@@ -256,6 +260,7 @@ std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localP
     }
 
     Sink sink;
+    sink.limit = replyLimit_;
     sink.file = file;
     curl_easy_setopt(client_->curl, CURLOPT_HTTPGET, 1L);
     std::string error = client_->perform(target, sink);
@@ -300,6 +305,7 @@ std::string TVXHttp::upload(const std::string& url, const std::string& params, c
 
         std::string reply;
         Sink sink;
+        sink.limit = replyLimit_;
         sink.memory = &reply;
         curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
         curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

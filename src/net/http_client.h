@@ -48,6 +48,8 @@ class TVXHttp {
                            const std::string& fileName);
 
     const std::string& host() const { return host_; }
+    // Lowers the reply cap (tests of the cap without hundreds of MiB).
+    void setReplyLimit(std::size_t bytes) { replyLimit_ = bytes; }
 
   private:
     struct Client;
@@ -60,6 +62,7 @@ class TVXHttp {
     std::string contentType_ = "application/x-www-form-urlencoded";
     std::string userName_;
     std::string password_;
+    std::size_t replyLimit_ = kMaxReplyBytes;
 };
 
 } // namespace vx

@@ -1,0 +1,111 @@
+#pragma once
+// A scripted HTTP peer on 127.0.0.1 for the failure cases: it reads each request and answers with
+// exactly the bytes a test gives (any status, garbage, a cut-off body), or never answers at all.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vx::test {
+
+class RawServer {
+  public:
+    using Responder = std::function<std::string(const std::string& request)>;
+    enum class Mode { Answer, NeverAnswer };
+
+    explicit RawServer(Responder respond, Mode mode = Mode::Answer) : respond_(std::move(respond)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(addr.sin_port);
+        if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        // Never answering: connections wait in the backlog, requests in the socket buffers.
+        if (mode == Mode::Answer) thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        ::write(wake_[1], "x", 1);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+    }
+    RawServer(const RawServer&) = delete;
+    RawServer& operator=(const RawServer&) = delete;
+
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+    // "HTTP/1.1 <status>" with the body and its length.
+    static std::string response(const std::string& status, const std::string& body,
+                                const std::string& extraHeaders = "") {
+        return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+    }
+
+  private:
+    void serve() {
+        for (;;) {
+            pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN)) return;
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            const std::string request = readRequest(fd);
+            {
+                std::lock_guard lock(mutex_);
+                requests_.push_back(request);
+            }
+            const std::string reply = respond_(request);
+            for (size_t sent = 0; sent < reply.size();) {
+                ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+        }
+    }
+
+    static std::string readRequest(int fd) {
+        std::string data;
+        char buffer[65536];
+        for (;;) {
+            size_t end = data.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                size_t length = 0;
+                size_t at = data.find("Content-Length: ");
+                if (at != std::string::npos && at < end) length = std::stoul(data.substr(at + 16));
+                if (data.size() >= end + 4 + length) return data;
+            }
+            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return data;
+            data.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    Responder respond_;
+    int listener_ = -1;
+    int wake_[2] = {-1, -1};
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+} // namespace vx::test

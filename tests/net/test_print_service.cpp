@@ -1,0 +1,173 @@
+// The sample print service as the program sees it: template commands, print data, field catalogue,
+// template files and what it refuses.
+#include "net/protocol.h"
+#include "net_test_session.h"
+#include "support/print_service.h"
+
+namespace vx {
+namespace {
+
+using test::NetTest;
+using test::SamplePrintService;
+
+class SampleServiceTest : public NetTest {
+  protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        service_.applyToSession("0");
+        m_asModeID = "2012";
+        m_asMenukind = "1";
+    }
+
+    ActionResult run(const ActionRequest& request) {
+        ActionResult result = RunServerAction(request, reply_);
+        EXPECT_TRUE(result.ok() || result.status == ActionStatus::Rejected)
+            << request.action << ": " << result.failure;
+        return result;
+    }
+
+    // "printid:printname" of each listed row.
+    std::vector<std::string> listed(const ActionRequest& request) {
+        std::vector<std::string> out;
+        ActionResult result = run(request);
+        for (pugi::xml_node row : result.data.child("list").children())
+            out.push_back(ReplyText(row, "printid") + ":" + ReplyText(row, "printname"));
+        return out;
+    }
+
+    std::string download(const ActionRequest& request) {
+        ActionResult result = run(request);
+        if (!result.ok()) return "<" + std::to_string(static_cast<int>(result.status)) + ">";
+        TemplateLocation where = ReadTemplateLocation(result.data);
+        EXPECT_EQ(FetchTemplateFile(*result.http, where.fileName, where.path, 0, 0), "");
+        return test::readFile(m_asTplPath + where.fileName);
+    }
+
+    SamplePrintService service_;
+    pugi::xml_document reply_;
+};
+
+TEST_F(SampleServiceTest, TemplatesAreAppendedUploadedRestoredAndDeleted) {
+    EXPECT_EQ(listed(GetTplListRequest()),
+              (std::vector<std::string>{"1:销售订单", "2:销售订单(大批量明细)"}));
+    EXPECT_EQ(listed(GetSysTplListRequest("2012", 1)), std::vector<std::string>{"101:销售订单(系统标准)"});
+    const std::string system = download(ExportTplFileRequest(2012, 101, 1));
+
+    ActionResult added = run(AppendTplRequest("报价单 A&B+C=100%", 1, 1));
+    ASSERT_TRUE(added.ok());
+    EXPECT_EQ(ReplyText(added.envelope, "errmsg"), "新增成功");
+    const int id = std::stoi(ReplyText(added.data, "printid"));
+    EXPECT_EQ(id, 103);
+    EXPECT_EQ(listed(GetTplListRequest()).back(), "103:报价单 A&B+C=100%");
+
+    test::writeFile(m_asTplPath + "edited.grf", "{\"edited\":\"设计\"}");
+    for (const char* ispg : {"0", "1"}) {
+        m_asIsPG = ispg;
+        ActionResult uploaded = run(UploadDesignRequest(2012, id, 1, m_asTplPath, "edited.grf"));
+        EXPECT_EQ(ReplyText(uploaded.envelope, "errmsg"), "上传成功");
+        EXPECT_EQ(download(ModifTplFileRequest(2012, id, 1)), "{\"edited\":\"设计\"}") << "ispg=" << ispg;
+    }
+    test::writeFile(m_asTplPath + "empty.grf", "");
+    run(UploadDesignRequest(2012, id, 1, m_asTplPath, "empty.grf"));
+    EXPECT_EQ(download(ModifTplFileRequest(2012, id, 1)), "");
+
+    ActionResult restored = run(RecoveryTplRequest(2012, id, 1, 101));
+    EXPECT_EQ(ReplyText(restored.envelope, "errmsg"), "恢复成功");
+    EXPECT_EQ(download(ModifTplFileRequest(2012, id, 1)), system);
+    EXPECT_EQ(run(RecoveryTplRequest(2012, id, 1, 0)).status, ActionStatus::Rejected);
+
+    EXPECT_EQ(ReplyText(run(DeleteTplRequest(2012, id, 1)).envelope, "errmsg"), "删除成功");
+    EXPECT_EQ(listed(GetTplListRequest()).size(), 2u);
+    EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 请选择要恢复的系统模板"});
+}
+
+TEST_F(SampleServiceTest, ANewTemplateNeedsANameAndFallsBackToTheSystemTemplate) {
+    EXPECT_EQ(run(AppendTplRequest("  ", 1, 1)).status, ActionStatus::Rejected);
+    ActionResult added = run(AppendTplRequest("无基础模板", 0, 1)); // line "10" sends printid 0
+    ASSERT_TRUE(added.ok());
+    const int id = std::stoi(ReplyText(added.data, "printid")); // the next request replaces the reply
+    const std::string created = download(ModifTplFileRequest(2012, id, 1));
+    EXPECT_EQ(created, download(ExportTplFileRequest(2012, 101, 1)));
+    EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 模板名称不能为空"});
+}
+
+TEST_F(SampleServiceTest, ListRowsLeaveOutAnUnsetMenuKind) {
+    m_asModeID = "2057";
+    m_asMenukind = "";
+    ActionResult result = run(GetTplListRequest());
+    pugi::xml_node row = result.data.child("list").first_child();
+    EXPECT_EQ(ReplyText(row, "printname"), "加工费清单");
+    EXPECT_FALSE(row.child("menukind"));
+}
+
+TEST_F(SampleServiceTest, PrintDataOfEverySampleDocument) {
+    struct Case {
+        const char* modeid;
+        const char* billid;
+        int masterRows;
+        int detailRows;
+        bool detail2;
+    };
+    const Case cases[] = {
+        {"2012", "1001", 1, 30, true}, {"2012", "9001", 1, 10000, false}, {"2057", "11,12", 2, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.billid);
+        m_asModeID = c.modeid;
+        m_asBillID = c.billid;
+        ActionResult result = run(GetPrintDataRequest());
+        ASSERT_TRUE(result.ok());
+        auto count = [&](const char* name) {
+            pugi::xml_node list = result.data.child(name);
+            return static_cast<int>(std::distance(list.children().begin(), list.children().end()));
+        };
+        EXPECT_EQ(count("master_data"), c.masterRows);
+        EXPECT_EQ(count("detail1_data"), c.detailRows);
+        EXPECT_EQ(static_cast<bool>(result.data.child("detail2_field")), c.detail2);
+        for (const char* header :
+             {"keyfield", "companyname", "printor", "printdate", "reportname", "accsetname"})
+            EXPECT_FALSE(ReplyText(result.data, header).empty()) << header;
+    }
+    pugi::xml_node last = reply_.document_element().child("xml_data").child("detail1_data").last_child();
+    EXPECT_EQ(ReplyText(last, "billid"), "12");
+
+    m_asModeID = "2012";
+    m_asBillID = "9001";
+    ActionResult longDocument = run(GetPrintDataRequest());
+    pugi::xml_node row = longDocument.data.child("detail1_data").last_child();
+    EXPECT_EQ(ReplyText(row, "itemno"), "10000");
+    EXPECT_EQ(ReplyText(row, "goodscode"), "SPR-10000");
+
+    m_asBillID = "4711";
+    EXPECT_EQ(run(GetPrintDataRequest()).status, ActionStatus::Rejected);
+}
+
+TEST_F(SampleServiceTest, FieldCatalogueMarksHeaderFields) {
+    ActionResult result = run(GetTplFieldRequest());
+    std::vector<std::string> first;
+    int headers = 0, details = 0;
+    for (pugi::xml_node row : result.data.child("list").children()) {
+        if (OptionalReplyText(row, "billtype") == "1") ++headers;
+        if (!row.child("billtype")) ++details;
+        if (first.empty())
+            first = {ReplyText(row, "fieldenname"), ReplyText(row, "userdefname"),
+                     ReplyText(row, "fieldspecs")};
+    }
+    EXPECT_EQ(headers, 13);
+    EXPECT_EQ(details, 12);
+    EXPECT_EQ(first, (std::vector<std::string>{"billid", "单据ID", "t_keyid|0"}));
+}
+
+TEST_F(SampleServiceTest, RefusesUnknownActionsAndPathsOutsideItsTemplates) {
+    TVXHttp http;
+    ASSERT_TRUE(http.Init(m_Host));
+    const std::string notFound = std::string(kFailurePrefix) + "HTTP/1.1 404 Not Found";
+    EXPECT_EQ(http.DoPost(m_Url + "!doDropTables.action", "a=1"), notFound);
+    EXPECT_EQ(http.DoPost("http://" + m_Host + "/elsewhere!doGetTplList.action", "a=1"), notFound);
+    for (const char* path : {"/print/tpl/%2E%2E%2Ftemplates.ini", "/print/tpl/..%2F..%2F..%2Fetc%2Fpasswd",
+                             "/print/tpl/%2E%2E", "/print/tpl/", "/templates.ini", "/requests.log"})
+        EXPECT_EQ(http.DoGetFile("http://" + m_Host + path, m_asTplPath + "got.grf"), notFound) << path;
+    EXPECT_EQ(http.DoGetFile("http://" + m_Host + "/print/tpl/1-1-2012.grf", m_asTplPath + "got.grf"), "");
+}
+
+} // namespace
+} // namespace vx

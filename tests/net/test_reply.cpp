@@ -1,0 +1,138 @@
+// Reading replies: connection-failure check, unscrambling, the envelope and its escaped texts.
+#include "net/mime64.h"
+#include "net/reply.h"
+#include "net_test_session.h"
+
+namespace vx {
+namespace {
+
+using test::NetTest;
+
+constexpr const char* kKey = "0123456789ABCDEF0123456789ABCDEF";
+
+std::string scrambled(std::string xml, const std::string& key) {
+    SetEncrypt(xml, key);
+    return Base64Encode2(xml);
+}
+
+class ReplyTest : public NetTest {};
+
+TEST_F(ReplyTest, HttpMessageRejectsOnlyConnectionFailures) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"PHJlc3BvbnNlPg==", true},
+        {"连接服务失败：Failed to connect to 127.0.0.1 port 9: Connection refused", false},
+        {"<r>Connection service failed</r>", false},
+        {"connection service failed", true}, // case-sensitive
+    };
+    for (const auto& c : cases) {
+        boxes_->clear();
+        EXPECT_EQ(HttpMessage(c.text), c.accepted) << c.text;
+        if (c.accepted)
+            EXPECT_TRUE(shown().empty()) << c.text;
+        else
+            EXPECT_EQ(shown(), std::vector<std::string>{"[错误] " + c.text});
+    }
+}
+
+TEST_F(ReplyTest, DecodeResponseUnscramblesUnlessIsencryIsExactlyFalse) {
+    const std::string xml = "<response><errno>0</errno><errmsg>\\u6210\\u529F</errmsg></response>";
+    secret_char = kKey;
+    for (const char* flag : {"true", "", "FALSE", "0", "False"}) {
+        m_asEncry = flag;
+        EXPECT_EQ(DecodeResponse(scrambled(xml, kKey)), xml) << "isencry=" << flag;
+    }
+    m_asEncry = "false";
+    EXPECT_EQ(DecodeResponse(xml), xml);
+    secret_char.clear();
+    EXPECT_EQ(DecodeResponse(xml), xml); // a plain session needs no key
+}
+
+TEST_F(ReplyTest, ScrambledReplyWithoutUsableKeyFailsClearly) {
+    m_asEncry = "true";
+    for (const char* key : {"", "7"}) {
+        secret_char = key;
+        try {
+            DecodeResponse(scrambled("<r/>", "0123"));
+            ADD_FAILURE() << "no error for key '" << key << "'";
+        } catch (const ReplyError& e) {
+            EXPECT_NE(std::string(e.what()).find("no scramble key is configured"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(ReplyTest, EnvelopeErrnoMinusOneIsTheOnlyFailure) {
+    struct Case {
+        const char* xml;
+        int errnum;
+        bool hasData;
+    };
+    const Case cases[] = {
+        {"<response><errno>0</errno><errmsg/><xml_data><list/></xml_data></response>", 0, true},
+        {"<response><errno>1</errno></response>", 1, false},
+        {"<response><errno>-2</errno></response>", -2, false},
+        {"<response><errno>-1</errno><errmsg>E4B8AD</errmsg></response>", -1, false},
+        {"<?xml version=\"1.0\"?><!-- before --><r><errno> 5</errno><xml_data/></r>", 5, true},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        ResponseEnvelope envelope = LoadEnvelope(doc, c.xml);
+        EXPECT_EQ(envelope.errnum, c.errnum) << c.xml;
+        EXPECT_EQ(static_cast<bool>(envelope.data), c.hasData) << c.xml;
+    }
+}
+
+TEST_F(ReplyTest, UnreadableEnvelopesThrowReplyError) {
+    struct Case {
+        std::string xml;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "not well-formed"},
+        {"<response><errno>0</errno><xml_data>", "not well-formed"},
+        {std::string("<r>\0</r>", 8), "not well-formed"},
+        {"<response><errmsg/></response>", "no errno"},
+        {"<response><errno>abc</errno></response>", "not an integer"},
+        {"<response><errno>99999999999</errno></response>", "not an integer"},
+        {"<response><errno></errno></response>", "not an integer"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        try {
+            LoadEnvelope(doc, c.xml);
+            ADD_FAILURE() << "accepted: " << c.xml;
+        } catch (const ReplyError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(ReplyTest, ReplyTextDecodesAndNamesWhatIsMissing) {
+    pugi::xml_document doc;
+    ResponseEnvelope envelope = LoadEnvelope(
+        doc,
+        "<r><errno>0</errno><xml_data><a>\\u4E2D\\u6587</a><b>31303031</b><c/><d>ABC</d></xml_data></r>");
+    EXPECT_EQ(ReplyText(envelope.data, "a"), "中文");
+    EXPECT_EQ(ReplyText(envelope.data, "b"), "1001");
+    EXPECT_EQ(ReplyText(envelope.data, "c"), "");
+    EXPECT_EQ(OptionalReplyText(envelope.data, "missing"), std::nullopt);
+    EXPECT_THROW(
+        {
+            try {
+                ReplyText(envelope.data, "filename");
+            } catch (const ReplyError& e) {
+                EXPECT_STREQ(e.what(), "The reply has no filename");
+                throw;
+            }
+        },
+        ReplyError);
+    EXPECT_THROW(ReplyText(envelope.data, "d"), ReplyError); // odd number of hex digits
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,150 @@
+// The catalogue of ServerActions: addresses and request texts, byte for byte.
+#include "net/form_text.h"
+#include "net/http_client.h"
+#include "net/server_actions.h"
+#include "net_test_session.h"
+
+namespace vx {
+namespace {
+
+using test::NetTest;
+
+class RequestTest : public NetTest {
+  protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        m_Host = "srv:8080";
+        m_Url = "http://srv:8080/ERP/common/print/printdata";
+        m_asProdID = "P1";
+        m_asAccName = "华东账套";
+        m_asOpID = "op7";
+        m_asModeID = "2012";
+        m_asMenukind = "1";
+        m_asPrintID = "5";
+        m_asBillID = "1001";
+    }
+};
+
+TEST(FormText, EncodesOnlyTheFourSeparatorCharacters) {
+    EXPECT_EQ(EncodeFormValue("A&B+C=D%E"), "A%26B%2BC%3DD%25E");
+    EXPECT_EQ(EncodeFormValue("销售 订单/#?;:,"), "销售 订单/#?;:,");
+    EXPECT_EQ(FormText().add("a", "").add("b", 0).add("c", -3).text(), "a=&b=0&c=-3");
+}
+
+TEST_F(RequestTest, EveryActionSendsItsPairsInCatalogueOrder) {
+    const std::string base = "http://srv:8080/ERP/common/print/printdata!do";
+    const std::string session = "prodid=P1&accName=华东账套";
+    struct Case {
+        const char* label;
+        ActionRequest request;
+        std::string url;
+        std::string params;
+    };
+    const Case cases[] = {
+        {"GetTplList", GetTplListRequest(), base + "GetTplList.action",
+         session + "&modeid=2012&menukind=1&opid=op7"},
+        {"GetSysTplList", GetSysTplListRequest("2057", 1), base + "GetSysTplList.action",
+         session + "&modeid=2057&menukind=1&opid=op7"},
+        {"AppendTpl", AppendTplRequest("新模板 A&B+C", 3, 2), base + "AppendTpl.action",
+         session + "&opid=op7&modeid=2012&printName=新模板 A%26B%2BC&printid=3&menukind=2"},
+        {"ModifTplFile", ModifTplFileRequest(2013, 6, 2), base + "ModifTplFile.action",
+         session + "&modeid=2013&printid=6&menukind=2&opid=op7"},
+        {"DeleteTpl", DeleteTplRequest(2013, 6, 2), base + "DeleteTpl.action",
+         session + "&modeid=2013&printid=6&menukind=2&opid=op7"},
+        {"RecoveryTpl", RecoveryTplRequest(2013, 6, 2, 101), base + "RecoveryTpl.action",
+         session + "&modeid=2013&printid=6&menukind=2&templateid=101&opid=op7"},
+        {"UploadTplFile import", ImportTplFileRequest(6, "/in/", "a.grf"), base + "UploadTplFile.action",
+         session + "&modeid=2012&opid=op7&printid=6&menukind=1"},
+        {"UploadTplFile designer", UploadDesignRequest(2013, 9, 2, "/t/", "b.grf"),
+         base + "UploadTplFile.action", session + "&modeid=2013&printid=9&menukind=2&opid=op7"},
+        {"ExportTplFile export", ExportTplFileRequest(2013, 6, 2), base + "ExportTplFile.action",
+         session + "&modeid=2013&printid=6&menukind=2&opid=op7&optype=1"},
+        {"ExportTplFile print", PrintTemplateRequest(), base + "ExportTplFile.action",
+         session + "&modeid=2012&printid=5&menukind=1&opid=op7&optype=0"},
+        {"GetPrintData", GetPrintDataRequest(), base + "GetPrintData.action",
+         session + "&modeid=2012&billid=1001&printid=5&opid=op7&asfilter=&encode=utf8"},
+        {"GetTplField", GetTplFieldRequest(), base + "GetTplField.action", session + "&modeid=2012&opid=op7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.request.url, c.url);
+        EXPECT_EQ(c.request.params, c.params);
+        EXPECT_EQ(c.request.transfer,
+                  std::string(c.label).rfind("UploadTplFile", 0) == 0 ? Transfer::UploadHex : Transfer::Post);
+    }
+    const ActionRequest upload = ImportTplFileRequest(6, "/in/", "a.grf");
+    EXPECT_EQ(upload.uploadFolder, "/in/");
+    EXPECT_EQ(upload.uploadFile, "a.grf");
+}
+
+TEST_F(RequestTest, UploadsUseTheDecimalListOnlyWhenIspgIsOne) {
+    for (const auto& [ispg, transfer] :
+         {std::pair{"1", Transfer::UploadByteList}, std::pair{"0", Transfer::UploadHex},
+          std::pair{"", Transfer::UploadHex}, std::pair{"01", Transfer::UploadHex}}) {
+        m_asIsPG = ispg;
+        EXPECT_EQ(ImportTplFileRequest(1, "", "a").transfer, transfer) << "ispg=" << ispg;
+        EXPECT_EQ(UploadDesignRequest(1, 1, 1, "", "a").transfer, transfer) << "ispg=" << ispg;
+    }
+}
+
+TEST_F(RequestTest, PrintDataAndFieldCatalogueHaveAlternativeBases) {
+    struct Case {
+        const char* isa4;
+        const char* dataurl;
+        const char* modeid;
+        std::string printData; // address as sent (after the line-9 rewrite)
+        std::string tplField;
+    };
+    const std::string h = "http://srv:8080";
+    const Case cases[] = {
+        {"0", "", "2012", h + "/ERP/common/print/printdata!doGetPrintData.action",
+         h + "/ERP/common/print/printdata!doGetTplField.action"},
+        {"1", "/fee/data", "2012", h + "/fee/data!doGetPrintData.action",
+         h + "/common/print/printdata!doGetTplField.action"},
+        {"9", "/fee/data", "2012", h + "/OA/fee/data/doGetPrintData",
+         h + "/OA/common/print/printdata/doGetTplField"},
+        {"10", "/fee/data", "2012", h + "/WB/fee/data!doGetPrintData.action",
+         h + "/WB/common/print/printdata!doGetTplField.action"},
+        {"0", "/fee/data", "887", h + "/CW/fee/data!doGetPrintData.action",
+         h + "/CW/fee/data!doGetTplField.action"},
+        {"7", "/x", "887", h + "/CW/x!doGetPrintData.action", h + "/CW/x!doGetTplField.action"},
+        {"9", "", "887", h + "/OA/common/print/printdata/doGetPrintData", h + "/CW/doGetTplField"},
+        {"1", "/fee", "887", h + "/fee!doGetPrintData.action", h + "/fee!doGetTplField.action"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("isa4=") + c.isa4 + " dataurl=" + c.dataurl + " modeid=" + c.modeid);
+        m_asIsA4 = c.isa4;
+        m_Url = "http://" + m_Host + ServiceLineFor(c.isa4).path;
+        m_asOthAction = c.dataurl;
+        m_asModeID = c.modeid;
+        m_asFilter = "a=b";
+        EXPECT_EQ(AdaptServiceUrl(GetPrintDataRequest().url), c.printData);
+        EXPECT_EQ(AdaptServiceUrl(GetTplFieldRequest().url), c.tplField);
+        const bool withFilter = std::string(c.modeid) == "887";
+        EXPECT_EQ(GetTplFieldRequest().params.ends_with("&opid=op7&asfilter=a%3Db"), withFilter);
+    }
+}
+
+TEST_F(RequestTest, LineNineRewritesEveryAddress) {
+    struct Case {
+        const char* isa4;
+        std::string url;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"9", "http://h/OA/common/print/printdata!doGetTplList.action",
+         "http://h/OA/common/print/printdata/doGetTplList"},
+        {"9", "http://h/print/tpl/3-1-2012.grf", "http://h/print/tpl/3-1-2012.grf"},
+        {"9", "http://h/a!b!c.action.action", "http://h/a/b/c"},
+        {"0", "http://h/ERP/common/print/printdata!doGetTplList.action",
+         "http://h/ERP/common/print/printdata!doGetTplList.action"},
+        {"", "http://h/x!doA.action", "http://h/x!doA.action"},
+    };
+    for (const auto& c : cases) {
+        m_asIsA4 = c.isa4;
+        EXPECT_EQ(AdaptServiceUrl(c.url), c.sent) << "isa4=" << c.isa4 << " " << c.url;
+    }
+}
+
+} // namespace
+} // namespace vx
