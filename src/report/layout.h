@@ -1,0 +1,57 @@
+#pragma once
+// The one pagination engine. A LayoutJob decides where everything goes, page by page, and keeps
+// per page only where each band and row went; Document::page() turns that plan into the page's
+// primitives on demand. Memory therefore grows with the number of pages, not with a copy of every
+// cell, and the first pages can be shown while later ones are still being laid out.
+#include "platform/variant.h"
+#include "report/display_list.h"
+#include "report/report_data.h"
+#include "report/text_layout.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vx::report {
+
+struct LayoutOptions {
+    std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
+};
+
+class DocumentState;
+
+class Document {
+  public:
+    explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
+    int pageCount() const;      // pages laid out so far
+    bool complete() const;      // the whole report is laid out
+    Page page(int index) const; // from 0; the page's primitives
+    Lu pageWidth(int index) const;
+    Lu pageHeight(int index) const;
+    const ReportData& data() const;
+    const std::string& title() const;
+
+  private:
+    std::shared_ptr<DocumentState> state_;
+};
+
+class LayoutJob {
+  public:
+    LayoutJob(std::shared_ptr<const ReportData> data, std::shared_ptr<const TextMeasurer> measurer,
+              const LayoutOptions& options);
+    ~LayoutJob();
+    // Lays out at most `maxPages` more pages; true when the report is complete.
+    bool step(int maxPages);
+    bool done() const;
+    void runToEnd();
+    // Share of the main grid's records laid out, 0 to 1.
+    double progress() const;
+    std::shared_ptr<const Document> document() const { return document_; }
+
+  private:
+    class Paginator;
+    std::unique_ptr<Paginator> paginator_;
+    std::shared_ptr<const Document> document_;
+};
+
+} // namespace vx::report
