@@ -121,6 +121,8 @@ std::string applyPattern(double value, const NumberPattern& p, bool withSign) {
     roundDecimal(value, p.maxFrac, intPart, fracPart);
     while (static_cast<int>(fracPart.size()) > p.minFrac && !fracPart.empty() && fracPart.back() == '0')
         fracPart.pop_back();
+    while (static_cast<int>(fracPart.size()) < p.minFrac)
+        fracPart += '0';
     std::size_t firstNonZero = intPart.find_first_not_of('0');
     intPart = firstNonZero == std::string::npos ? std::string() : intPart.substr(firstNonZero);
     bool zero = intPart.empty() && fracPart.find_first_not_of('0') == std::string::npos;
@@ -128,9 +130,8 @@ std::string applyPattern(double value, const NumberPattern& p, bool withSign) {
         intPart.insert(intPart.begin(), '0');
     if (p.grouping && intPart.size() > 3) {
         std::string grouped;
-        std::size_t lead = intPart.size() % 3;
         for (std::size_t i = 0; i < intPart.size(); ++i) {
-            if (i != 0 && (i - lead) % 3 == 0) grouped += ',';
+            if (i != 0 && (intPart.size() - i) % 3 == 0) grouped += ',';
             grouped += intPart[i];
         }
         intPart = std::move(grouped);

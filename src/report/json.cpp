@@ -415,13 +415,25 @@ bool mayBeInline(const Json& v, int level) {
     return true;
 }
 
-constexpr std::size_t kLineWidth = 110;
+constexpr std::size_t kLineWidth = 120;
+
+// Columns an editor gives the text: CJK and other wide characters count two.
+std::size_t displayWidth(const std::string& s) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        width += len >= 3 ? 2 : 1;
+        i += len;
+    }
+    return width;
+}
 
 void writePretty(std::string& out, const Json& v, std::size_t indent, std::size_t prefixLength) {
     if (mayBeInline(v, 0)) {
         std::string line;
         writeCompact(line, v);
-        if (isScalar(v) || indent + prefixLength + line.size() <= kLineWidth) {
+        if (isScalar(v) || indent + prefixLength + displayWidth(line) <= kLineWidth) {
             out += line;
             return;
         }

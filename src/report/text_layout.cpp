@@ -178,7 +178,8 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
     std::size_t i = 0;
     while (i < text.size()) {
         Decoded d = decodeAt(text, i);
-        if (d.cp == '\r') {
+        if (d.cp == '\r') { // ends no line by itself; kept out of the line's text
+            trailingBytes += d.length;
             i += d.length;
             continue;
         }

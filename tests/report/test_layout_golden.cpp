@@ -1,0 +1,434 @@
+// Pagination checked against golden dumps of the page primitives. Text is measured with the fixed
+// measurer (ASCII half an em, CJK one em; 9 pt is 3.175 mm an em), so the arithmetic can be
+// followed by hand and the files do not change with installed fonts.
+#include "golden_support.h"
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace vx::report {
+namespace {
+
+using platform::Variant;
+
+LayoutOptions fixedDate() {
+    LayoutOptions o;
+    o.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
+    return o;
+}
+
+std::shared_ptr<const Document> generate(Report& report) {
+    return report.Generate(std::make_shared<FixedMeasurer>(), fixedDate());
+}
+
+void load(Report& report, const std::string& json) {
+    ASSERT_TRUE(report.LoadFromText(json)) << report.LastError();
+}
+
+// Texts of the page's text runs, in order.
+std::vector<std::string> textsOf(const Page& page) {
+    std::vector<std::string> out;
+    for (const auto& item : page.items)
+        if (const auto* t = std::get_if<TextItem>(&item)) out.push_back(t->text);
+    return out;
+}
+
+int countText(const Page& page, const std::string& text) {
+    auto t = textsOf(page);
+    return static_cast<int>(std::count(t.begin(), t.end(), text));
+}
+
+// --- an order of 50 rows on A5 -------------------------------------------------------------------
+
+const char* const kOrder = R"({
+  "format": "vxprint-report", "version": 1, "title": "销售订单",
+  "page": {"paper": "A5"},
+  "pageHeader": {"height": 10, "controls": [
+    {"type": "Text", "width": 128, "height": 10, "text": "[#Title#]", "align": "Center", "font": {"size": 14, "bold": true}}]},
+  "reportHeader": {"height": 20, "controls": [
+    {"type": "Text", "width": 64, "height": 6, "text": "客户: [#m_clientname#]"},
+    {"type": "Text", "left": 64, "width": 64, "height": 6, "text": "单号: [#m_billcode#]", "align": "Right"},
+    {"type": "Field", "top": 8, "width": 128, "height": 6, "field": "m_billdate", "format": "yyyy年M月d日"}]},
+  "detailGrid": {
+    "pageTotals": true, "reportTotals": true,
+    "recordset": {"fields": [
+      {"name": "itemno", "type": "Integer"}, {"name": "goodsname"},
+      {"name": "quantity", "type": "Float", "format": "#0.##"}, {"name": "amount", "type": "Float", "format": "#,##0.00"},
+      {"name": "m_clientname"}, {"name": "m_billcode"}, {"name": "m_billdate", "type": "DateTime"}]},
+    "columns": [
+      {"width": 10, "title": {"text": "序号"}, "content": {"field": "itemno"}},
+      {"width": 60, "title": {"text": "品名"}, "content": {"field": "goodsname"}},
+      {"width": 25, "title": {"text": "数量"}, "content": {"field": "quantity"}},
+      {"width": 33, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {"aggregate": "Sum"}}]},
+  "pageFooter": {"height": 8, "controls": [
+    {"type": "Text", "top": 2, "width": 128, "height": 6, "text": "第[#PageNumber#]页 共[#PageCount#]页", "align": "Center"}]}
+})";
+
+void feedOrder(Report& report, int rows) {
+    report.OnFetchRecord = [&report, rows] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= rows; ++i) {
+            rs.Append();
+            report.FieldByDBName("itemno")->SetValue(i);
+            report.FieldByDBName("goodsname")->SetValue("商品" + std::to_string(i));
+            report.FieldByDBName("quantity")->SetValue(i * 0.5);
+            report.FieldByDBName("AMOUNT")->SetValue(i * 100.0); // database names ignore ASCII case
+            report.FieldByDBName("m_clientname")->SetValue("华东贸易");
+            report.FieldByDBName("m_billcode")->SetValue("SO-1001");
+            report.FieldByDBName("m_billdate")->SetValue("2026-01-05");
+            EXPECT_EQ(report.FieldByDBName("nosuchfield"), nullptr);
+            rs.Post();
+        }
+    };
+}
+
+TEST(LayoutGolden, PaginationWithRepeatedTitlesAndTotals) {
+    Report report;
+    load(report, kOrder);
+    feedOrder(report, 50);
+    auto doc = generate(report);
+    // Page 1: 190 mm less header 10 and footer 8; report header 20, titles 8, a page total 6:
+    // 138 mm hold 23 rows of 6 mm. Page 2: 164 - 6 = 158 mm hold 26. Page 3: the last row with
+    // its page total and the report total.
+    ASSERT_EQ(doc->pageCount(), 3);
+    EXPECT_EQ(countText(doc->page(0), "序号"), 1);
+    EXPECT_EQ(countText(doc->page(1), "序号"), 1);
+    EXPECT_EQ(countText(doc->page(2), "序号"), 1);
+    EXPECT_EQ(countText(doc->page(0), "23"), 1);
+    EXPECT_EQ(countText(doc->page(0), "24"), 0);
+    EXPECT_EQ(countText(doc->page(0), "27,600.00"), 1);  // 100 + ... + 2300
+    EXPECT_EQ(countText(doc->page(2), "127,500.00"), 1); // the report total
+    EXPECT_EQ(countText(doc->page(1), "第2页 共3页"), 1);
+    EXPECT_EQ(countText(doc->page(0), "客户: 华东贸易"), 1);
+    EXPECT_EQ(countText(doc->page(0), "2026年1月5日"), 1);
+    test::expectGolden("order_pagination", test::dumpDocument(*doc));
+}
+
+TEST(LayoutGolden, EmptyRecordsetStillPrintsTitlesAndZeroTotals) {
+    Report report;
+    load(report, kOrder);
+    auto doc = generate(report);
+    ASSERT_EQ(doc->pageCount(), 1);
+    EXPECT_EQ(countText(doc->page(0), "品名"), 1);
+    EXPECT_EQ(countText(doc->page(0), "0.00"), 2); // page and report total
+    EXPECT_EQ(countText(doc->page(0), "第1页 共1页"), 1);
+}
+
+// --- rows that wrap and move whole ---------------------------------------------------------------
+
+const char* const kWrapping = R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "no", "type": "Integer"}, {"name": "text"}]},
+    "columns": [
+      {"width": 10, "title": {"text": "#"}, "content": {"field": "no"}},
+      {"width": 40, "title": {"text": "说明"}, "content": {"field": "text"}},
+      {"width": 20, "title": {"text": "不换行"}, "content": {"field": "text", "wordWrap": false}}]}
+})";
+
+TEST(LayoutGolden, RowsGrowWithWrappedTextAndMoveWholeToTheNextPage) {
+    Report report;
+    load(report, kWrapping);
+    // 38 mm of text width hold 11 CJK characters of 3.175 mm.
+    const std::vector<std::string> texts = {
+        "短",
+        "这是一个需要换行的很长的说明文字",                         // 16: two lines
+        "第三行的说明文字足够长以至于要占用三行才能完全显示出来啊", // 27: three lines
+        "四",
+        "这一行非常非常长非常非常长非常非常长非常非常长非常非常长结束", // 30: three lines
+        "六",
+        "七",
+        "这一行也很长很长很长很长很长很长很长很长很长很长很长很长很长", // 30: three lines
+        "九",
+    };
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            rs.Append();
+            report.FieldByDBName("no")->SetValue(static_cast<int>(i + 1));
+            report.FieldByDBName("text")->SetValue(texts[i]);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    // Every row lies on exactly one page, whole: its number and all of its wrapped text together.
+    for (std::size_t r = 0; r < texts.size(); ++r) {
+        int pagesWithRow = 0;
+        for (int p = 0; p < doc->pageCount(); ++p) {
+            auto t = textsOf(doc->page(p));
+            if (std::count(t.begin(), t.end(), std::to_string(r + 1))) {
+                ++pagesWithRow;
+                std::string joined;
+                for (const auto& s : t)
+                    joined += s;
+                EXPECT_NE(joined.find(texts[r]), std::string::npos)
+                    << "row " << r + 1 << " split across pages";
+            }
+        }
+        EXPECT_EQ(pagesWithRow, 1) << "row " << r + 1;
+    }
+    EXPECT_EQ(doc->pageCount(), 2);
+    test::expectGolden("wrapping_rows", test::dumpDocument(*doc));
+}
+
+// --- carried forward and brought forward ---------------------------------------------------------
+
+const char* const kCarry = R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "detailGrid": {
+    "carryForward": true, "reportTotals": true,
+    "recordset": {"fields": [{"name": "no", "type": "Integer"}, {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [
+      {"width": 20, "title": {"text": "行"}, "content": {"field": "no"}},
+      {"width": 30, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {}},
+      {"width": 20, "title": {"text": "笔数"}, "content": {"field": "amount", "format": "#0.0"}, "total": {"aggregate": "Count"}}]}
+})";
+
+TEST(LayoutGolden, CarriedForwardAtThePageFootBroughtForwardAtTheNextTop) {
+    Report report;
+    load(report, kCarry);
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 20; ++i) {
+            rs.Append();
+            report.FieldByDBName("no")->SetValue(i);
+            report.FieldByDBName("amount")->SetValue(i);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    // 70 mm: titles 8, carried forward 6, 9 rows of 6 mm. Page 2: titles, brought forward, 8 rows.
+    ASSERT_EQ(doc->pageCount(), 3);
+    EXPECT_EQ(countText(doc->page(0), "过次页"), 1);
+    EXPECT_EQ(countText(doc->page(0), "45.00"), 1); // 1 + ... + 9
+    EXPECT_EQ(countText(doc->page(1), "承前页"), 1);
+    EXPECT_EQ(countText(doc->page(1), "45.00"), 1);
+    EXPECT_EQ(countText(doc->page(1), "153.00"), 1); // 1 + ... + 17, carried on
+    EXPECT_EQ(countText(doc->page(2), "过次页"), 0);
+    EXPECT_EQ(countText(doc->page(2), "合计"), 1);
+    EXPECT_EQ(countText(doc->page(2), "210.00"), 1);
+    EXPECT_EQ(countText(doc->page(2), "20"), 2); // the last row's number and the count
+    test::expectGolden("carry_forward", test::dumpDocument(*doc));
+}
+
+// --- the last page filled with ruled rows, signatures under the table ----------------------------
+
+const char* const kFill = R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "detailGrid": {
+    "fillEmptyRows": true, "reportTotals": true, "titleFill": "#E8E8E8",
+    "recordset": {"fields": [{"name": "name"}, {"name": "amount", "type": "Float", "format": "#,##0.00"}]},
+    "columns": [
+      {"width": 50, "title": {"text": "项目"}, "content": {"field": "name"}},
+      {"width": 40, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {}}]},
+  "reportFooter": {"height": 14, "controls": [
+    {"type": "Field", "width": 90, "height": 6, "field": "amount", "aggregate": "Sum", "format": "大写", "border": "All"},
+    {"type": "Text", "top": 8, "width": 45, "height": 6, "text": "制单: [#制单人#]"},
+    {"type": "Parameter", "left": 45, "top": 8, "width": 45, "height": 6, "parameter": "制单人", "align": "Right"}]},
+  "parameters": [{"name": "制单人", "value": "张三"}]
+})";
+
+TEST(LayoutGolden, LastPageFilledWithEmptyRulesLeavingRoomForTheFooter) {
+    Report report;
+    load(report, kFill);
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (double amount : {1200.0, 34.5}) {
+            rs.Append();
+            report.FieldByDBName("name")->SetValue("服务费");
+            report.FieldByDBName("amount")->SetValue(amount);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    ASSERT_EQ(doc->pageCount(), 1);
+    // 70 mm: titles 8, 2 rows 12, report total 6, footer 14: 30 mm left for 5 empty rows.
+    EXPECT_EQ(countText(doc->page(0), "壹仟贰佰叁拾肆元伍角整"), 1);
+    EXPECT_EQ(countText(doc->page(0), "制单: 张三"), 1);
+    test::expectGolden("fill_empty_rows", test::dumpDocument(*doc));
+}
+
+// --- sub-reports whose grids flow across pages ---------------------------------------------------
+
+const char* const kWithSubReports = R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "pageFooter": {"height": 6, "controls": [{"type": "PageNumber", "width": 90, "height": 6, "align": "Right"}]},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "goods"}]},
+    "columns": [{"width": 90, "title": {"text": "商品"}, "content": {"field": "goods"}}]},
+  "reportFooter": {"height": 40, "controls": [
+    {"type": "Text", "width": 90, "height": 6, "text": "付款计划"},
+    {"type": "SubReport", "name": "SubReport2", "top": 6, "width": 60, "height": 10, "report": {
+      "detailGrid": {"reportTotals": true,
+        "recordset": {"fields": [{"name": "paydate", "type": "DateTime", "format": "yyyy-MM-dd"}, {"name": "payamt", "type": "Float", "format": "#0.00"}]},
+        "columns": [
+          {"width": 30, "title": {"text": "日期"}, "content": {"field": "paydate"}},
+          {"width": 30, "title": {"text": "金额"}, "content": {"field": "payamt"}, "total": {}}]}}},
+    {"type": "Text", "top": 16, "width": 90, "height": 6, "text": "审批记录"},
+    {"type": "SubReport", "name": "SubRptApproved", "left": 10, "top": 22, "width": 80, "height": 12, "report": {
+      "reportHeader": {"height": 6, "controls": [{"type": "Text", "width": 80, "height": 6, "text": "共[#Count(step)#]步"}]},
+      "detailGrid": {
+        "recordset": {"fields": [{"name": "step"}, {"name": "approver"}]},
+        "columns": [
+          {"width": 40, "title": {"text": "步骤"}, "content": {"field": "step"}},
+          {"width": 40, "title": {"text": "审批人"}, "content": {"field": "approver"}}]}}},
+    {"type": "Text", "top": 34, "width": 90, "height": 6, "text": "以上内容已审核", "align": "Right"},
+    {"type": "SubReport", "name": "SubReport3", "top": 40, "width": 90}]}
+})";
+
+TEST(LayoutGolden, SubReportGridsFlowAcrossPagesWithTheirOwnTitles) {
+    Report report, payments, approvals;
+    load(report, kWithSubReports);
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (const char* g : {"螺丝", "螺母", "垫片"}) {
+            rs.Append();
+            report.FieldByDBName("goods")->SetValue(g);
+            rs.Post();
+        }
+        report.ControlByName("subreport2")->AsSubReport()->SetReport(&payments);
+        report.ControlByName("SubRptApproved")->AsSubReport()->SetReport(&approvals);
+        EXPECT_EQ(report.ControlByName("SubReport4"), nullptr);
+        EXPECT_EQ(report.ControlByName("SubReport3")->AsSubReport()->Report()->DetailGrid(), nullptr);
+    };
+    int paymentFetches = 0;
+    payments.OnInitialize = [&] {
+        payments.SetConnectionString("");
+        payments.SetQuerySQL("");
+    };
+    payments.OnFetchRecord = [&] {
+        ++paymentFetches;
+        auto& rs = payments.DetailGrid()->Recordset();
+        for (int i = 1; i <= 3; ++i) {
+            rs.Append();
+            payments.FieldByDBName("paydate")->SetValue("2026-0" + std::to_string(i) + "-15");
+            payments.FieldByDBName("payamt")->SetValue(1000.0 * i);
+            rs.Post();
+        }
+    };
+    approvals.OnFetchRecord = [&] {
+        auto& rs = approvals.DetailGrid()->Recordset();
+        for (int i = 1; i <= 14; ++i) {
+            rs.Append();
+            approvals.FieldByDBName("step")->SetValue("第" + std::to_string(i) + "步");
+            approvals.FieldByDBName("approver")->SetValue("审批人" + std::to_string(i));
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    EXPECT_EQ(paymentFetches, 1);
+    ASSERT_EQ(doc->pageCount(), 3);
+    EXPECT_EQ(countText(doc->page(0), "6000.00"), 1);
+    EXPECT_EQ(countText(doc->page(1), "共14步"), 1); // page 1 is full with the payments
+    // The approval grid goes on over the next pages, its titles repeated on each.
+    EXPECT_EQ(countText(doc->page(1), "审批人"), 1);
+    EXPECT_EQ(countText(doc->page(2), "审批人"), 1);
+    EXPECT_EQ(countText(doc->page(2), "审批人14"), 1);
+    EXPECT_EQ(countText(doc->page(2), "以上内容已审核"), 1);
+    test::expectGolden("subreports", test::dumpDocument(*doc));
+
+    // A second generation walks the data again and gives the same pages.
+    auto again = generate(report);
+    EXPECT_EQ(paymentFetches, 2);
+    EXPECT_EQ(test::dumpDocument(*again), test::dumpDocument(*doc));
+}
+
+// --- roll paper ----------------------------------------------------------------------------------
+
+const char* const kRoll = R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 80, "height": 100, "margins": {"left": 3, "top": 3, "right": 3, "bottom": 3}, "continuous": true},
+  "reportHeader": {"height": 8, "controls": [{"type": "Text", "width": 74, "height": 8, "text": "收银小票", "align": "Center"}]},
+  "detailGrid": {
+    "lineWidth": 0, "outerLineWidth": 0, "rowHeight": 5, "titleHeight": 5, "reportTotals": true,
+    "recordset": {"fields": [{"name": "goods"}, {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [
+      {"width": 50, "title": {"text": "商品", "align": "Left"}, "content": {"field": "goods"}},
+      {"width": 24, "title": {"text": "金额", "align": "Right"}, "content": {"field": "amount"}, "total": {}}]},
+  "reportFooter": {"height": 6, "controls": [{"type": "Text", "width": 74, "height": 6, "text": "谢谢惠顾", "align": "Center"}]},
+  "pageFooter": {"height": 5, "controls": [{"type": "PrintDate", "width": 74, "height": 5, "format": "yyyy-MM-dd HH:mm", "align": "Center"}]}
+})";
+
+TEST(LayoutGolden, RollPaperIsOnePageAsLongAsItsContent) {
+    Report report;
+    load(report, kRoll);
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 40; ++i) {
+            rs.Append();
+            report.FieldByDBName("goods")->SetValue("商品" + std::to_string(i));
+            report.FieldByDBName("amount")->SetValue(i * 1.5);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    ASSERT_EQ(doc->pageCount(), 1);
+    // 3 + 8 + 5 (titles) + 40 * 5 + 5 (total) + 6 + 5 (page footer) + 3 mm.
+    EXPECT_EQ(doc->pageHeight(0), toLu(235));
+    EXPECT_EQ(countText(doc->page(0), "2026-01-05 09:30"), 1);
+    test::expectGolden("roll_paper", test::dumpDocument(*doc));
+}
+
+// --- every kind of static control ----------------------------------------------------------------
+
+TEST(LayoutGolden, StaticControlsOfEveryKind) {
+    ReportDefinition def;
+    def.page.paper = PaperSize::A5;
+    def.page.orientation = Orientation::Landscape;
+    def.parameters.push_back({"打印人", DataType::Text, Variant("李四"), {}});
+    Section& header = def.reportHeader.emplace();
+    header.height = 60;
+    auto add = [&](ControlType type, double l, double t, double w, double h) -> ControlDef& {
+        ControlDef c;
+        c.type = type;
+        c.left = l, c.top = t, c.width = w, c.height = h;
+        header.controls.push_back(c);
+        return header.controls.back();
+    };
+    add(ControlType::Text, 0, 0, 60, 8).text = "框内文字";
+    header.controls.back().border = Border{true, true, true, true};
+    header.controls.back().fill = 0xFFF0C0;
+    header.controls.back().align = HAlign::Center;
+    add(ControlType::Text, 0, 10, 20, 12).text = "一段会换行而且需要缩小字号才能放下的文字内容";
+    header.controls.back().wordWrap = true;
+    add(ControlType::Text, 25, 10, 15, 6).text = "1234567890123"; // too wide: smaller, then cut
+    add(ControlType::Parameter, 60, 0, 40, 8).parameter = "打印人";
+    add(ControlType::PageNumber, 100, 0, 20, 8).format = "第0页";
+    add(ControlType::PageCount, 120, 0, 20, 8);
+    add(ControlType::PrintDate, 140, 0, 40, 8).format = "yyyy/MM/dd HH:mm";
+    add(ControlType::Line, 0, 25, 180, 0).lineStyle = LineStyle::Dash;
+    add(ControlType::Rect, 0, 27, 30, 10).fill = 0xDDDDDD;
+    add(ControlType::Image, 35, 27, 10, 10).png = std::string("\x89PNG\r\n\x1a\n", 8);
+    add(ControlType::Barcode, 50, 27, 40, 15).text = "SO-1001";
+    add(ControlType::Barcode, 95, 27, 30, 15).text = "690123456789";
+    header.controls.back().symbology = Symbology::EAN13;
+    add(ControlType::Barcode, 130, 27, 15, 15).text = "https://example.com/bill/1001";
+    header.controls.back().symbology = Symbology::QR;
+    add(ControlType::Barcode, 150, 27, 30, 15).text = "12ab";
+    header.controls.back().symbology = Symbology::EAN13; // not digits: an error text, not a crash
+    add(ControlType::Text, 0, 45, 100, 6).text = "未知[#nosuch#]引用与[#打印人#]";
+
+    Report report;
+    report.SetDefinition(def);
+    auto doc = generate(report);
+    ASSERT_EQ(doc->pageCount(), 1);
+    Page page = doc->page(0);
+    int bars = 0;
+    for (const auto& item : page.items)
+        if (const auto* r = std::get_if<RectItem>(&item); r && r->fill == kBlack) ++bars;
+    EXPECT_GT(bars, 60);                            // three symbols' bars and modules
+    EXPECT_EQ(countText(page, "6901234567892"), 1); // EAN-13 with its check digit
+    EXPECT_EQ(countText(page, "SO-1001"), 1);
+    EXPECT_EQ(countText(page, "第1页"), 1);
+    EXPECT_EQ(countText(page, "未知引用与李四"), 1);
+    test::expectGolden("static_controls", dumpPage(page));
+}
+
+} // namespace
+} // namespace vx::report

@@ -1,0 +1,257 @@
+#include "report/report.h"
+#include "report/template_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::report {
+namespace {
+
+// A template in its canonical form, with keys this version does not know at several levels.
+const char* const kCanonical = R"({
+  "format": "vxprint-report",
+  "version": 1,
+  "title": "销售订单",
+  "page": {"paper": "Custom", "width": 241, "height": 140, "orientation": "Landscape", "margins": {"left": 12.5}},
+  "font": {"family": "WenQuanYi Micro Hei", "size": 10.5},
+  "parameters": [
+    {"name": "打印人"},
+    {"name": "打印日期", "type": "DateTime", "value": "2026-01-05 08:30:00"},
+    {"name": "份数", "type": "Integer", "value": 2}
+  ],
+  "reportHeader": {
+    "height": 30,
+    "controls": [
+      {
+        "type": "Text",
+        "name": "title",
+        "width": 180,
+        "height": 10,
+        "text": "销售订单 [#m_billcode#]",
+        "align": "Center"
+      },
+      {"type": "Field", "top": 12, "width": 60, "height": 6, "field": "m_amount", "format": "大写", "border": "All"},
+      {
+        "type": "Barcode",
+        "left": 150,
+        "top": 12,
+        "width": 30,
+        "height": 12,
+        "text": "[#m_billcode#]",
+        "symbology": "QR"
+      },
+      {
+        "type": "SubReport",
+        "name": "SubReport2",
+        "top": 20,
+        "width": 100,
+        "height": 10,
+        "report": {
+          "detailGrid": {
+            "columns": [
+              {"width": 30, "content": {"field": "payamt"}}
+            ]
+          }
+        }
+      }
+    ],
+    "futureKey": {"kept": true}
+  },
+  "detailGrid": {
+    "rowHeight": 7,
+    "pageTotals": true,
+    "carryForward": true,
+    "recordset": {
+      "fields": [
+        {"name": "金额", "dbField": "amount", "type": "Float", "format": "#,##0.00"}
+      ]
+    },
+    "columns": [
+      {
+        "name": "amount",
+        "width": 30,
+        "title": {"text": "金额"},
+        "content": {"field": "金额", "align": "Right"},
+        "total": {}
+      }
+    ]
+  },
+  "pageFooter": {
+    "height": 8,
+    "controls": [
+      {"type": "Text", "width": 50, "height": 6, "text": "第[#PageNumber#]页"}
+    ]
+  },
+  "designerNote": "kept as it stood"
+}
+)";
+
+TEST(TemplateFile, CanonicalTextRoundTripsByteForByte) {
+    ReportDefinition def = readTemplate(kCanonical);
+    EXPECT_EQ(writeTemplate(def), kCanonical);
+    EXPECT_EQ(readTemplate(writeTemplate(def)), def);
+
+    EXPECT_EQ(def.page.paper, PaperSize::Custom);
+    EXPECT_EQ(paperSizeMm(def.page), std::make_pair(140.0, 241.0));
+    EXPECT_EQ(def.parameters[1].value,
+              platform::Variant(platform::dateTimeFromCivil({2026, 1, 5, 8, 30, 0})));
+    EXPECT_EQ(def.parameters[2].value, platform::Variant(2));
+    ASSERT_TRUE(def.detailGrid);
+    EXPECT_EQ(def.detailGrid->columns[0].total.aggregate, Aggregate::Sum);
+    EXPECT_EQ(def.reportHeader->controls[3].subReport.value()->detailGrid->columns[0].width, 30);
+}
+
+TEST(TemplateFile, UnknownKeysSurviveWhereTheyStood) {
+    ReportDefinition def = readTemplate(kCanonical);
+    ASSERT_EQ(def.reportHeader->extra.size(), 1u);
+    EXPECT_EQ(def.reportHeader->extra[0].first, "futureKey");
+    ASSERT_EQ(def.extra.size(), 1u);
+    EXPECT_EQ(def.extra[0].second, Json("kept as it stood"));
+    // A change elsewhere keeps them.
+    def.title = "采购订单";
+    std::string saved = writeTemplate(def);
+    EXPECT_NE(saved.find(R"("futureKey": {"kept": true})"), std::string::npos);
+    EXPECT_NE(saved.find(R"("designerNote": "kept as it stood")"), std::string::npos);
+}
+
+TEST(TemplateFile, DefaultsAreLeftOutAndTheFormatIsStable) {
+    ReportDefinition def;
+    def.detailGrid.emplace();
+    def.detailGrid->columns.emplace_back();
+    EXPECT_EQ(writeTemplate(def), "{\n  \"format\": \"vxprint-report\",\n  \"version\": 1,\n  "
+                                  "\"detailGrid\": {\n    \"columns\": [\n      {}\n    ]\n  }\n}\n");
+    // A non-canonical but valid text settles after one save.
+    const char* loose =
+        R"({"version":1,"format":"vxprint-report","title":"t","page":{"margins":{"top":10.0}}})";
+    std::string once = writeTemplate(readTemplate(loose));
+    EXPECT_EQ(writeTemplate(readTemplate(once)), once);
+}
+
+TEST(TemplateFile, ImagesTravelAsBase64Png) {
+    ReportDefinition def;
+    ControlDef image;
+    image.type = ControlType::Image;
+    image.png = std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+    def.reportHeader.emplace().controls.push_back(image);
+    ReportDefinition back = readTemplate(writeTemplate(def));
+    EXPECT_EQ(back.reportHeader->controls[0].png, image.png);
+}
+
+struct BadCase {
+    const char* label;
+    std::string text;
+    const char* messagePart;
+};
+
+std::string nested(int depth) {
+    std::string s = R"({"format": "vxprint-report", "version": 1, "x": )";
+    for (int i = 0; i < depth; ++i)
+        s += "[";
+    for (int i = 0; i < depth; ++i)
+        s += "]";
+    return s + "}";
+}
+
+std::string nestedSubReports(int depth) {
+    std::string inner = "{}";
+    for (int i = 0; i < depth; ++i)
+        inner = R"({"reportHeader": {"controls": [{"type": "SubReport", "report": )" + inner + "}]}}";
+    return R"({"format": "vxprint-report", "version": 1, "reportHeader": {"controls": [{"type": "SubReport", "report": )" +
+           inner + "}]}}";
+}
+
+TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
+    const std::string head = R"({"format": "vxprint-report", "version": 1, )";
+    const BadCase cases[] = {
+        {"empty", "", "unexpected end of text"},
+        {"truncated", std::string(kCanonical).substr(0, 300), "line 9"},
+        {"trailing comma", head + R"("title": "x",})", "expected a quoted key"},
+        {"not an object", "[1, 2]", "not a JSON object"},
+        {"wrong format name", R"({"format": "other", "version": 1})", "not a report template"},
+        {"no version", R"({"format": "vxprint-report"})", "no valid \"version\""},
+        {"newer version", R"({"format": "vxprint-report", "version": 2})", "format version 2, newer"},
+        {"huge page", head + R"("page": {"paper": "Custom", "width": 1e9}})",
+         "template.page.width: 1e+09 is out of range"},
+        {"huge font", head + R"("font": {"size": 1e9}})", "template.font.size"},
+        {"negative length", head + R"("detailGrid": {"columns": [{"width": -5}]}})", "columns[0].width"},
+        {"margins eat the paper", head + R"("page": {"paper": "A5", "margins": {"left": 80, "right": 80}}})",
+         "margins"},
+        {"unknown enum", head + R"("page": {"paper": "A9"}})", "unknown name \"A9\""},
+        {"wrong type", head + R"("title": 5})", "template.title: must be a text"},
+        {"duplicate key", head + R"("title": "a", "title": "b"})", "duplicate key \"title\""},
+        {"number overflow", head + R"("title": 1e999})", "number out of range"},
+        {"invalid utf-8", head + "\"title\": \"\xC3\x28\"}", "invalid UTF-8"},
+        {"lone surrogate", head + R"("title": "\udc00"})", "unpaired surrogate"},
+        {"deep nesting", nested(200), "nested more than 64 levels"},
+        {"deep sub-reports", nestedSubReports(6), "nested more than 4 deep"},
+        {"bad image", head + R"("reportHeader": {"controls": [{"type": "Image", "png": "@@@"}]}})",
+         "not valid base64"},
+        {"not a png", head + R"("reportHeader": {"controls": [{"type": "Image", "png": "AAAA"}]}})",
+         "not a PNG"},
+        {"control without type", head + R"("reportHeader": {"controls": [{}]}})",
+         "controls[0].type: missing"},
+        {"too many columns",
+         head + R"("detailGrid": {"columns": [)" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 5001; ++i)
+                     s += i ? ",{}" : "{}";
+                 return s;
+             }() +
+             "]}}",
+         "has 5001 entries"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readTemplate(c.text);
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const TemplateError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos)
+                << c.label << ": " << e.what();
+        }
+    }
+}
+
+TEST(TemplateFile, AHundredMegabyteStringIsRefusedBeforeParsing) {
+    std::string text =
+        R"({"format": "vxprint-report", "version": 1, "title": ")" + std::string(100u << 20, 'x') + "\"}";
+    try {
+        readTemplate(text);
+        FAIL() << "accepted";
+    } catch (const TemplateError& e) {
+        EXPECT_NE(std::string(e.what()).find("at most 67108864"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TemplateFile, FilesLoadAndSaveThroughTheReport) {
+    test::TempDir dir;
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(kCanonical)) << report.LastError();
+    ASSERT_TRUE(report.SaveToFile(dir.file("a.grf"))) << report.LastError();
+    EXPECT_EQ(test::readFile(dir.file("a.grf")), kCanonical);
+
+    Report other;
+    ASSERT_TRUE(other.LoadFromFile(dir.file("a.grf")));
+    EXPECT_EQ(other.Definition(), report.Definition());
+
+    // A failed load keeps the old definition, says why, and makes the next generation fail with
+    // that text rather than print an empty report.
+    test::writeFile(dir.file("bad.grf"), "{\"format\": ");
+    EXPECT_FALSE(other.LoadFromFile(dir.file("bad.grf")));
+    EXPECT_NE(other.LastError().find("bad.grf"), std::string::npos);
+    EXPECT_EQ(other.Title(), "销售订单");
+    EXPECT_FALSE(other.LoadFromFile(dir.file("missing.grf")));
+    EXPECT_NE(other.LastError().find("cannot read template file"), std::string::npos);
+    try {
+        other.Generate(std::make_shared<FixedMeasurer>());
+        FAIL() << "generated after a failed load";
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing.grf"), std::string::npos);
+    }
+    // A successful load clears the failure.
+    ASSERT_TRUE(other.LoadFromFile(dir.file("a.grf")));
+    EXPECT_NO_THROW(other.Generate(std::make_shared<FixedMeasurer>()));
+}
+
+} // namespace
+} // namespace vx::report

@@ -1,0 +1,56 @@
+#include "report/text_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::report {
+namespace {
+
+std::vector<std::string> linesOf(std::string_view text, double widthEm) {
+    FixedMeasurer m;
+    std::vector<std::string> out;
+    for (const auto& l : breakLines(text, m.face({}), widthEm, true))
+        out.emplace_back(text.substr(l.begin, l.end - l.begin));
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextLayout, BreaksAtSpacesBetweenCjkAndInsideOverlongWords) {
+    struct Case {
+        const char* label;
+        const char* text;
+        double width; // em; ASCII is half an em, CJK one em
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"fits", "abc", 5, {"abc"}},
+        {"space", "hello world", 3, {"hello", "world"}},
+        {"spaces trimmed at the break", "ab   cd", 1.5, {"ab", "cd"}},
+        {"cjk anywhere", "中文字符串", 2, {"中文", "字符", "串"}},
+        {"no closing punctuation first", "中文，字符", 2, {"中", "文，", "字符"}},
+        {"no opening punctuation last", "中（文）", 3, {"中", "（文）"}},
+        {"mixed latin and cjk", "abc中文", 2, {"abc", "中文"}},
+        {"overlong word", "abcdefgh", 2, {"abcd", "efgh"}},
+        {"numbers keep their commas", "1,234,567.89 元", 6.5, {"1,234,567.89", "元"}},
+        {"forced break inside a long number", "1,234,567.89", 3, {"1,234,", "567.89"}},
+        {"hard breaks", "a\nb\r\nc", 10, {"a", "b", "c"}},
+        {"empty", "", 10, {""}},
+        {"invalid utf-8 is measured", "\xff\xfe", 10, {"\xff\xfe"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesOf(c.text, c.width), c.expected) << c.label;
+}
+
+TEST(TextLayout, WidthsAndPrefixes) {
+    FixedMeasurer m;
+    const FaceMetrics& f = m.face({});
+    EXPECT_DOUBLE_EQ(textWidthEm("ab中", f), 2.0);
+    EXPECT_EQ(fitPrefix("ab中文", f, 2.0), 5u); // "ab中" is 5 bytes
+    auto lines = breakLines("ab cd", f, 10, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].widthEm, 2.5);
+    EXPECT_DOUBLE_EQ(emToLu(1, 72), 2540); // one inch
+}
+
+} // namespace
+} // namespace vx::report
