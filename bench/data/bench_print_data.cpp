@@ -1,0 +1,178 @@
+// The print job's data path for a long document, from the scrambled reply to the merged datasets,
+// against a bare pugixml parse of the same XML; with the peak heap of each, relative to the XML size.
+// The allocator keeps freed memory for reuse, so that repeated iterations measure the work rather
+// than this machine's cost of faulting fresh pages in (whole-process timings cover the cold case).
+//
+//   WholePath    = unscramble + parse + define, fill and merge the PrintDataSets
+//   BareParse    = pugixml parsing the same (unscrambled) XML, as the reply is parsed
+//   ReadPayload  = define, fill and merge alone, on an already parsed reply
+#include "bench/data/print_data_payload.h"
+#include "core/session.h"
+#include "net/mime64.h"
+#include "net/reply.h"
+#include "platform/interaction.h"
+#include "print/print_data_load.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <pugixml.hpp>
+
+namespace {
+
+// --- Heap accounting: every operator new and every pugixml allocation -----------------------------
+
+std::atomic<long long> g_current{0};
+std::atomic<long long> g_peak{0};
+
+void* counted(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p) return nullptr;
+    long long now = g_current += static_cast<long long>(malloc_usable_size(p));
+    long long peak = g_peak.load(std::memory_order_relaxed);
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void uncounted(void* p) {
+    if (!p) return;
+    g_current -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+
+// Peak heap above the level at the start of `work`, in bytes.
+template <typename Work> long long peakOf(Work&& work) {
+    const long long base = g_current.load();
+    g_peak = base;
+    work();
+    return g_peak.load() - base;
+}
+
+// --- The document ---------------------------------------------------------------------------------
+
+constexpr const char* kKey = "0123456789ABCDEF0123456789ABCDEF";
+
+struct Reply {
+    std::string xml;       // unscrambled
+    std::string scrambled; // as the service sends it
+};
+
+const Reply& replyFor(int rows) {
+    static std::map<int, Reply> cache;
+    auto it = cache.find(rows);
+    if (it != cache.end()) return it->second;
+    Reply r;
+    r.xml = vx::bench::longOrderReply(rows);
+    std::string bytes = r.xml;
+    vx::SetEncrypt(bytes, kKey);
+    r.scrambled = vx::Base64Encode2(bytes);
+    return cache.emplace(rows, std::move(r)).first->second;
+}
+
+void setUpSession() {
+    vx::ResetSessionGlobals();
+    vx::m_asEncry = "true";
+    vx::secret_char = kKey;
+    vx::m_asModeID = "2012";
+    vx::ForceLocaleFormats(); // as start-up does
+    vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(false));
+}
+
+// The whole path; checks the result so that a broken build cannot look fast.
+void wholePath(const Reply& reply, int rows) {
+    pugi::xml_document doc;
+    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, vx::DecodeResponse(reply.scrambled));
+    vx::print::PrintData data;
+    vx::print::ReadPrintPayload(envelope.data, data);
+    if (data.MergedSet.recordCount() != rows || data.MergedSet.fieldCount() != 25) std::abort();
+    benchmark::DoNotOptimize(data.MergedSet.valueAt(rows - 1, 24));
+}
+
+void bareParse(const Reply& reply) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(reply.xml.data(), reply.xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) std::abort();
+    benchmark::DoNotOptimize(doc.first_child());
+}
+
+void report(benchmark::State& state, const Reply& reply, long long peak) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.xml.size()));
+    state.counters["xml_MB"] = static_cast<double>(reply.xml.size()) / 1e6;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["peak_per_xml"] = static_cast<double>(peak) / static_cast<double>(reply.xml.size());
+}
+
+void BM_WholePath(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const Reply& reply = replyFor(rows);
+    setUpSession();
+    const long long peak = peakOf([&] { wholePath(reply, rows); });
+    for (auto _ : state)
+        wholePath(reply, rows);
+    report(state, reply, peak);
+}
+
+void BM_BareParse(benchmark::State& state) {
+    const Reply& reply = replyFor(static_cast<int>(state.range(0)));
+    const long long peak = peakOf([&] { bareParse(reply); });
+    for (auto _ : state)
+        bareParse(reply);
+    report(state, reply, peak);
+}
+
+void BM_ReadPayload(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const Reply& reply = replyFor(rows);
+    setUpSession();
+    pugi::xml_document doc;
+    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, reply.xml);
+    long long peak = 0;
+    for (auto _ : state) {
+        vx::print::PrintData data;
+        peak = peakOf([&] { vx::print::ReadPrintPayload(envelope.data, data); });
+        if (data.MergedSet.recordCount() != rows) std::abort();
+    }
+    report(state, reply, peak);
+}
+
+BENCHMARK(BM_WholePath)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPayload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// pugixml's allocations are counted too.
+static const bool g_pugiCounted = [] {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    pugi::set_memory_management_functions(counted, uncounted);
+    return true;
+}();
+
+void* operator new(std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    uncounted(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    uncounted(p);
+}
+
+BENCHMARK_MAIN();

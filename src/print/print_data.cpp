@@ -1,0 +1,401 @@
+#include "print/print_data.h"
+
+#include "core/application.h"
+#include "core/log.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "platform/convert.h"
+#include "print/print_data_text.h"
+#include "print/print_fields.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace vx::print {
+
+using platform::DataSet;
+using platform::DataSetError;
+using platform::Field;
+
+namespace {
+
+constexpr const char* kErrorTitle = "错误";
+
+pugi::xml_node firstElement(pugi::xml_node parent) {
+    pugi::xml_node n = parent.first_child();
+    while (n && n.type() != pugi::node_element)
+        n = n.next_sibling();
+    return n;
+}
+
+pugi::xml_node nextElement(pugi::xml_node node) {
+    pugi::xml_node n = node.next_sibling();
+    while (n && n.type() != pugi::node_element)
+        n = n.next_sibling();
+    return n;
+}
+
+// Stops a dataset's attached views from following each change; they catch up once at the end.
+class ControlsDisabled {
+  public:
+    explicit ControlsDisabled(DataSet& dataSet) : dataSet_(dataSet) { dataSet_.disableControls(); }
+    ~ControlsDisabled() { dataSet_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+  private:
+    DataSet& dataSet_;
+};
+
+// Detaches the change handlers of a set of fields for the duration, so copies fire no events.
+class HandlersDetached {
+  public:
+    explicit HandlersDetached(const std::vector<Field*>& fields) {
+        for (Field* f : fields)
+            if (f) saved_.emplace_back(f, std::exchange(f->onChange, nullptr));
+    }
+    ~HandlersDetached() {
+        for (auto& [field, handler] : saved_)
+            field->onChange = std::move(handler);
+    }
+    HandlersDetached(const HandlersDetached&) = delete;
+    HandlersDetached& operator=(const HandlersDetached&) = delete;
+
+  private:
+    std::vector<std::pair<Field*, std::function<void(Field&)>>> saved_;
+};
+
+// Pulls a pending append or edit back out of a dataset after a failure, so that only the rows
+// posted before it stay.
+void dropPendingRow(DataSet& dataSet) {
+    if (dataSet.state() == DataSet::State::Insert || dataSet.state() == DataSet::State::Edit)
+        dataSet.cancel();
+}
+
+// The field of each column of a row list. Rows normally repeat the same columns in the same order,
+// so the field found for a column position is reused while the name there stays the same. Each
+// distinct name also gets a number, so that a name repeated within a row is recognised.
+class ColumnFields {
+  public:
+    ColumnFields(DataSet& dataSet, bool master) : dataSet_(dataSet), master_(master) {}
+
+    void startRow() { ++row_; }
+
+    struct Column {
+        Field* field;
+        bool repeated; // an earlier column of this row has the same name
+    };
+
+    Column lookup(size_t position, const char* name) {
+        if (position >= slots_.size()) slots_.resize(position + 1);
+        Slot& slot = slots_[position];
+        if (!slot.name || std::strcmp(slot.name, name) != 0) {
+            slot.name = name;
+            slot.id = idOf(name);
+        }
+        Name& entry = names_[slot.id];
+        const bool repeated = entry.lastRow == row_;
+        entry.lastRow = row_;
+        return {entry.field, repeated};
+    }
+
+  private:
+    struct Slot {
+        const char* name = nullptr;
+        size_t id = 0;
+    };
+    struct Name {
+        Field* field;
+        unsigned long lastRow;
+    };
+
+    size_t idOf(const char* name) {
+        auto [it, inserted] = ids_.try_emplace(name, names_.size());
+        if (inserted) {
+            Field* field = dataSet_.findField(master_ ? "m_" + std::string(name) : std::string(name));
+            names_.push_back({field, 0});
+        }
+        return it->second;
+    }
+
+    DataSet& dataSet_;
+    bool master_;
+    unsigned long row_ = 0;
+    std::vector<Slot> slots_;
+    std::vector<Name> names_;
+    std::unordered_map<std::string, size_t> ids_;
+};
+
+// The bill ids of a comma-separated list, blanks around each removed, empty items left out.
+std::vector<std::string> splitBillIds(const std::string& list) {
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        size_t b = start, e = end;
+        while (b < e && (list[b] == ' ' || list[b] == '\t'))
+            ++b;
+        while (e > b && (list[e - 1] == ' ' || list[e - 1] == '\t'))
+            --e;
+        if (e > b) ids.push_back(list.substr(b, e - b));
+        start = end + 1;
+    }
+    return ids;
+}
+
+} // namespace
+
+double RoundHalfAway(double x) {
+    return x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+}
+
+DataSet& PrintData::dataSetFor(PrintList list) {
+    switch (list) {
+    case PrintList::Master:
+        return MasterSet;
+    case PrintList::Detail1:
+        return Detail1Set;
+    case PrintList::Detail2:
+        return Detail2Set;
+    case PrintList::Detail3:
+        return Detail3Set;
+    case PrintList::Approved:
+        break;
+    }
+    return ApprovedSet;
+}
+
+void PrintData::CreatePrintFields(pugi::xml_node fieldList, PrintList list) {
+    DataSet& dataSet = dataSetFor(list);
+    const bool master = list == PrintList::Master;
+    try {
+        dataSet.close();
+        dataSet.clearFieldDefs();
+        // A field without "|" repeats the type and size of the field before it.
+        std::string typeName = "0";
+        int size = 0;
+        std::unordered_set<std::string_view> seen;
+        std::string typeAndSize;
+        for (pugi::xml_node child = firstElement(fieldList); child; child = nextElement(child)) {
+            const char* name = child.name();
+            m_asCurField = name;
+            // "type|size" comes from the first element of this name.
+            const bool repeated = !seen.insert(name).second;
+            DecodePayloadText((repeated ? fieldList.child(name) : child).child_value(), typeAndSize);
+            if (size_t bar = typeAndSize.find('|'); bar != std::string::npos) {
+                typeName = typeAndSize.substr(0, bar);
+                size = platform::strToInt(std::string_view(typeAndSize).substr(bar + 1));
+            }
+            const platform::FieldType type = FieldTypeFromName(typeName);
+            dataSet.addFieldDef(master ? "m_" + std::string(name) : std::string(name), type,
+                                platform::isSizedType(type) ? size : 0);
+        }
+        dataSet.createDataSet();
+    } catch (const std::exception& e) {
+        dataSet.close();
+        std::string heading;
+        switch (list) {
+        case PrintList::Master:
+            heading = "Failed to create master field. The error field is：";
+            break;
+        case PrintList::Detail1:
+            heading = "Failed to create detail field. The error field is：";
+            break;
+        case PrintList::Detail2:
+            heading = "Failed to create detail2 field. The error field is：";
+            break;
+        case PrintList::Detail3:
+            heading = "Failed to create detail3 field. The error field is：";
+            break;
+        case PrintList::Approved:
+            heading = "Error creating approval process field. The field is：";
+            break;
+        }
+        MsgError(heading + m_asCurField + "\r\n" + e.what(), kErrorTitle);
+        RequestTerminate();
+    }
+}
+
+void PrintData::FillPrintData(pugi::xml_node rowList, DataSet& dataSet, const std::string& label,
+                              bool master) {
+    if (!dataSet.active()) return;
+    const char* column = nullptr; // the column being stored
+    const char* raw = "";         // its text as received
+    try {
+        ColumnFields fields(dataSet, master);
+        std::string text;
+        int rows = 0;
+        for (pugi::xml_node row = firstElement(rowList); row; row = nextElement(row))
+            ++rows;
+        dataSet.reserve(dataSet.recordCount() + rows);
+        for (pugi::xml_node row = firstElement(rowList); row; row = nextElement(row)) {
+            dataSet.append();
+            fields.startRow();
+            size_t position = 0;
+            for (pugi::xml_node cell = firstElement(row); cell; cell = nextElement(cell), ++position) {
+                column = cell.name();
+                // A repeated column name takes the value of the first column of that name.
+                const ColumnFields::Column target = fields.lookup(position, column);
+                raw = (target.repeated ? row.child(column) : cell).child_value();
+                DecodePayloadText(raw, text);
+                SetFieldFromText(target.field, text);
+            }
+            dataSet.post();
+        }
+    } catch (const std::exception& e) {
+        dropPendingRow(dataSet);
+        const std::string name = column ? column : "";
+        if (column) m_asCurField = (master ? "m_" : "d_") + name;
+        WriteLog(name + "=" + raw, label + "设值");
+        MsgError("[" + label + "]Error generating print data. Error field：" + name + "\r\n" + e.what(),
+                 kErrorTitle);
+        RequestTerminate();
+        return;
+    }
+    if (column) m_asCurField = (master ? "m_" : "d_") + std::string(column);
+}
+
+void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
+    ControlsDisabled sourceQuiet(source);
+    ControlsDisabled targetQuiet(target);
+    const Field* copying = nullptr; // the source field being copied
+    try {
+        if (!target.active()) target.open();
+        // The target field of each source field, or null when it has none it can modify.
+        std::vector<Field*> targets;
+        DataSet::FieldPairs pairs;
+        bool sameTypes = true;
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            Field* f = target.findField(source.field(i).name());
+            if (f && !f->canModify()) f = nullptr;
+            targets.push_back(f);
+            if (!f) continue;
+            pairs.emplace_back(i, f->index());
+            sameTypes = sameTypes && f->type() == source.field(i).type();
+        }
+        const Field* lastField = source.fieldCount() > 0 ? &source.field(source.fieldCount() - 1) : nullptr;
+        HandlersDetached quiet(targets);
+        // Fields of one type copy column by column; others convert value by value.
+        auto copyRow = [&](int sourceRow) {
+            if (sameTypes) {
+                target.copyRow(target.recNo(), source, sourceRow, pairs);
+                copying = lastField;
+                return;
+            }
+            source.moveTo(sourceRow);
+            target.edit();
+            for (int i = 0; i < source.fieldCount(); ++i) {
+                copying = &source.field(i);
+                if (targets[i]) targets[i]->assign(*copying);
+            }
+            target.post();
+        };
+
+        if (append && sameTypes) {
+            target.appendRows(source, pairs);
+            if (source.recordCount() > 0) copying = lastField;
+        } else if (append) {
+            target.reserve(target.recordCount() + source.recordCount());
+            for (source.first(); !source.eof(); source.next()) {
+                target.append();
+                for (int i = 0; i < source.fieldCount(); ++i) {
+                    copying = &source.field(i);
+                    if (targets[i]) targets[i]->assign(*copying);
+                }
+                target.post();
+            }
+        } else {
+            auto keyOf = [&](DataSet& dataSet, const std::string& name) -> Field& {
+                if (Field* f = dataSet.findField(name)) return *f;
+                m_asCurField = name;
+                throw DataSetError("Field '" + name + "' not found");
+            };
+            Field& key = keyOf(target, m_asKeyField);
+            Field& sourceKey = keyOf(source, "m_" + m_asKeyField);
+            // One pass over the source instead of a search per target row.
+            const platform::DataSetIndex index(source, sourceKey.index());
+            for (target.first(); !target.eof(); target.next()) {
+                const int row = index.find(key.value());
+                if (row >= 0) copyRow(row);
+            }
+        }
+    } catch (const std::exception& e) {
+        dropPendingRow(target);
+        if (copying) m_asCurField = copying->name();
+        MsgError("Error merging print data, Invalid field：" + m_asCurField + "\r\n" + e.what(), kErrorTitle);
+        RequestTerminate();
+        return;
+    }
+    if (copying) m_asCurField = copying->name();
+}
+
+void PrintData::ComputeShouldAmounts() {
+    const std::vector<std::string> billIds = splitBillIds(m_asBillID);
+
+    DataSet& detail = Detail1Set;
+    Field& key = detail.fieldByName(m_asKeyField);
+    Field& expense = detail.fieldByName("expenseamt");
+    Field& lcExpense = detail.fieldByName("lcexpenseamt");
+    detail.fieldByName("amount");
+    detail.fieldByName("lcamount");
+
+    // Sums of each bill over its detail rows, in row order and single precision as the amounts
+    // are kept; one pass for all bills.
+    struct Sums {
+        float expense = 0;
+        float lcExpense = 0;
+    };
+    std::unordered_map<std::string, Sums> sums;
+    for (const std::string& id : billIds)
+        sums.try_emplace(id);
+    for (detail.first(); !detail.eof(); detail.next()) {
+        auto it = sums.find(key.asString());
+        if (it == sums.end()) continue;
+        if (!expense.isNull())
+            it->second.expense = static_cast<float>(it->second.expense + expense.asFloat());
+        if (!lcExpense.isNull())
+            it->second.lcExpense = static_cast<float>(it->second.lcExpense + lcExpense.asFloat());
+    }
+
+    // The merged rows of each bill, in row order.
+    std::unordered_map<std::string, std::vector<int>> mergedRows;
+    Field* mergedKey = nullptr;
+    if (MergedSet.active() && MergedSet.recordCount() > 0) {
+        mergedKey = &MergedSet.fieldByName("m_" + m_asKeyField);
+        for (const std::string& id : billIds)
+            mergedRows.try_emplace(id);
+        for (MergedSet.first(); !MergedSet.eof(); MergedSet.next()) {
+            auto it = mergedRows.find(mergedKey->asString());
+            if (it != mergedRows.end()) it->second.push_back(MergedSet.recNo());
+        }
+    }
+
+    for (const std::string& id : billIds) {
+        const Sums& bill = sums[id];
+        // A bill without merged rows changes nothing.
+        const std::vector<int>* rows = mergedKey ? &mergedRows[id] : nullptr;
+        if (!rows || rows->empty()) continue;
+        MergedSet.moveTo(rows->front());
+        float should = static_cast<float>(bill.expense - MergedSet.fieldByName("m_appamt").asFloat());
+        float lcShould = static_cast<float>(bill.lcExpense - MergedSet.fieldByName("m_lcappamt").asFloat());
+        if (should > 0) should = static_cast<float>(RoundHalfAway(should * 100.0) * 0.01);
+        if (lcShould > 0) lcShould = static_cast<float>(RoundHalfAway(lcShould * 100.0) * 0.01);
+        Field& shouldField = MergedSet.fieldByName("m_shouldamt");
+        Field& lcShouldField = MergedSet.fieldByName("m_lcshouldamt");
+        for (int row : *rows) {
+            MergedSet.moveTo(row);
+            MergedSet.edit();
+            shouldField.setValue(static_cast<double>(should));
+            lcShouldField.setValue(static_cast<double>(lcShould));
+            MergedSet.post();
+        }
+    }
+}
+
+} // namespace vx::print

@@ -1,0 +1,53 @@
+#pragma once
+// The print job's data: the seven PrintDataSets, and the operations that define them from the
+// field lists of the print-data reply, fill them from its row lists and merge them for the report.
+#include "platform/dataset.h"
+
+#include <pugixml.hpp>
+#include <string>
+
+namespace vx::print {
+
+// The field list that CreatePrintFields defines.
+enum class PrintList { Master, Detail1, Detail2, Detail3, Approved };
+
+// Halves away from zero: x > 0 gives floor(x + 0.5), otherwise ceil(x - 0.5).
+double RoundHalfAway(double x);
+
+class PrintData {
+  public:
+    platform::DataSet MasterSet;     // header rows; fields "m_" + payload name
+    platform::DataSet Detail1Set;    // detail rows of the main grid
+    platform::DataSet Detail2Set;    // sub-report SubReport2
+    platform::DataSet Detail3Set;    // sub-report SubReport3
+    platform::DataSet ApprovedSet;   // sub-report SubRptApproved
+    platform::DataSet MergedSet;     // the main grid: Detail1Set's fields, then the "m_" fields
+    platform::DataSet MasterCopySet; // MasterSet's structure only, the source of MergedSet's "m_" fields
+
+    // The field being created, filled or copied; the failure messages quote it.
+    std::string m_asCurField;
+
+    platform::DataSet& dataSetFor(PrintList list);
+
+    // These three show their own failure message (MsgError, "错误") and ask the application to
+    // terminate; the caller goes on with its next steps.
+
+    // Defines the list's dataset from a field list (children "name" with text "type|size") and
+    // creates it open and empty; on failure it stays closed.
+    void CreatePrintFields(pugi::xml_node fieldList, PrintList list);
+    // Appends the rows of a row list to an open dataset (a closed one is skipped). `label` names the
+    // list in messages and the log ("Master", "Detail", ...); `master` selects the "m_" names.
+    void FillPrintData(pugi::xml_node rowList, platform::DataSet& dataSet, const std::string& label,
+                       bool master);
+    // append: each source row becomes a new target row. Otherwise each target row takes the values
+    // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
+    void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);
+
+    // Document type "2057" (m_asBillID a comma-separated list): for each bill, "m_shouldamt" and
+    // "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and
+    // "lcexpenseamt" less the header's "m_appamt" and "m_lcappamt", in single precision, positive
+    // results rounded to cents. Throws platform::DataSetError when a field it needs is missing.
+    void ComputeShouldAmounts();
+};
+
+} // namespace vx::print

@@ -1,0 +1,57 @@
+#pragma once
+// Builders for print-data payloads as the print service writes them: every text value as
+// hexadecimal UTF-8.
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vx::test {
+
+inline std::string hex(std::string_view text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// <list><name>HEX(type|size)</name>...</list>
+inline std::string fieldList(const std::string& list, const Pairs& fields) {
+    std::string xml = "<" + list + ">";
+    for (const auto& [name, typeAndSize] : fields)
+        xml += "<" + name + ">" + hex(typeAndSize) + "</" + name + ">";
+    return xml + "</" + list + ">";
+}
+
+// <list><row><col>HEX(value)</col>...</row>...</list>
+inline std::string rowList(const std::string& list, const std::vector<Pairs>& rows) {
+    std::string xml = "<" + list + ">";
+    for (const auto& row : rows) {
+        xml += "<row>";
+        for (const auto& [name, value] : row)
+            xml += "<" + name + ">" + hex(value) + "</" + name + ">";
+        xml += "</row>";
+    }
+    return xml + "</" + list + ">";
+}
+
+inline std::string headerElements(const std::string& keyField = "billid") {
+    return "<keyfield>" + hex(keyField) + "</keyfield><companyname>" + hex("示例公司") +
+           "</companyname><printor>" + hex("张三") + "</printor><printdate>" + hex("2026-12-15") +
+           "</printdate>";
+}
+
+// Parses `xml` into `doc`; the document element.
+inline pugi::xml_node parse(pugi::xml_document& doc, const std::string& xml) {
+    doc.load_string(xml.c_str());
+    return doc.document_element();
+}
+
+} // namespace vx::test

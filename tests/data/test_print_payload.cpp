@@ -1,0 +1,294 @@
+#include "core/escaped_text.h"
+#include "core/session.h"
+#include "data/payload.h"
+#include "data/print_data_fixture.h"
+#include "print/print_data_load.h"
+#include "print/print_data_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+using namespace vx::print;
+using platform::DataSet;
+using platform::FieldType;
+using platform::Variant;
+using test::fieldList;
+using test::headerElements;
+using test::hex;
+using test::rowList;
+
+namespace {
+
+using PayloadTest = test::PrintDataTest;
+
+std::string payload(const std::string& inner) {
+    return "<xml_data>" + inner + "</xml_data>";
+}
+
+const test::Pairs kMasterFields = {
+    {"billid", "t_keyid|0"}, {"clientname", "varchar|100"}, {"amount", "t_amount|0"}};
+const test::Pairs kDetailFields = {{"billid", "t_keyid|0"}, {"goodsname", "varchar|100"}, {"qty", "t_qty|0"}};
+
+std::vector<Variant> column(const DataSet& ds, const char* name) {
+    std::vector<Variant> out;
+    const int index = ds.fieldByName(name).index();
+    for (int row = 0; row < ds.recordCount(); ++row)
+        out.push_back(ds.valueAt(row, index));
+    return out;
+}
+
+std::vector<std::string> fieldNames(const DataSet& ds) {
+    std::vector<std::string> out;
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        out.push_back(ds.field(i).name());
+    return out;
+}
+
+} // namespace
+
+TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
+    const char* cases[] = {
+        "",
+        "3132",
+        "E4B8AD",
+        "e4b8ad",
+        "4",
+        "ZZ",
+        "FFFE",
+        " 3132",
+        "0x31",
+        "31-32",
+        "\\u4E2D\\u6587",
+        "ab\\u4E2D",
+        "\\u4e2d",
+        "\\u41\\u0042",
+        "\\u14E2D",
+        "\\uD83D\\uDE00",
+        "\\uD83D",
+        "\\uDE00",
+        "\\uD83D\\u0041",
+        "\\u",
+        "\\u4E2G",
+        "\\u4E2D文",
+        "\\u-1",
+        "\\u123456789",
+        "\\u00000000041",
+        "中\\u6587",
+        "\\\\u41",
+        "a\\b\\u41",
+        "\\uD83D\\uD83D\\uDE00",
+    };
+    std::string fast;
+    for (const char* raw : cases) {
+        std::string expected, expectedError, error;
+        try {
+            expected = DecodeEscapedText(raw);
+        } catch (const std::exception& e) {
+            expectedError = e.what();
+        }
+        try {
+            DecodePayloadText(raw, fast);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, expectedError) << raw;
+        if (expectedError.empty()) {
+            EXPECT_EQ(fast, expected) << raw;
+        }
+    }
+}
+
+TEST_F(PayloadTest, HeaderListWithoutRows) {
+    pugi::xml_document doc;
+    ReadPrintPayload(test::parse(doc, payload(fieldList("master_field", kMasterFields) + headerElements())),
+                     data);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_TRUE(data.MasterSet.active());
+    EXPECT_TRUE(data.MasterCopySet.active());
+    EXPECT_EQ(data.MasterSet.recordCount(), 0);
+    EXPECT_EQ(fieldNames(data.MergedSet), (std::vector<std::string>{"m_billid", "m_clientname", "m_amount"}));
+    EXPECT_EQ(data.MergedSet.recordCount(), 0);
+    EXPECT_FALSE(data.Detail1Set.active());
+    EXPECT_EQ(m_asKeyField, "billid");
+    EXPECT_EQ(m_asCompanyname, "示例公司");
+    EXPECT_EQ(m_asPrintor, "张三");
+    EXPECT_EQ(m_asPrintdate, "2026-12-15");
+}
+
+TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
+    pugi::xml_document doc;
+    const std::string xml = payload(
+        fieldList("master_field", kMasterFields) + fieldList("detail1_field", kDetailFields) +
+        headerElements() +
+        rowList("master_data", {{{"billid", "1001"}, {"clientname", "华东精工"}, {"amount", "12.5"}}}) +
+        rowList("detail1_data", {{{"billid", "1001"}, {"goodsname", "螺丝"}, {"qty", "2"}},
+                                 {{"billid", "1001"}, {"goodsname", "螺母"}, {"qty", "3"}}}));
+    ReadPrintPayload(test::parse(doc, xml), data);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(fieldNames(data.MergedSet), (std::vector<std::string>{"billid", "goodsname", "qty", "m_billid",
+                                                                    "m_clientname", "m_amount"}));
+    EXPECT_EQ(column(data.MergedSet, "goodsname"), (std::vector<Variant>{"螺丝", "螺母"}));
+    EXPECT_EQ(column(data.MergedSet, "m_clientname"), (std::vector<Variant>{"华东精工", "华东精工"}));
+    EXPECT_EQ(column(data.MergedSet, "m_amount"), (std::vector<Variant>{12.5, 12.5}));
+    EXPECT_EQ(data.MasterCopySet.recordCount(), 0);
+}
+
+TEST_F(PayloadTest, HeaderRowsAloneBecomeTheMergedRows) {
+    pugi::xml_document doc;
+    const std::string xml =
+        payload(fieldList("master_field", kMasterFields) + headerElements() +
+                rowList("master_data", {{{"billid", "1"}, {"clientname", "甲"}}, {{"billid", "2"}}}));
+    ReadPrintPayload(test::parse(doc, xml), data);
+    EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{1, 2}));
+    EXPECT_EQ(column(data.MergedSet, "m_clientname"), (std::vector<Variant>{"甲", {}}));
+}
+
+TEST_F(PayloadTest, ListsThatAreAbsentOrEmpty) {
+    pugi::xml_document doc;
+    // An empty detail list leaves its dataset closed, so its rows are not stored; row lists
+    // without a field list are ignored too.
+    const std::string xml =
+        payload("<detail1_field>  </detail1_field>" + headerElements() +
+                rowList("detail1_data", {{{"billid", "1"}}}) + rowList("detail2_data", {{{"billid", "1"}}}));
+    ReadPrintPayload(test::parse(doc, xml), data);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_FALSE(data.Detail1Set.active());
+    EXPECT_FALSE(data.Detail2Set.active());
+    // Neither a header nor a detail list: the merged data exist, without fields or rows.
+    EXPECT_TRUE(data.MergedSet.active());
+    EXPECT_EQ(data.MergedSet.fieldCount(), 0);
+}
+
+TEST_F(PayloadTest, ReportNameAndAccountSetOnServiceLineTenOnly) {
+    const std::string extra =
+        "<reportname>" + hex("销售订单") + "</reportname><accsetname>" + hex("001") + "</accsetname>";
+    for (const char* line : {"0", "1", "9", "10"}) {
+        ResetSessionGlobals();
+        m_asIsA4 = line;
+        pugi::xml_document doc;
+        print::PrintData fresh;
+        ReadPrintPayload(test::parse(doc, payload(headerElements() + extra)), fresh);
+        const bool ten = std::string(line) == "10";
+        EXPECT_EQ(m_asReportname, ten ? "销售订单" : "") << line;
+        EXPECT_EQ(m_asAccsetname, ten ? "001" : "") << line;
+    }
+    m_asIsA4 = "10";
+    pugi::xml_document doc;
+    EXPECT_THROW(ReadPrintPayload(test::parse(doc, payload(headerElements())), data), PrintDataError);
+}
+
+// Payloads that end the retrieval ("Failed to get print data"): ReadPrintPayload throws a reason.
+TEST_F(PayloadTest, PayloadsThatEndTheRetrieval) {
+    const struct {
+        const char* label;
+        std::string inner;
+        std::string reason;
+    } cases[] = {
+        {"no keyfield", "<companyname/><printor/><printdate/>", "The print data have no <keyfield> element"},
+        {"no printdate", "<keyfield/><companyname/><printor/>", "The print data have no <printdate> element"},
+        {"odd hex digits", "<keyfield>626</keyfield><companyname/><printor/><printdate/>",
+         "The hexadecimal string length must be an even number"},
+        {"escape that is not hex", "<keyfield/><companyname>\\uZZ</companyname><printor/><printdate/>",
+         "'$ZZ' is not a valid integer value"},
+        {"merged names that collide even with \"_1\"",
+         fieldList("master_field", {{"billid", "int|0"}}) +
+             fieldList("detail1_field",
+                       {{"billid", "int|0"}, {"m_billid", "varchar|5"}, {"m_billid_1", "int|0"}}) +
+             headerElements(),
+         "Duplicate field name 'm_billid_1'"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        try {
+            ReadPrintPayload(test::parse(doc, payload(c.inner)), data);
+            ADD_FAILURE() << c.label;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.reason) << c.label;
+        }
+    }
+}
+
+// Hostile or broken payloads end in the messages of the operations, never in a crash, and the
+// reading goes on to its end.
+TEST_F(PayloadTest, BadPayloadsEndInMessages) {
+    std::string manyFields, manyColumns;
+    for (int i = 0; i < 3000; ++i) {
+        manyFields += "<f" + std::to_string(i) + ">" + hex("int|0") + "</f" + std::to_string(i) + ">";
+        manyColumns +=
+            "<f" + std::to_string(i) + ">" + hex(std::to_string(i)) + "</f" + std::to_string(i) + ">";
+    }
+    const std::string megabyte(1 << 20, '7');
+    const struct {
+        const char* label;
+        std::string inner;
+        std::string message; // the first error shown, from its start; "" for none
+    } cases[] = {
+        {"thousands of fields and columns",
+         "<detail1_field>" + manyFields + "</detail1_field><detail1_data><row>" + manyColumns +
+             "</row></detail1_data>",
+         ""},
+        {"a megabyte into a text field",
+         fieldList("detail1_field", {{"memo", "varchar|10"}}) +
+             rowList("detail1_data", {{{"memo", megabyte}}}),
+         ""},
+        {"a megabyte into a number field",
+         fieldList("detail1_field", {{"qty", "t_qty|0"}}) +
+             rowList("detail1_data", {{{"qty", megabyte + "x"}}}),
+         "[Detail]Error generating print data. Error field：qty\r\n'7777777777"},
+        {"repeated field names", fieldList("master_field", {{"a", "int|0"}, {"A", "int|0"}}),
+         "Failed to create master field. The error field is：A\r\n"},
+        {"text into an amount",
+         fieldList("detail1_field", kDetailFields) + rowList("detail1_data", {{{"qty", "两个"}}}),
+         "[Detail]Error generating print data. Error field：qty\r\n'两个' is not a valid floating point "
+         "value"},
+        {"detail rows whose header lacks the key",
+         fieldList("master_field", {{"code", "varchar|10"}}) + fieldList("detail1_field", kDetailFields) +
+             rowList("master_data", {{{"code", "x"}}}) + rowList("detail1_data", {{{"billid", "1"}}}),
+         "Error merging print data, Invalid field：m_billid\r\nField 'm_billid' not found"},
+        {"nested elements instead of text",
+         "<detail1_field><qty><x>" + hex("int|0") +
+             "</x></qty></detail1_field><detail1_data><row><qty><y/></qty>"
+             "</row></detail1_data>",
+         ""},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        ClearTerminateRequest();
+        pugi::xml_document doc;
+        print::PrintData fresh;
+        const std::string xml = payload(c.inner + headerElements());
+        ASSERT_TRUE(doc.load_string(xml.c_str())) << c.label;
+        try {
+            ReadPrintPayload(doc.document_element(), fresh);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.label << ": " << e.what();
+        }
+        if (c.message.empty()) {
+            EXPECT_TRUE(errors().empty()) << c.label << ": " << (errors().empty() ? "" : errors()[0]);
+            EXPECT_FALSE(TerminateRequested()) << c.label;
+        } else {
+            ASSERT_FALSE(errors().empty()) << c.label;
+            EXPECT_EQ(errors()[0].substr(0, c.message.size()), c.message) << c.label;
+            EXPECT_LT(errors()[0].size(), 400u) << c.label; // long values are cut in messages
+            EXPECT_TRUE(TerminateRequested()) << c.label;
+        }
+    }
+}
+
+TEST_F(PayloadTest, ThousandsOfFieldsAndAMegabyteAreKept) {
+    std::string fields, columns;
+    for (int i = 0; i < 3000; ++i) {
+        fields += "<f" + std::to_string(i) + ">" + hex("int|0") + "</f" + std::to_string(i) + ">";
+        columns += "<f" + std::to_string(i) + ">" + hex(std::to_string(i)) + "</f" + std::to_string(i) + ">";
+    }
+    const std::string megabyte(1 << 20, 'x');
+    const std::string xml = payload("<detail1_field>" + fields + hex("") + "<memo>" + hex("varchar|10") +
+                                    "</memo></detail1_field><detail1_data><row>" + columns + "<memo>" +
+                                    hex(megabyte) + "</memo></row></detail1_data>" + headerElements());
+    pugi::xml_document doc;
+    ReadPrintPayload(test::parse(doc, xml), data);
+    ASSERT_EQ(data.MergedSet.fieldCount(), 3001);
+    ASSERT_EQ(data.MergedSet.recordCount(), 1);
+    EXPECT_EQ(data.MergedSet.valueAt(0, 2999), Variant(2999));
+    EXPECT_EQ(data.MergedSet.valueAt(0, 3000), Variant(megabyte)); // longer than its size: kept whole
+}
