@@ -1,0 +1,50 @@
+#pragma once
+// One print job: fetch the document's data, fetch its template, print or preview, delete the
+// downloaded template. The main window owns one and runs it when the operation type is "1".
+#include "print/print_data.h"
+#include "print/report_binding.h"
+
+#include <functional>
+#include <optional>
+#include <pugixml.hpp>
+#include <string>
+
+namespace vx::print {
+
+// Where the printout goes when it is neither previewed nor printed through the print dialog.
+struct PrintDestination {
+    std::optional<std::string> outputFile; // ".pdf" or ".xlsx"
+    std::optional<std::string> printerName;
+    bool batch = false; // no window or dialog may open
+};
+
+class PrintJob {
+public:
+    explicit PrintJob(PrintDestination destination = {});
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // The program's own preview window (it lives above this library); called with the main report.
+    std::function<void(report::Report&)> showPreviewWindow;
+
+    // LoadPrintData and, when it succeeds, LoadPrintTemplate. Failures have been shown.
+    void Run();
+    bool LoadPrintData();
+    void LoadPrintTemplate();
+    // Previews (our window or the kit's) or prints the main report; failures are shown and ask the
+    // application to terminate.
+    void PrintReport(bool preview);
+
+    PrintData& data() { return data_; }
+    ReportBinding& reports() { return binding_; }
+    pugi::xml_document& XMLDocument1() { return reply_; }
+
+private:
+    void printOrWrite();
+    PrintDestination destination_;
+    PrintData data_;
+    pugi::xml_document reply_;
+    ReportBinding binding_{data_};
+};
+
+} // namespace vx::print

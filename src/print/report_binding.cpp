@@ -1,0 +1,92 @@
+#include "print/report_binding.h"
+
+#include "core/log.h"
+#include "core/mode_titles.h"
+#include "core/session.h"
+
+#include <vector>
+
+namespace vx::print {
+
+namespace {
+constexpr const char* kNoDetailGrid = "The print template has no detail grid, so the document's rows cannot be printed.";
+} // namespace
+
+ReportBinding::ReportBinding(PrintData& data) : data_(data) {
+    GridppReport.OnInitialize = [this] { OnGridppReportInitialize(); };
+    GridppReport.OnFetchRecord = [this] { OnGridppReportFetchRecord(); };
+    SubReport2.OnInitialize = [this] { OnSubReport2Initialize(); };
+    SubReport2.OnFetchRecord = [this] { OnSubReport2FetchRecord(); };
+    SubReport3.OnInitialize = [this] { OnSubReport3Initialize(); };
+    SubReport3.OnFetchRecord = [this] { OnSubReport3FetchRecord(); };
+    SubRptApproved.OnInitialize = [this] { OnSubRptApprovedInitialize(); };
+    SubRptApproved.OnFetchRecord = [this] { OnSubRptApprovedFetchRecord(); };
+}
+
+void ReportBinding::clearDataSource(report::Report& report) {
+    report.SetConnectionString("");
+    report.SetQuerySQL("");
+}
+
+void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
+    report::DetailGrid* grid = report.DetailGrid();
+    if (!grid) throw report::ReportError(kNoDetailGrid);
+    report::Recordset& records = grid->Recordset();
+
+    const int fieldCount = dataSet.fieldCount();
+    std::vector<std::pair<int, report::Field*>> bound;
+    bound.reserve(static_cast<size_t>(fieldCount));
+    for (int i = 0; i < fieldCount; ++i)
+        if (report::Field* field = report.FieldByDBName(dataSet.field(i).name())) bound.emplace_back(i, field);
+
+    const int rows = dataSet.recordCount();
+    for (int row = 0; row < rows; ++row) {
+        records.Append();
+        for (const auto& [index, field] : bound) field->SetValue(dataSet.valueAt(row, index));
+        records.Post();
+    }
+}
+
+void ReportBinding::OnGridppReportInitialize() {
+    WriteLog("打印初始化....... ", "打印");
+    GridppReport.LoadFromFile(m_asTplFile);
+    GridppReport.SetTitle(GetModeTitle(m_asModeID));
+    GridppReport.SetConnectionString("");
+    GridppReport.SetQuerySQL("");
+}
+
+void ReportBinding::OnGridppReportFetchRecord() {
+    WriteLog("设置打印明细数据....... ", "打印");
+    if (!GridppReport.DetailGrid()) throw report::ReportError(kNoDetailGrid);
+    if (data_.MergedSet.active()) FeedDetailRecords(GridppReport, data_.MergedSet);
+
+    WriteLog("设置打印参数集合....... ", "打印");
+    const std::pair<const char*, const std::string*> parameters[] = {
+        {"打印人", &m_asPrintor},     {"编制单位", &m_asCompanyname}, {"打印日期", &m_asPrintdate},
+        {"报表名称", &m_asReportname}, {"账套编号", &m_asAccsetname},
+    };
+    for (const auto& [name, value] : parameters)
+        if (report::Parameter* parameter = GridppReport.ParameterByName(name)) parameter->SetValue(*value);
+
+    const std::pair<const char*, report::Report*> subReports[] = {
+        {"SubReport2", &SubReport2}, {"SubReport3", &SubReport3}, {"SubRptApproved", &SubRptApproved}};
+    for (const auto& [name, component] : subReports)
+        if (report::Control* control = GridppReport.ControlByName(name))
+            if (report::SubReport* sub = control->AsSubReport()) sub->SetReport(component);
+}
+
+void ReportBinding::fetchSubReport(report::Report& report, platform::DataSet& dataSet, const char* controlName) {
+    WriteLog(std::string("设置子报表[") + controlName + "]打印数据....... ", "打印");
+    if (!dataSet.active()) return;
+    // A sub-report without a grid of its own has nothing to receive: it prints as designed.
+    if (!report.DetailGrid()) return;
+    FeedDetailRecords(report, dataSet);
+}
+
+void ReportBinding::OnSubReport2FetchRecord() { fetchSubReport(SubReport2, data_.Detail2Set, "SubReport2"); }
+void ReportBinding::OnSubReport3FetchRecord() { fetchSubReport(SubReport3, data_.Detail3Set, "SubReport3"); }
+void ReportBinding::OnSubRptApprovedFetchRecord() {
+    fetchSubReport(SubRptApproved, data_.ApprovedSet, "SubRptApproved");
+}
+
+} // namespace vx::print

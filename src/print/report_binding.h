@@ -1,0 +1,47 @@
+#pragma once
+// Feeds the report kit while it generates: the main report's detail records from MergedSet, the
+// five print header parameters, and the three sub-reports from Detail2Set, Detail3Set and
+// ApprovedSet. Missing report fields, parameters and sub-report controls are skipped.
+#include "print/print_data.h"
+#include "report/report.h"
+
+#include <string>
+
+namespace vx::print {
+
+// The report components of a print job and their event handlers.
+class ReportBinding {
+public:
+    explicit ReportBinding(PrintData& data);
+    ReportBinding(const ReportBinding&) = delete;
+    ReportBinding& operator=(const ReportBinding&) = delete;
+
+    report::Report GridppReport;
+    report::Report SubReport2;
+    report::Report SubReport3;
+    report::Report SubRptApproved;
+
+    // The template the initialise event loads.
+    std::string m_asTplFile;
+
+    void OnGridppReportInitialize();
+    // Throws report::ReportError when the template has no detail grid.
+    void OnGridppReportFetchRecord();
+    void OnSubReport2Initialize() { clearDataSource(SubReport2); }
+    void OnSubReport2FetchRecord();
+    void OnSubReport3Initialize() { clearDataSource(SubReport3); }
+    void OnSubReport3FetchRecord();
+    void OnSubRptApprovedInitialize() { clearDataSource(SubRptApproved); }
+    void OnSubRptApprovedFetchRecord();
+
+private:
+    static void clearDataSource(report::Report& report);
+    void fetchSubReport(report::Report& report, platform::DataSet& dataSet, const char* controlName);
+    PrintData& data_;
+};
+
+// Pushes every row of `dataSet` into the detail grid of `report`, field by database field name.
+// Fields are matched once, not per row: the result is the same, the cost is not.
+void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet);
+
+} // namespace vx::print
