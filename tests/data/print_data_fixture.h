@@ -16,6 +16,15 @@
 
 namespace vx::test {
 
+// The values of one field, row by row.
+inline std::vector<platform::Variant> column(const platform::DataSet& ds, const char* name) {
+    std::vector<platform::Variant> out;
+    const int index = ds.fieldByName(name).index();
+    for (int row = 0; row < ds.recordCount(); ++row)
+        out.push_back(ds.valueAt(row, index));
+    return out;
+}
+
 class PrintDataTest : public ::testing::Test {
   protected:
     void SetUp() override {

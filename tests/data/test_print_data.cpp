@@ -10,6 +10,7 @@ using namespace vx::print;
 using platform::DataSet;
 using platform::FieldType;
 using platform::Variant;
+using test::column;
 using test::hex;
 
 namespace {
@@ -35,14 +36,6 @@ void addRow(DataSet& ds, std::initializer_list<Variant> values) {
         ++i;
     }
     ds.post();
-}
-
-std::vector<Variant> column(const DataSet& ds, const char* name) {
-    std::vector<Variant> out;
-    const int index = ds.fieldByName(name).index();
-    for (int row = 0; row < ds.recordCount(); ++row)
-        out.push_back(ds.valueAt(row, index));
-    return out;
 }
 
 } // namespace

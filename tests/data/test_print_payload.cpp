@@ -12,6 +12,7 @@ using namespace vx::print;
 using platform::DataSet;
 using platform::FieldType;
 using platform::Variant;
+using test::column;
 using test::fieldList;
 using test::headerElements;
 using test::hex;
@@ -28,14 +29,6 @@ std::string payload(const std::string& inner) {
 const test::Pairs kMasterFields = {
     {"billid", "t_keyid|0"}, {"clientname", "varchar|100"}, {"amount", "t_amount|0"}};
 const test::Pairs kDetailFields = {{"billid", "t_keyid|0"}, {"goodsname", "varchar|100"}, {"qty", "t_qty|0"}};
-
-std::vector<Variant> column(const DataSet& ds, const char* name) {
-    std::vector<Variant> out;
-    const int index = ds.fieldByName(name).index();
-    for (int row = 0; row < ds.recordCount(); ++row)
-        out.push_back(ds.valueAt(row, index));
-    return out;
-}
 
 std::vector<std::string> fieldNames(const DataSet& ds) {
     std::vector<std::string> out;
