@@ -108,6 +108,13 @@ bool readFileBytes(const std::string& path, std::string& out, std::string& error
     return true;
 }
 
+// A Do operation without a successful Init: a failure like any other, never a crash.
+std::string notInitialised(const char* logTitle) {
+    std::string failure = std::string(kFailurePrefix) + "The HTTP client is not initialised";
+    WriteLog(failure, logTitle);
+    return failure;
+}
+
 } // namespace
 
 struct TVXHttp::Client {
@@ -219,6 +226,7 @@ bool TVXHttp::Init(const std::string& host) {
 }
 
 std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
+    if (!client_) return notInitialised("DoPost请求");
     const std::string target = AdaptServiceUrl(url);
     std::string body;
     Sink sink;
@@ -236,6 +244,7 @@ std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
 
 std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localPath) {
     namespace fs = std::filesystem;
+    if (!client_) return notInitialised("DoGetFile请求");
     const std::string target = AdaptServiceUrl(url);
     auto fail = [](const std::string& error) {
         std::string failure = kFailurePrefix + error;
@@ -286,6 +295,7 @@ std::string TVXHttp::DoUpPgFile(const std::string& url, const std::string& param
 
 std::string TVXHttp::upload(const std::string& url, const std::string& params, const std::string& folder,
                             const std::string& fileName, FileForm form, const char* logTitle) {
+    if (!client_) return notInitialised(logTitle);
     const std::string path = folder + fileName;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) MsgError("文件不存在,请检查!", "错误");

@@ -144,6 +144,15 @@ TEST_F(HttpClientTest, EveryFailureBecomesALoggedFailureText) {
     EXPECT_EQ(ConfiguredTimeoutSeconds(), 2);
 }
 
+TEST_F(HttpClientTest, WithoutInitEveryOperationFailsInsteadOfCrashing) {
+    TVXHttp http;
+    const std::string failure = std::string(kFailurePrefix) + "The HTTP client is not initialised";
+    EXPECT_EQ(http.DoPost("http://127.0.0.1:9/", "a=1"), failure);
+    EXPECT_EQ(http.DoGetFile("http://127.0.0.1:9/a.grf", m_asTplPath + "a.grf"), failure);
+    EXPECT_EQ(http.DoUpFile("http://127.0.0.1:9/", "a=1", m_asTplPath, "a.grf"), failure);
+    EXPECT_FALSE(fs::exists(m_asTplPath + "a.grf"));
+}
+
 TEST_F(HttpClientTest, InflatedReplyOverTheCapFails) {
     const std::string body = compress(std::string(3 << 20, '0'), 31); // 3 MiB of zeros, a few KiB on the wire
     RawServer server([&](const std::string&) {

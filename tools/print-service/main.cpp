@@ -112,7 +112,8 @@ int main(int argc, char** argv) {
     try {
         for (const auto& warning : PrepareDataFolder(options.data, sources))
             std::fprintf(stderr, "vxprint-service: %s\n", warning.c_str());
-        service = std::make_unique<PrintService>(ServiceConfig{options.data, options.plain, options.key});
+        service =
+            std::make_unique<PrintService>(ServiceConfig{options.data, options.plain, options.key, true});
     } catch (const std::exception& e) {
         fail(e.what());
     }

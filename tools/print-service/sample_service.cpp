@@ -288,7 +288,8 @@ void PrintService::logRequest(const httplib::Request& req, const httplib::Respon
             entry.headers.emplace_back(key, value);
     entry.body = req.body;
     log_.write(entry);
-    std::printf("%s %s %s %d\n", entry.time.c_str(), req.method.c_str(), req.path.c_str(), res.status);
+    if (!config_.echoRequests) return;
+    std::printf("%s %s %s %d\n", entry.time.c_str(), req.method.c_str(), req.path.c_str(), entry.status);
     std::fflush(stdout);
 }
 

@@ -29,6 +29,7 @@ struct ServiceConfig {
     std::filesystem::path dataDir; // prepared: documents/, templates/, templates.ini
     bool plain = false;            // replies not scrambled
     std::string key = kDemoKey;
+    bool echoRequests = false; // one line per request on standard output too
 };
 
 // The action an address names: ".../base!doName.action", or ".../base/doName" (service line "9").
