@@ -21,9 +21,21 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+    // The extra variables replace inherited ones of the same name; later extras win.
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    for (const auto& extra : extraEnv) env.push_back(extra);
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    auto overridden = [&](const std::string& entry) {
+        for (const auto& extra : extraEnv)
+            if (nameOf(extra) == nameOf(entry)) return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e)) env.emplace_back(*e);
+    for (size_t i = 0; i < extraEnv.size(); ++i) {
+        bool laterSameName = false;
+        for (size_t j = i + 1; j < extraEnv.size(); ++j) laterSameName |= nameOf(extraEnv[j]) == nameOf(extraEnv[i]);
+        if (!laterSameName) env.push_back(extraEnv[i]);
+    }
     std::vector<char*> envp, args;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

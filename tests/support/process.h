@@ -11,6 +11,7 @@ struct ProcessResult {
     std::string err;
 };
 
+// `extraEnv` entries ("NAME=value") replace inherited variables of the same name.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
 } // namespace vx::test

@@ -19,6 +19,7 @@ public:
 
     platform::ScriptedInteraction& operator*() { return *scripted_; }
     platform::ScriptedInteraction* operator->() { return scripted_; }
+    const platform::ScriptedInteraction* operator->() const { return scripted_; }
 
 private:
     platform::ScriptedInteraction* scripted_;

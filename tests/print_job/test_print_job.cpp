@@ -1,0 +1,196 @@
+// The whole print job in-process against the sample print service: data, template, binding,
+// sub-reports, output, and the failure paths.
+#include "core/application.h"
+#include "core/data_folder.h"
+#include "core/launch.h"
+#include "core/session.h"
+#include "print/print_job.h"
+#include "support/print_service.h"
+#include "support/process.h"
+#include "support/qt_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vx;
+using platform::Variant;
+
+namespace {
+
+std::string pdfText(const std::string& pdf) {
+    return test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
+}
+
+class PrintJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::qtApp();
+        ResetSessionGlobals();
+        ClearTerminateRequest();
+        SetDataPaths(DataPathsIn(dir.path()));
+    }
+    void TearDown() override {
+        ResetSessionGlobals();
+        ClearTerminateRequest();
+    }
+
+    // Starts the session as the web page would, then runs the job into a PDF.
+    void run(const std::string& items, const std::string& output = "out.pdf") {
+        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
+        secret_char = service.key();
+        job = std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
+        job->Run();
+    }
+    std::string errors() const {
+        std::string text;
+        for (const auto& box : ui->shown()) text += "[" + box.title + "] " + box.message + "\n";
+        return text;
+    }
+    report::Recordset& records(report::Report& r) { return r.DetailGrid()->Recordset(); }
+    std::string templateFile(const std::string& name) const { return service.dataDir() + "/templates/" + name; }
+    // Rewrites the service's copy of a template with one text replaced.
+    void editTemplate(const std::string& name, const std::string& from, const std::string& to) const {
+        std::string text = test::readFile(templateFile(name));
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        test::writeFile(templateFile(name), text.replace(at, from.size(), to));
+    }
+
+    test::TempDir dir;
+    test::ScopedScriptedInteraction ui;
+    test::SamplePrintService service;
+    std::unique_ptr<print::PrintJob> job;
+};
+
+} // namespace
+
+TEST_F(PrintJobTest, SalesOrderPrintsEveryRowHeaderParameterAndSubReport) {
+    run("modeid=2012;billid=1001;printid=1;isa4=10");
+    ASSERT_EQ(errors(), "");
+    auto& reports = job->reports();
+    auto& rows = records(reports.GridppReport);
+    ASSERT_EQ(rows.RecordCount(), 30);
+    int customer = -1;
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        if (rows.FieldAt(i)->DBFieldName() == "m_clientname") customer = i;
+    ASSERT_GE(customer, 0);
+    for (int row = 0; row < 30; ++row) // the header value on every detail record
+        ASSERT_EQ(rows.value(row, customer), Variant("苏州恒远自动化设备有限公司")) << row;
+    EXPECT_EQ(reports.GridppReport.ParameterByName("报表名称")->Value(), Variant("销售订单"));
+    EXPECT_EQ(reports.GridppReport.ParameterByName("账套编号")->Value(), Variant("001 华东精工"));
+    EXPECT_EQ(reports.GridppReport.ParameterByName("打印人")->Value(), Variant("王晓梅"));
+    EXPECT_EQ(records(reports.SubReport2).RecordCount(), 3);
+    EXPECT_EQ(records(reports.SubReport3).RecordCount(), 4);
+    ASSERT_EQ(records(reports.SubRptApproved).RecordCount(), 3);
+
+    const std::string text = pdfText(dir.file("out.pdf"));
+    for (const char* expected : {"SO-2026-1001", "苏州恒远自动化设备有限公司", "付款计划", "交货计划", "审批记录",
+                                 "部门经理审批", "总经理审批", "001 华东精工"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // The approval trail prints in payload order.
+    EXPECT_LT(text.find("部门经理审批"), text.find("财务审核"));
+    EXPECT_LT(text.find("财务审核"), text.find("总经理审批"));
+
+    // The downloaded template is gone; the log has every step.
+    EXPECT_TRUE(std::filesystem::is_empty(m_asTplPath));
+    const std::string log = test::readFile(dir.file("vxprint.log"));
+    for (const char* line : {"[数据] 获取打印数据    Begin. ", "[数据] 获取打印数据    End. ", "[模板] 获取打印模板    Begin. ",
+                             "[打印] 生成打印文件    Begin. ", "[打印] 打印结束.", "[模板] 获取打印模板    End. "})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(PrintJobTest, ReportNameAndAccountSetOnlyOnLineTen) {
+    run("modeid=2012;billid=1001;printid=1;isa4=0");
+    ASSERT_EQ(errors(), "");
+    EXPECT_EQ(job->reports().GridppReport.ParameterByName("报表名称")->Value(), Variant(""));
+    EXPECT_EQ(pdfText(dir.file("out.pdf")).find("001 华东精工"), std::string::npos);
+}
+
+TEST_F(PrintJobTest, TemplateVariantsStillPrint) {
+    // Without the approval control the trail is fetched but not printed; without "打印人" the other
+    // parameters are still set.
+    editTemplate("1-1-2012.grf", "\"SubRptApproved\"", "\"SomethingElse\"");
+    editTemplate("1-1-2012.grf", "\"打印人\"", "\"制单人\"");
+    run("modeid=2012;billid=1001;printid=1;isa4=10");
+    ASSERT_EQ(errors(), "");
+    EXPECT_EQ(job->data().ApprovedSet.recordCount(), 3);
+    EXPECT_EQ(job->reports().SubRptApproved.DetailGrid(), nullptr);
+    EXPECT_EQ(job->reports().GridppReport.ParameterByName("打印人"), nullptr);
+    EXPECT_EQ(job->reports().GridppReport.ParameterByName("报表名称")->Value(), Variant("销售订单"));
+    EXPECT_EQ(records(job->reports().SubReport2).RecordCount(), 3);
+    const std::string text = pdfText(dir.file("out.pdf"));
+    EXPECT_EQ(text.find("总经理审批"), std::string::npos);
+    EXPECT_NE(text.find("付款计划"), std::string::npos);
+}
+
+TEST_F(PrintJobTest, CachedTemplatesOfThePrintJobAreClearedFirst) {
+    std::filesystem::create_directories(dir.file("temp"));
+    test::writeFile(dir.file("temp/10-0-x.grf"), "old");
+    test::writeFile(dir.file("temp/12-3-y.grf"), "other");
+    run("modeid=2012;billid=1001;printid=1");
+    ASSERT_EQ(errors(), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("temp/10-0-x.grf")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("temp/12-3-y.grf")));
+}
+
+TEST_F(PrintJobTest, FeeListShowsTheComputedAmounts) {
+    run("modeid=2057;billid=11,12;printid=3", "fees.xlsx");
+    ASSERT_EQ(errors(), "");
+    auto& merged = job->data().MergedSet;
+    ASSERT_GT(merged.recordCount(), 0);
+    const int should = merged.fieldByName("m_shouldamt").index();
+    bool anyComputed = false;
+    for (int row = 0; row < merged.recordCount(); ++row) anyComputed |= !merged.isNullAt(row, should);
+    EXPECT_TRUE(anyComputed);
+    // The workbook holds the rows, the computed amounts among them.
+    auto sheet = test::runProcess({"/usr/bin/unzip", "-p", dir.file("fees.xlsx"), "xl/worksheets/sheet1.xml"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
+    const Variant first = merged.valueAt(0, should);
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%g", static_cast<double>(static_cast<float>(first.toDouble())));
+    EXPECT_NE(sheet.out.find(amount), std::string::npos) << amount;
+}
+
+TEST_F(PrintJobTest, FailuresEndWithTheirMessage) {
+    const struct {
+        const char* label;
+        std::string items;
+        std::string message;
+    } cases[] = {
+        {"unknown document", "modeid=2012;billid=999;printid=1", "[错误] 单据不存在（类型 2012，单据 999）\n"},
+        {"template file gone from the service", "modeid=2012;billid=1001;printid=1", "[错误] 打印模板文件不存在\n"},
+    };
+    std::filesystem::remove(templateFile("1-1-2012.grf"));
+    for (const auto& c : cases) {
+        ui->clear();
+        run(c.items);
+        EXPECT_EQ(errors(), c.message) << c.label;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf"))) << c.label;
+    }
+}
+
+TEST_F(PrintJobTest, TemplateWithoutDetailGridEndsWithAClearMessage) {
+    test::writeFile(templateFile("1-1-2012.grf"),
+                    R"({"format": "vxprint-report", "version": 1, "reportHeader": {"height": 10}})");
+    run("modeid=2012;billid=1001;printid=1");
+    EXPECT_EQ(errors(), "[错误] Error generating print file!\r\nThe print template has no detail grid, so the "
+                        "document's rows cannot be printed.\n");
+    EXPECT_TRUE(TerminateRequested());
+    const std::string log = test::readFile(dir.file("vxprint.log"));
+    EXPECT_NE(log.find("生成打印文件    End. "), std::string::npos);
+    EXPECT_EQ(log.find("打印结束."), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(m_asTplPath)); // the template is deleted all the same
+}
+
+TEST_F(PrintJobTest, ServiceThatIsNotThereEndsBeforePrinting) {
+    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=1;modeid=2012;billid=1001;printid=1");
+    secret_char = service.key();
+    print::PrintJob lonely(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    lonely.Run();
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown()[0].title, "错误");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+}
