@@ -16,6 +16,7 @@ namespace vx::report {
 
 struct LayoutOptions {
     std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
+    std::optional<PageSetup> pageOverride;       // set: lay out on this page instead of the template's
 };
 
 class DocumentState;
@@ -30,6 +31,8 @@ class Document {
     Lu pageHeight(int index) const;
     const ReportData& data() const;
     const std::string& title() const;
+    // The text a text-like control of the main report shows for a record (exports).
+    std::string controlText(const ControlDef& control, int record) const;
 
   private:
     std::shared_ptr<DocumentState> state_;

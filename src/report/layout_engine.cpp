@@ -171,7 +171,8 @@ class DocumentState {
     std::vector<AggRow> snapshots;
     bool complete = false;
     platform::CivilTime printDate;
-    Lu pageWidth = 0, pageHeight = 0, contentTop = 0, contentBottom = 0, contentLeft = 0;
+    Lu pageWidth = 0, pageHeight = 0, contentTop = 0, contentBottom = 0, contentLeft = 0, contentRight = 0;
+    Lu bottomMargin = 0;
     bool continuous = false;
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
@@ -183,6 +184,7 @@ class DocumentState {
     Lu measureTitleRow(const Body& b) const;
 
     Page materialize(int index) const;
+    std::string exportText(const ControlDef& c, int record) const;
 
   private:
     struct PageContext {
@@ -197,6 +199,8 @@ class DocumentState {
     void drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x, Lu y,
                      int record, const PageContext& ctx) const;
     std::string expandText(const Body& b, std::string_view text, int record, const PageContext& ctx) const;
+    std::optional<std::string> controlText(const Body& b, const ControlDef& c, int record,
+                                           const PageContext& ctx) const;
     std::optional<std::string> resolveName(const Body& b, std::string_view name, int record,
                                            const PageContext& ctx) const;
     std::string aggregateText(const Body& b, Aggregate agg, std::string_view field,
@@ -448,56 +452,16 @@ void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, 
     };
     auto textBox = [&](const std::string& text) {
         frame();
-        const Lu pad = c.border.any() ? toLu(0.8) : 0;
-        drawText(page, x, y, w, h, text, font, c.color, c.align, c.valign, c.wordWrap, pad, 0, true);
+        // Text in a frame keeps off its lines.
+        const Lu padH = c.border.any() ? toLu(0.8) : 0, padV = c.border.any() ? toLu(0.5) : 0;
+        drawText(page, x, y, w, h, text, font, c.color, c.align, c.valign, c.wordWrap, padH, padV, true);
         border();
     };
+    if (auto text = controlText(b, c, record, ctx)) {
+        textBox(*text);
+        return;
+    }
     switch (c.type) {
-    case ControlType::Text:
-        textBox(expandText(b, c.text, record, ctx));
-        break;
-    case ControlType::Field: {
-        if (c.aggregate != Aggregate::None) {
-            textBox(aggregateText(b, c.aggregate, c.field, c.format));
-            break;
-        }
-        std::string text;
-        if (b.def->detailGrid) {
-            const auto& recordset = b.def->detailGrid->recordset;
-            int field = findFieldIndex(recordset, c.field);
-            if (field >= 0)
-                text = formatValue(
-                    b.records->at(record, field),
-                    c.format.empty()
-                        ? std::string_view(recordset.fields[static_cast<std::size_t>(field)].format)
-                        : std::string_view(c.format));
-        }
-        textBox(text);
-        break;
-    }
-    case ControlType::Parameter: {
-        std::string text;
-        for (int i = static_cast<int>(&b - bodies.data()); i >= 0 && text.empty();
-             i = bodies[static_cast<std::size_t>(i)].parent) {
-            for (const auto& p : bodies[static_cast<std::size_t>(i)].def->parameters) {
-                if (equalsIgnoreCase(p.name, c.parameter)) {
-                    text = formatValue(p.value, c.format);
-                    break;
-                }
-            }
-        }
-        textBox(text);
-        break;
-    }
-    case ControlType::PageNumber:
-        textBox(formatNumber(ctx.number, c.format));
-        break;
-    case ControlType::PageCount:
-        textBox(ctx.countKnown ? formatNumber(ctx.count, c.format) : std::string("?"));
-        break;
-    case ControlType::PrintDate:
-        textBox(formatDateTime(printDate, c.format.empty() ? "yyyy-MM-dd" : c.format));
-        break;
     case ControlType::Line:
         page.items.emplace_back(LineItem{x, y, x + w, y + h, toLu(c.lineWidth), c.color, c.lineStyle});
         break;
@@ -520,7 +484,49 @@ void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, 
         break;
     case ControlType::SubReport:
         break; // flows as its own body; nothing where it stands
+    default:
+        break;
     }
+}
+
+std::optional<std::string> DocumentState::controlText(const Body& b, const ControlDef& c, int record,
+                                                      const PageContext& ctx) const {
+    switch (c.type) {
+    case ControlType::Text:
+        return expandText(b, c.text, record, ctx);
+    case ControlType::Field: {
+        if (c.aggregate != Aggregate::None) return aggregateText(b, c.aggregate, c.field, c.format);
+        if (!b.def->detailGrid) return std::string();
+        const auto& recordset = b.def->detailGrid->recordset;
+        int field = findFieldIndex(recordset, c.field);
+        if (field < 0) return std::string();
+        std::string_view format =
+            c.format.empty() ? std::string_view(recordset.fields[static_cast<std::size_t>(field)].format)
+                             : std::string_view(c.format);
+        return formatValue(b.records->at(record, field), format);
+    }
+    case ControlType::Parameter:
+        for (int i = static_cast<int>(&b - bodies.data()); i >= 0;
+             i = bodies[static_cast<std::size_t>(i)].parent) {
+            for (const auto& p : bodies[static_cast<std::size_t>(i)].def->parameters)
+                if (equalsIgnoreCase(p.name, c.parameter)) return formatValue(p.value, c.format);
+        }
+        return std::string();
+    case ControlType::PageNumber:
+        return formatNumber(ctx.number, c.format);
+    case ControlType::PageCount:
+        return ctx.countKnown ? formatNumber(ctx.count, c.format) : std::string("?");
+    case ControlType::PrintDate:
+        return formatDateTime(printDate, c.format.empty() ? "yyyy-MM-dd" : c.format);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string DocumentState::exportText(const ControlDef& c, int record) const {
+    PageContext ctx;
+    ctx.count = static_cast<int>(pages.size());
+    return controlText(bodies.front(), c, record, ctx).value_or(std::string());
 }
 
 void DocumentState::drawControls(Page& page, const Body& b, const std::vector<const ControlDef*>& controls,
@@ -696,10 +702,9 @@ Page DocumentState::materialize(int index) const {
 class LayoutJob::Paginator {
   public:
     Paginator(std::shared_ptr<DocumentState> state, const LayoutOptions& options) : s_(std::move(state)) {
-        setUpPage();
+        setUpPage(options.pageOverride ? *options.pageOverride : s_->data->def->page);
         s_->printDate = options.printDate ? platform::civilFromDateTime(*options.printDate) : localNow();
-        buildBody(s_->data.get(), -1, s_->contentLeft,
-                  s_->pageWidth - s_->contentLeft - toLu(s_->data->def->page.margins.right), Font{});
+        buildBody(s_->data.get(), -1, s_->contentLeft, s_->contentRight - s_->contentLeft, Font{});
         stack_.push_back(Frame{0, 0, Phase::Start, 0});
     }
 
@@ -736,15 +741,17 @@ class LayoutJob::Paginator {
                                    local.tm_hour,        local.tm_min,     local.tm_sec};
     }
 
-    void setUpPage() {
+    void setUpPage(const PageSetup& page) {
         const ReportDefinition& def = *s_->data->def;
-        auto [w, h] = paperSizeMm(def.page);
+        auto [w, h] = paperSizeMm(page);
         s_->pageWidth = toLu(w);
         s_->pageHeight = toLu(h);
-        s_->contentLeft = toLu(def.page.margins.left);
-        s_->contentTop = toLu(def.page.margins.top);
-        s_->contentBottom = s_->pageHeight - toLu(def.page.margins.bottom);
-        s_->continuous = def.page.continuous;
+        s_->contentLeft = toLu(page.margins.left);
+        s_->contentTop = toLu(page.margins.top);
+        s_->contentRight = s_->pageWidth - toLu(page.margins.right);
+        s_->contentBottom = s_->pageHeight - toLu(page.margins.bottom);
+        s_->bottomMargin = toLu(page.margins.bottom);
+        s_->continuous = page.continuous;
         const Font base = def.font;
         if (def.pageHeader && def.pageHeader->visible) {
             s_->pageHeader = &*def.pageHeader;
@@ -914,7 +921,7 @@ class LayoutJob::Paginator {
             place(PlaceKind::PageFooter, 0, footerHeight_,
                   pageLastMainRecord_ >= 0 ? pageLastMainRecord_ : currentMainRecord());
         }
-        if (s_->continuous) page_.height = y_ + toLu(s_->data->def->page.margins.bottom);
+        if (s_->continuous) page_.height = y_ + s_->bottomMargin;
         s_->pages.push_back(std::move(page_));
         page_ = PagePlan{};
         pageOpen_ = false;
@@ -1168,6 +1175,9 @@ const ReportData& Document::data() const {
 }
 const std::string& Document::title() const {
     return state_->data->def->title;
+}
+std::string Document::controlText(const ControlDef& control, int record) const {
+    return state_->exportText(control, record);
 }
 
 } // namespace vx::report

@@ -278,7 +278,6 @@ void Report::SetDefinition(ReportDefinition definition) {
 void Report::rebuildHandles() {
     records_ = std::make_shared<RecordTable>();
     controls_.clear();
-    export_.reset();
     if (def_->detailGrid) {
         grid_ = std::unique_ptr<report::DetailGrid>(new report::DetailGrid(*this));
         grid_->recordset_.syncFields();

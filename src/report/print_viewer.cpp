@@ -1,0 +1,731 @@
+#include "report/print_viewer.h"
+
+#include "platform/interaction.h"
+#include "report/qt_measurer.h"
+#include "report/qt_output.h"
+#include "report/qt_painter.h"
+#include "report/report.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vx::report {
+
+namespace {
+constexpr int kGap = 12;            // pixels between pages and around them
+constexpr double kScreenDpi = 96.0; // 100 % shows paper at its size on a 96 dpi screen
+constexpr int kSliceMs = 30;        // layout work per slice between window events
+constexpr std::size_t kCachedPages = 12;
+
+double pxPerLu(double zoom) {
+    return kScreenDpi * zoom / 2540.0;
+}
+
+const int kDefaultToolbar[] = {1, 16, 14, 15, 17, 18, 1, 11, 12, 13, 1, 8, 9, 10, 1, 60, 61, 1, 19};
+} // namespace
+
+// The scrolled page area: pages one under the other (or one at a time), rendered when they come
+// into view and kept for a while.
+class PageView : public QWidget {
+  public:
+    explicit PageView(PrintViewer& owner) : QWidget(nullptr), v_(owner) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(p);
+    }
+
+    void relayout() {
+        tops_.clear();
+        int width = 0, y = kGap;
+        const auto& doc = v_.document_;
+        const int count = doc ? doc->pageCount() : 0;
+        const double s = pxPerLu(v_.zoom_);
+        for (int i = 0; i < count; ++i) {
+            tops_.push_back(y);
+            width = std::max(width, int(doc->pageWidth(i) * s));
+            if (v_.continuous_ || i == v_.current_) y += int(doc->pageHeight(i) * s) + kGap;
+        }
+        if (!v_.continuous_ && count > 0) {
+            const int h = int(doc->pageHeight(v_.current_) * s);
+            std::fill(tops_.begin(), tops_.end(), kGap);
+            y = kGap + h + kGap;
+        }
+        // Room for the vertical scroll bar is always kept, so fitting the width never adds a
+        // horizontal one.
+        const int viewWidth =
+            v_.scroll_->maximumViewportSize().width() - v_.scroll_->verticalScrollBar()->sizeHint().width();
+        resize(std::max(width + 2 * kGap, viewWidth), std::max(y, v_.scroll_->viewport()->height()));
+        update();
+    }
+
+    void dropCache() {
+        cache_.clear();
+        update();
+    }
+
+    int pageTop(int index) const {
+        return index >= 0 && index < int(tops_.size()) ? tops_[std::size_t(index)] : 0;
+    }
+
+    int pageAt(int y) const {
+        int found = 0;
+        for (int i = 0; i < int(tops_.size()); ++i)
+            if (tops_[std::size_t(i)] <= y) found = i;
+        return found;
+    }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        const auto& doc = v_.document_;
+        if (!doc) {
+            if (!v_.error_.isEmpty())
+                painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::TextWordWrap, v_.error_);
+            return;
+        }
+        const double s = pxPerLu(v_.zoom_);
+        const QRect visible = event->rect();
+        for (int i = 0; i < int(tops_.size()); ++i) {
+            if (!v_.continuous_ && i != v_.current_) continue;
+            const int w = int(doc->pageWidth(i) * s), h = int(doc->pageHeight(i) * s);
+            const QRect box((width() - w) / 2, tops_[std::size_t(i)], w, h);
+            if (!box.intersects(visible)) continue;
+            painter.fillRect(box.translated(3, 3), QColor(0x50, 0x50, 0x50));
+            painter.drawImage(box, image(i));
+        }
+    }
+
+  private:
+    const QImage& image(int index) {
+        const double ratio = devicePixelRatioF();
+        auto it = cache_.find(index);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() >= kCachedPages) {
+            // Drop the cached page farthest from this one.
+            auto far = cache_.begin();
+            for (auto c = cache_.begin(); c != cache_.end(); ++c)
+                if (std::abs(c->first - index) > std::abs(far->first - index)) far = c;
+            cache_.erase(far);
+        }
+        QImage img = renderPage(v_.document_->page(index), kScreenDpi * v_.zoom_ * ratio);
+        img.setDevicePixelRatio(ratio);
+        return cache_.emplace(index, std::move(img)).first->second;
+    }
+
+    PrintViewer& v_;
+    std::vector<int> tops_;
+    std::map<int, QImage> cache_;
+};
+
+PrintViewer::PrintViewer(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(toolbar_);
+
+    auto* splitter = new QSplitter(this);
+    pageList_ = new QListWidget(splitter);
+    pageList_->setMaximumWidth(160);
+    pageList_->hide();
+    scroll_ = new QScrollArea(splitter);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    view_ = new PageView(*this);
+    scroll_->setWidget(view_);
+    scroll_->setWidgetResizable(false);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(6, 2, 6, 2);
+    status_ = new QLabel(this);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setMaximumWidth(240);
+    progress_->hide();
+    statusRow->addWidget(status_, 1);
+    statusRow->addWidget(progress_);
+    layout->addLayout(statusRow);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(0);
+    connect(timer_, &QTimer::timeout, this, [this] { layoutSlice(); });
+    connect(pageList_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row != current_) setCurrentPage(row);
+    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!continuous_ || !document_) return;
+        int page = view_->pageAt(value + scroll_->viewport()->height() / 3);
+        if (page != current_) {
+            current_ = page;
+            refreshChrome();
+        }
+    });
+    for (int t : kDefaultToolbar)
+        tools_.push_back(t);
+    UpdateToolbar();
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+PrintViewer::~PrintViewer() = default;
+
+void PrintViewer::SetReport(report::Report* report) {
+    Stop();
+    report_ = report;
+    document_.reset();
+    job_.reset();
+    view_->dropCache();
+    view_->relayout();
+}
+
+void PrintViewer::Start() {
+    Stop();
+    error_.clear();
+    if (!report_) return;
+    running_ = true;
+    current_ = 0;
+    pageList_->clear();
+    view_->dropCache();
+    LayoutOptions options;
+    options.pageOverride = pageOverride_;
+    try {
+        job_ = report_->StartGeneration(qtMeasurer(), options);
+        document_ = job_->document();
+        job_->step(1); // the first page at once
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    view_->relayout();
+    if (zoomMode_ == ZoomMode::FitWidth)
+        fitWidth();
+    else if (zoomMode_ == ZoomMode::FitPage)
+        fitPage();
+    progress_->setVisible(!job_->done());
+    if (!job_->done()) timer_->start();
+    refreshChrome();
+    emit pagesChanged();
+    if (job_->done()) emit layoutFinished();
+}
+
+void PrintViewer::Stop() {
+    timer_->stop();
+    running_ = false;
+    progress_->hide();
+}
+
+bool PrintViewer::layoutDone() const {
+    return job_ && job_->done();
+}
+
+void PrintViewer::layoutSlice() {
+    if (!job_ || job_->done()) {
+        timer_->stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (!job_->done() && clock.elapsed() < kSliceMs)
+            job_->step(1);
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    progress_->setValue(int(job_->progress() * 1000));
+    view_->relayout();
+    if (job_->done()) {
+        timer_->stop();
+        progress_->hide();
+        view_->dropCache(); // "page x of y" now knows y
+        emit layoutFinished();
+    }
+    refreshChrome();
+    emit pagesChanged();
+}
+
+void PrintViewer::fail(const QString& message) {
+    timer_->stop();
+    progress_->hide();
+    error_ = message;
+    document_.reset();
+    job_.reset();
+    view_->relayout();
+    status_->setText(message);
+    emit generationFailed(message);
+}
+
+void PrintViewer::SetBusy(bool busy) {
+    busy_ = busy;
+    toolbar_->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+int PrintViewer::pageCount() const {
+    return document_ ? document_->pageCount() : 0;
+}
+
+void PrintViewer::setCurrentPage(int index) {
+    if (pageCount() == 0) return;
+    current_ = std::clamp(index, 0, pageCount() - 1);
+    view_->relayout();
+    if (continuous_) scroll_->verticalScrollBar()->setValue(view_->pageTop(current_) - kGap);
+    refreshChrome();
+}
+
+void PrintViewer::setZoom(double zoom) {
+    zoomMode_ = ZoomMode::Fixed;
+    zoom_ = std::clamp(zoom, 0.1, 8.0);
+    view_->dropCache();
+    view_->relayout();
+    setCurrentPage(current_);
+}
+
+void PrintViewer::fitWidth() {
+    zoomMode_ = ZoomMode::FitWidth;
+    if (pageCount() == 0) return;
+    const double available =
+        scroll_->maximumViewportSize().width() - 2 * kGap - scroll_->verticalScrollBar()->sizeHint().width();
+    zoom_ = std::clamp(available / (document_->pageWidth(0) * pxPerLu(1)), 0.1, 8.0);
+    view_->dropCache();
+    view_->relayout();
+    refreshChrome();
+}
+
+void PrintViewer::fitPage() {
+    zoomMode_ = ZoomMode::FitPage;
+    if (pageCount() == 0) return;
+    const double w =
+        (scroll_->viewport()->width() - 2 * kGap) / (document_->pageWidth(current_) * pxPerLu(1));
+    const double h =
+        (scroll_->viewport()->height() - 2 * kGap) / (document_->pageHeight(current_) * pxPerLu(1));
+    zoom_ = std::clamp(std::min(w, h), 0.1, 8.0);
+    view_->dropCache();
+    view_->relayout();
+    setCurrentPage(current_);
+}
+
+void PrintViewer::setContinuous(bool on) {
+    continuous_ = on;
+    view_->relayout();
+    setCurrentPage(current_);
+}
+
+void PrintViewer::setPageSetup(std::optional<PageSetup> page) {
+    pageOverride_ = std::move(page);
+}
+
+void PrintViewer::refreshChrome() {
+    const int count = pageCount();
+    const bool done = layoutDone();
+    if (pageBox_) {
+        QSignalBlocker block(pageBox_);
+        pageBox_->setRange(count ? 1 : 0, std::max(1, count));
+        pageBox_->setValue(current_ + 1);
+    }
+    if (pageTotal_) pageTotal_->setText(QStringLiteral(" / %1%2 ").arg(count).arg(done ? "" : "…"));
+    while (pageList_->count() < count)
+        pageList_->addItem(QStringLiteral("第 %1 页").arg(pageList_->count() + 1));
+    {
+        QSignalBlocker block(pageList_);
+        pageList_->setCurrentRow(current_);
+    }
+    if (zoomBox_) {
+        QSignalBlocker block(zoomBox_);
+        zoomBox_->setEditText(QStringLiteral("%1%").arg(int(std::lround(zoom_ * 100))));
+    }
+    if (error_.isEmpty())
+        status_->setText(count == 0 ? QString()
+                         : done     ? QStringLiteral("共 %1 页").arg(count)
+                                    : QStringLiteral("正在排版… 已完成 %1 页").arg(count));
+}
+
+void PrintViewer::ResetToolbarContent() {
+    tools_.clear();
+}
+void PrintViewer::AddToolbarControl(int type) {
+    tools_.push_back(type);
+}
+
+void PrintViewer::UpdateToolbar() {
+    toolbar_->clear();
+    pageBox_ = nullptr;
+    pageTotal_ = nullptr;
+    zoomBox_ = nullptr;
+    for (int t : tools_)
+        addTool(t);
+    refreshChrome();
+}
+
+void PrintViewer::addTool(int type) {
+    QStyle* st = style();
+    auto button = [&](const QString& text, QStyle::StandardPixmap icon) {
+        QAction* a = toolbar_->addAction(st->standardIcon(icon), text);
+        connect(a, &QAction::triggered, this, [this, type] { triggerTool(type); });
+        return a;
+    };
+    switch (type) {
+    case ToolSeparator:
+        toolbar_->addSeparator();
+        break;
+    case ToolFirstPage:
+        button(QStringLiteral("首页"), QStyle::SP_MediaSkipBackward);
+        break;
+    case ToolLastPage:
+        button(QStringLiteral("末页"), QStyle::SP_MediaSkipForward);
+        break;
+    case ToolZoomIn:
+        button(QStringLiteral("放大"), QStyle::SP_ArrowUp);
+        break;
+    case ToolZoomOut:
+        button(QStringLiteral("缩小"), QStyle::SP_ArrowDown);
+        break;
+    case ToolRefresh:
+        button(QStringLiteral("刷新"), QStyle::SP_BrowserReload);
+        break;
+    case ToolPriorPage:
+        button(QStringLiteral("上页"), QStyle::SP_ArrowBack);
+        break;
+    case ToolNextPage:
+        button(QStringLiteral("下页"), QStyle::SP_ArrowForward);
+        break;
+    case ToolFitWidth:
+        button(QStringLiteral("适合宽度"), QStyle::SP_ToolBarHorizontalExtensionButton);
+        break;
+    case ToolFitPage:
+        button(QStringLiteral("整页"), QStyle::SP_TitleBarMaxButton);
+        break;
+    case ToolPageSetup:
+        button(QStringLiteral("页面设置"), QStyle::SP_FileDialogDetailedView);
+        break;
+    case ToolPrint:
+        button(QStringLiteral("打印"), QStyle::SP_DialogSaveButton);
+        break;
+    case ToolQuickPrint:
+        button(QStringLiteral("直接打印"), QStyle::SP_DialogApplyButton);
+        break;
+    case ToolPageList:
+        button(QStringLiteral("页列表"), QStyle::SP_FileDialogListView);
+        break;
+    case ToolClose:
+        button(QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
+        break;
+    case ToolContinuous:
+        button(QStringLiteral("连续/单页"), QStyle::SP_FileDialogContentsView);
+        break;
+    case ToolExcel:
+        button(QStringLiteral("导出Excel"), QStyle::SP_DriveFDIcon);
+        break;
+    case ToolPageNumber: {
+        pageBox_ = new QSpinBox(toolbar_);
+        pageBox_->setMinimumWidth(64);
+        pageTotal_ = new QLabel(toolbar_);
+        toolbar_->addWidget(pageBox_);
+        toolbar_->addWidget(pageTotal_);
+        connect(pageBox_, &QSpinBox::valueChanged, this, [this](int v) { setCurrentPage(v - 1); });
+        break;
+    }
+    case ToolZoomBox: {
+        zoomBox_ = new QComboBox(toolbar_);
+        zoomBox_->setEditable(true);
+        zoomBox_->addItems({QStringLiteral("适合宽度"), QStringLiteral("整页"), "50%", "75%", "100%", "125%",
+                            "150%", "200%", "300%"});
+        toolbar_->addWidget(zoomBox_);
+        connect(zoomBox_, &QComboBox::textActivated, this, [this](const QString& text) {
+            if (text == QStringLiteral("适合宽度"))
+                fitWidth();
+            else if (text == QStringLiteral("整页"))
+                fitPage();
+            else if (int percent = QString(text).remove('%').trimmed().toInt(); percent > 0)
+                setZoom(percent / 100.0);
+        });
+        break;
+    }
+    case ToolExport: {
+        auto* tool = new QToolButton(toolbar_);
+        tool->setText(QStringLiteral("导出"));
+        tool->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tool->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(tool);
+        menu->addAction(QStringLiteral("PDF 文件…"), this, [this] { exportPdf(); });
+        menu->addAction(QStringLiteral("PNG 图片…"), this, [this] { exportPng(); });
+        menu->addAction(QStringLiteral("Excel 工作簿…"), this,
+                        [this] { emit customButtonClicked(kExcelFromExportMenu); });
+        tool->setMenu(menu);
+        toolbar_->addWidget(tool);
+        break;
+    }
+    default:
+        if (type >= ToolFirstCustom) button(QStringLiteral("按钮%1").arg(type), QStyle::SP_CommandLink);
+        break; // numbers without a meaning add nothing
+    }
+}
+
+void PrintViewer::triggerTool(int type) {
+    switch (type) {
+    case ToolFirstPage:
+        setCurrentPage(0);
+        break;
+    case ToolLastPage:
+        setCurrentPage(pageCount() - 1);
+        break;
+    case ToolPriorPage:
+        setCurrentPage(current_ - 1);
+        break;
+    case ToolNextPage:
+        setCurrentPage(current_ + 1);
+        break;
+    case ToolZoomIn:
+        setZoom(zoom_ * 1.25);
+        break;
+    case ToolZoomOut:
+        setZoom(zoom_ / 1.25);
+        break;
+    case ToolRefresh:
+        Start();
+        break;
+    case ToolFitWidth:
+        fitWidth();
+        break;
+    case ToolFitPage:
+        fitPage();
+        break;
+    case ToolPageSetup:
+        pageSetup();
+        break;
+    case ToolPrint:
+        printWithDialog();
+        break;
+    case ToolQuickPrint:
+        quickPrint();
+        break;
+    case ToolPageList:
+        pageList_->setVisible(!pageList_->isVisible());
+        break;
+    case ToolClose:
+        emit closeButtonClicked();
+        break;
+    case ToolContinuous:
+        setContinuous(!continuous_);
+        break;
+    case ToolExcel:
+        emit customButtonClicked(kExcelButton);
+        break;
+    default:
+        if (type >= ToolFirstCustom) emit customButtonClicked(type);
+        break;
+    }
+}
+
+namespace {
+// Runs the layout to its end before a command that needs every page.
+bool finishLayout(LayoutJob* job, const std::function<void(const QString&)>& fail) {
+    if (!job) return false;
+    try {
+        job->runToEnd();
+        return true;
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+} // namespace
+
+void PrintViewer::printWithDialog() {
+    if (!finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
+    view_->dropCache();
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer, *document_);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, std::max(1, pageCount()));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    if (dialog.exec() != QDialog::Accepted) return;
+    try {
+        printDocument(*document_, printer);
+    } catch (const std::exception& e) {
+        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+    }
+}
+
+void PrintViewer::quickPrint() {
+    if (!finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
+    view_->dropCache();
+    try {
+        if (QPrinterInfo::defaultPrinter().isNull()) throw ReportError("no printer is installed");
+        QPrinter printer(QPrinter::HighResolution);
+        configurePrinter(printer, *document_);
+        printDocument(*document_, printer);
+    } catch (const std::exception& e) {
+        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+    }
+}
+
+void PrintViewer::pageSetup() {
+    if (!report_) return;
+    PageSetup page = pageOverride_ ? *pageOverride_ : report_->Definition().page;
+    QPrinter printer(QPrinter::HighResolution);
+    auto [w, h] = paperSizeMm(page);
+    const bool landscape = page.orientation == Orientation::Landscape;
+    QSizeF portrait = landscape ? QSizeF(h, w) : QSizeF(w, h);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom),
+                    QPageLayout::Millimeter, QMarginsF()));
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QPageLayout chosen = printer.pageLayout();
+    switch (chosen.pageSize().id()) {
+    case QPageSize::A3:
+        page.paper = PaperSize::A3;
+        break;
+    case QPageSize::A4:
+        page.paper = PaperSize::A4;
+        break;
+    case QPageSize::A5:
+        page.paper = PaperSize::A5;
+        break;
+    case QPageSize::B5:
+        page.paper = PaperSize::B5;
+        break;
+    case QPageSize::Letter:
+        page.paper = PaperSize::Letter;
+        break;
+    default: {
+        page.paper = PaperSize::Custom;
+        QSizeF mm = chosen.pageSize().size(QPageSize::Millimeter);
+        page.width = mm.width();
+        page.height = mm.height();
+    }
+    }
+    page.orientation =
+        chosen.orientation() == QPageLayout::Landscape ? Orientation::Landscape : Orientation::Portrait;
+    QMarginsF m = chosen.margins(QPageLayout::Millimeter);
+    page.margins.left = m.left();
+    page.margins.top = m.top();
+    page.margins.right = m.right();
+    page.margins.bottom = m.bottom();
+    pageOverride_ = page;
+    Start();
+}
+
+void PrintViewer::exportPdf() {
+    auto file = platform::interaction().saveFileName("导出 PDF 文件", {{"PDF 文件 (*.pdf)", "*.pdf"}},
+                                                     report_ ? report_->Title() + ".pdf" : "report.pdf");
+    if (!file || !finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
+    try {
+        writePdf(*document_, *file);
+    } catch (const std::exception& e) {
+        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+    }
+}
+
+void PrintViewer::exportPng() {
+    auto file = platform::interaction().saveFileName("导出 PNG 图片", {{"PNG 图片 (*.png)", "*.png"}},
+                                                     report_ ? report_->Title() + ".png" : "report.png");
+    if (!file || !finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
+    try {
+        writePngs(*document_, *file, 150);
+    } catch (const std::exception& e) {
+        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+    }
+}
+
+void PrintViewer::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        setCurrentPage(current_ + 1);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentPage(current_ - 1);
+        break;
+    case Qt::Key_Home:
+        if (ctrl)
+            setCurrentPage(0);
+        else
+            QWidget::keyPressEvent(event);
+        break;
+    case Qt::Key_End:
+        if (ctrl)
+            setCurrentPage(pageCount() - 1);
+        else
+            QWidget::keyPressEvent(event);
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (ctrl) setZoom(zoom_ * 1.25);
+        break;
+    case Qt::Key_Minus:
+        if (ctrl) setZoom(zoom_ / 1.25);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+// --- the kit's own preview window ----------------------------------------------------------------
+
+PreviewDialog::PreviewDialog(report::Report& report, QWidget* parent) : QDialog(parent), report_(report) {
+    setWindowTitle(report.Title().empty()
+                       ? QStringLiteral("打印预览")
+                       : QStringLiteral("打印预览 - %1").arg(QString::fromStdString(report.Title())));
+    resize(1100, 860);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    viewer_ = new PrintViewer(this);
+    layout->addWidget(viewer_);
+    viewer_->SetReport(&report);
+    connect(viewer_, &PrintViewer::closeButtonClicked, this, &QDialog::reject);
+    connect(viewer_, &PrintViewer::customButtonClicked, this, [this](int id) {
+        if (id == kExcelButton || id == kExcelFromExportMenu) exportExcel();
+    });
+}
+
+void PreviewDialog::exportExcel() {
+    E2XLSOption options;
+    options.SetFileName((report_.Title().empty() ? std::string("report") : report_.Title()) + ".xlsx");
+    if (!options.ShowOptionDlg()) return;
+    viewer_->SetBusy(true);
+    try {
+        if (auto doc = viewer_->document()) {
+            // The layout may still be running; the workbook needs the data only, not the pages.
+            writeXlsx(*doc, options);
+        }
+    } catch (const std::exception& e) {
+        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+    }
+    viewer_->SetBusy(false);
+}
+
+} // namespace vx::report

@@ -1,0 +1,154 @@
+#include "report/qt_painter.h"
+
+#include "report/qt_measurer.h"
+#include "report/report.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include <map>
+
+namespace vx::report {
+
+namespace {
+
+QColor toQColor(Color c) {
+    return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
+}
+
+const QImage& decodedImage(const std::shared_ptr<const std::string>& png) {
+    // Pages are painted again and again (preview, thumbnails); decode each embedded image once.
+    static std::map<std::string, QImage> cache;
+    auto it = cache.find(*png);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 64) cache.clear();
+    QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(png->data()), static_cast<int>(png->size()), "PNG");
+    return cache.emplace(*png, std::move(image)).first->second;
+}
+
+QRectF imageTarget(const QImage& image, const QRectF& box, ImageFit fit) {
+    if (fit == ImageFit::Stretch || image.width() <= 0 || image.height() <= 0) return box;
+    QSizeF size = image.size();
+    if (fit == ImageFit::Zoom || size.width() > box.width() || size.height() > box.height())
+        size.scale(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
+                  size.height());
+}
+
+QPageLayout layoutFor(Lu width, Lu height) {
+    const bool landscape = width > height;
+    QSizeF portrait(toMm(landscape ? height : width), toMm(landscape ? width : height));
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
+    std::vector<QFont> fonts;
+    fonts.reserve(page.fonts.size());
+    for (const auto& spec : page.fonts) {
+        QFont font = makeFont(spec);
+        // Points on this device so that an em is spec.size points of paper at this scale.
+        font.setPointSizeF(spec.size * 2540.0 * s / dpi);
+        fonts.push_back(font);
+    }
+    auto pt = [&](Lu x, Lu y) { return QPointF(origin.x() + x * s, origin.y() + y * s); };
+    int currentFont = -1;
+    for (const auto& item : page.items) {
+        if (const auto* t = std::get_if<TextItem>(&item)) {
+            if (t->font != currentFont && t->font < fonts.size()) {
+                painter.setFont(fonts[t->font]);
+                currentFont = t->font;
+            }
+            painter.setPen(toQColor(t->color));
+            painter.drawText(pt(t->x, t->y),
+                             QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size())));
+        } else if (const auto* l = std::get_if<LineItem>(&item)) {
+            Qt::PenStyle style = l->style == LineStyle::Dash  ? Qt::DashLine
+                                 : l->style == LineStyle::Dot ? Qt::DotLine
+                                                              : Qt::SolidLine;
+            QPen pen(toQColor(l->color), std::max(l->width * s, 0.5), style,
+                     style == Qt::SolidLine ? Qt::SquareCap : Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(pt(l->x1, l->y1), pt(l->x2, l->y2));
+        } else if (const auto* r = std::get_if<RectItem>(&item)) {
+            QRectF rect(pt(r->x, r->y), QSizeF(r->w * s, r->h * s));
+            if (r->fill) painter.fillRect(rect, toQColor(*r->fill));
+            if (r->penWidth > 0) {
+                painter.setPen(QPen(toQColor(r->penColor), std::max(r->penWidth * s, 0.5)));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(rect);
+            }
+        } else if (const auto* im = std::get_if<ImageItem>(&item)) {
+            if (!im->png) continue;
+            const QImage& image = decodedImage(im->png);
+            if (image.isNull()) continue;
+            QRectF box(pt(im->x, im->y), QSizeF(im->w * s, im->h * s));
+            painter.drawImage(imageTarget(image, box, im->fit), image);
+        }
+    }
+    painter.restore();
+}
+
+QImage renderPage(const Page& page, double dpi) {
+    const double s = dpi / 2540.0;
+    QImage image(std::max(1, int(page.width * s + 0.5)), std::max(1, int(page.height * s + 0.5)),
+                 QImage::Format_RGB32);
+    const int dotsPerMeter = int(dpi / 0.0254 + 0.5);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, page, s);
+    painter.end();
+    return image;
+}
+
+void writePdf(const Document& doc, const std::string& path) {
+    QPdfWriter writer(QString::fromStdString(path));
+    constexpr int kResolution = 1200;
+    writer.setResolution(kResolution);
+    writer.setTitle(QString::fromStdString(doc.title()));
+    writer.setCreator(QStringLiteral("VXPrint"));
+    if (doc.pageCount() > 0) writer.setPageLayout(layoutFor(doc.pageWidth(0), doc.pageHeight(0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) throw ReportError("cannot write the PDF file " + path);
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0) {
+            if (doc.pageHeight(i) != doc.pageHeight(i - 1) || doc.pageWidth(i) != doc.pageWidth(i - 1))
+                writer.setPageLayout(layoutFor(doc.pageWidth(i), doc.pageHeight(i)));
+            writer.newPage();
+        }
+        paintPage(painter, doc.page(i), kResolution / 2540.0);
+    }
+    if (!painter.end()) throw ReportError("cannot write the PDF file " + path);
+}
+
+std::string pngPageName(const std::string& path, int index) {
+    if (index == 0) return path;
+    std::size_t dot = path.rfind('.');
+    std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    return path.substr(0, dot) + "-" + std::to_string(index + 1) + path.substr(dot);
+}
+
+std::vector<std::string> writePngs(const Document& doc, const std::string& path, int dpi) {
+    std::vector<std::string> files;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        std::string name = pngPageName(path, i);
+        if (!renderPage(doc.page(i), dpi).save(QString::fromStdString(name), "PNG"))
+            throw ReportError("cannot write the image file " + name);
+        files.push_back(name);
+    }
+    return files;
+}
+
+} // namespace vx::report

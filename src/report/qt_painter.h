@@ -1,0 +1,27 @@
+#pragma once
+// Painting laid-out pages with QPainter: the one way every output puts ink on a page.
+#include "report/layout.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+
+#include <string>
+
+namespace vx::report {
+
+// Paints `page` with its top-left corner at `origin` (device pixels), `pxPerLu` device pixels to
+// a hundredth of a millimetre.
+void paintPage(QPainter& painter, const Page& page, double pxPerLu, QPointF origin = {});
+
+// The page as an image at `dpi`, on white.
+QImage renderPage(const Page& page, double dpi);
+
+// Writes the whole document as PDF (vector text with embedded fonts). Throws ReportError.
+void writePdf(const Document& doc, const std::string& path);
+// Writes each page as PNG: PATH for page 1, PATH-2.png ... for the next. Returns the files.
+std::vector<std::string> writePngs(const Document& doc, const std::string& path, int dpi);
+// Name of the PNG file of page `index` (from 0) for an export to `path`.
+std::string pngPageName(const std::string& path, int index);
+
+} // namespace vx::report

@@ -1,0 +1,174 @@
+// The report object's outputs: printing, the kit's preview window and the exports.
+#include "report/print_viewer.h"
+#include "report/qt_measurer.h"
+#include "report/qt_output.h"
+#include "report/qt_painter.h"
+#include "report/report.h"
+
+#include <QDesktopServices>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QUrl>
+
+namespace vx::report {
+
+void configurePrinter(QPrinter& printer, const Document& doc) {
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(doc.title().empty() ? std::string("report") : doc.title()));
+    if (doc.pageCount() == 0) return;
+    const Lu w = doc.pageWidth(0), h = doc.pageHeight(0);
+    const bool landscape = w > h;
+    QSizeF portrait(toMm(landscape ? h : w), toMm(landscape ? w : h));
+    printer.setPageLayout(
+        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+}
+
+void printDocument(const Document& doc, QPrinter& printer) {
+    const QPageRanges ranges = printer.pageRanges();
+    QPainter painter;
+    if (!painter.begin(&printer)) throw ReportError("the printer could not start the print job");
+    // The printer's resolution, and the offset of the paper's corner from the painter's origin
+    // where the printer cannot paint the whole sheet.
+    const double pxPerLu = printer.resolution() / 2540.0;
+    const QPointF origin = -printer.paperRect(QPrinter::DevicePixel).topLeft();
+    bool first = true;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (!ranges.isEmpty() && !ranges.contains(i + 1)) continue;
+        if (!first && !printer.newPage()) throw ReportError("the printer refused a new page");
+        first = false;
+        paintPage(painter, doc.page(i), pxPerLu, origin);
+    }
+    if (!painter.end()) throw ReportError("the print job failed");
+}
+
+std::string xlsxFileName(const std::string& name) {
+    if (name.size() >= 4) {
+        std::string ext = name.substr(name.size() - 4);
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".xls") return name + "x";
+    }
+    return name;
+}
+
+std::shared_ptr<const Document> Report::GenerateForOutput() {
+    return Generate(qtMeasurer());
+}
+
+bool Report::Print(bool showDialog) {
+    auto doc = GenerateForOutput();
+    if (!showDialog && QPrinterInfo::defaultPrinter().isNull()) throw ReportError("no printer is installed");
+    QPrinter printer(QPrinter::HighResolution);
+    configurePrinter(printer, *doc);
+    if (showDialog) {
+        QPrintDialog dialog(&printer);
+        dialog.setMinMax(1, std::max(1, doc->pageCount()));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    }
+    printDocument(*doc, printer);
+    return true;
+}
+
+bool Report::PrintWith(const PrintOptions& options) {
+    auto doc = GenerateForOutput();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!options.outputFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(options.outputFile));
+    } else if (!options.printerName.empty()) {
+        if (QPrinterInfo::printerInfo(QString::fromStdString(options.printerName)).isNull())
+            throw ReportError("printer \"" + options.printerName + "\" is not installed");
+        printer.setPrinterName(QString::fromStdString(options.printerName));
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        throw ReportError("no printer is installed");
+    }
+    configurePrinter(printer, *doc);
+    printer.setCopyCount(std::max(1, options.copies));
+    switch (options.duplex) {
+    case PrintOptions::Duplex::Auto:
+        break;
+    case PrintOptions::Duplex::Off:
+        printer.setDuplex(QPrinter::DuplexNone);
+        break;
+    case PrintOptions::Duplex::LongSide:
+        printer.setDuplex(QPrinter::DuplexLongSide);
+        break;
+    case PrintOptions::Duplex::ShortSide:
+        printer.setDuplex(QPrinter::DuplexShortSide);
+        break;
+    }
+    if (options.fromPage > 0) {
+        QPageRanges ranges;
+        ranges.addRange(options.fromPage,
+                        options.toPage >= options.fromPage ? options.toPage : doc->pageCount());
+        printer.setPageRanges(ranges);
+    }
+    printDocument(*doc, printer);
+    return true;
+}
+
+void Report::PrintPreview(bool modal) {
+    auto dialog = std::make_unique<PreviewDialog>(*this);
+    if (!modal) {
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        dialog.release()->viewer()->Start(); // the window owns itself from here
+        return;
+    }
+    dialog->viewer()->Start();
+    dialog->exec();
+    if (!dialog->viewer()->errorText().isEmpty())
+        throw ReportError(dialog->viewer()->errorText().toStdString());
+}
+
+ExportOption* Report::PrepareExport(ExportType type) {
+    export_ = std::unique_ptr<ExportOption>(new ExportOption(type));
+    return export_.get();
+}
+
+void Report::UnprepareExport() {
+    export_.reset();
+}
+
+void Report::ExportToPdf(const std::string& path) {
+    writePdf(*GenerateForOutput(), path);
+}
+
+void Report::ExportToXlsx(const E2XLSOption& options) {
+    writeXlsx(*GenerateForOutput(), options);
+}
+
+bool Report::Export(bool doneOpen) {
+    if (!export_) throw ReportError("Export without PrepareExport");
+    // A copy: generation runs the events, which may load the template again.
+    const ExportOption option = *export_;
+    if (option.FileName().empty()) throw ReportError("no file name for the export");
+    std::string written;
+    switch (option.Type()) {
+    case ExportType::Excel: {
+        E2XLSOption excel = *ExportOption(option).AsE2XLSOption();
+        excel.SetFileName(xlsxFileName(excel.FileName()));
+        ExportToXlsx(excel);
+        written = excel.FileName();
+        break;
+    }
+    case ExportType::Pdf:
+        ExportToPdf(option.FileName());
+        written = option.FileName();
+        break;
+    case ExportType::Png:
+        written = writePngs(*GenerateForOutput(), option.FileName(), ExportOption(option).AsFileOption().dpi)
+                      .front();
+        break;
+    }
+    if (doneOpen) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(written)));
+    return true;
+}
+
+} // namespace vx::report

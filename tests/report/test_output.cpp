@@ -1,0 +1,230 @@
+// Outputs read back with standard tools: PDF text through pdftotext (Chinese included) and its fonts
+// through pdffonts, PNG page sizes, workbook cells from the sheet's XML, barcodes in the pixels.
+// Page images of the sample order land in BUILD/report-shots for a person to look at.
+#include "platform/interaction.h"
+#include "report/qt_measurer.h"
+#include "report/qt_output.h"
+#include "report/qt_painter.h"
+#include "report/report.h"
+#include "sample_order.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+namespace vx::report {
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "report_output_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *instance;
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
+    ::pclose(pipe);
+    return out;
+}
+
+std::string shotsDir() {
+    std::string dir = std::string(VX_BINARY_DIR) + "/report-shots";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+class Output : public ::testing::Test {
+  protected:
+    void SetUp() override { app(); }
+    test::TempDir dir;
+};
+
+TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
+    test::SampleOrder order;
+    const std::string pdf = dir.file("order.pdf");
+    order.main.ExportToPdf(pdf);
+    const std::string info = run("pdfinfo " + pdf);
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+
+    const std::string text = run("pdftotext -layout " + pdf + " -");
+    for (const char* expected :
+         {"销售订单", "苏州远航工业科技有限公司", "上海华东机电设备有限公司", "SO-2026-1001", "2026年1月5日",
+          "不锈钢六角螺栓", "本页小计", "合计", "第1页 共2页", "付款计划", "交货计划", "审批记录",
+          "信用额度内，同意发货", "制单人：系统管理员", "13%"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing from the PDF text: " << expected;
+    }
+    // The amount in capitals, from the header field.
+    EXPECT_TRUE(std::regex_search(text, std::regex("[壹贰叁肆伍陆柒捌玖]+[拾佰仟万]")));
+
+    const std::string fonts = run("pdffonts " + pdf);
+    EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << "glyphs drawn as paths, not text: " << fonts;
+    std::regex notEmbedded(R"(\n\S+\s+(CID )?TrueType\S*\s+\S+\s+no\s)");
+    EXPECT_FALSE(std::regex_search(fonts, notEmbedded)) << fonts;
+
+    // Page images for a person to look at.
+    auto doc = order.main.GenerateForOutput();
+    for (int i = 0; i < doc->pageCount(); ++i)
+        renderPage(doc->page(i), 110)
+            .save(QString::fromStdString(shotsDir() + "/sales_order-" + std::to_string(i + 1) + ".png"));
+}
+
+TEST_F(Output, PngPagesHaveThePaperSizeAtTheirResolution) {
+    test::SampleOrder order;
+    auto* option = order.main.PrepareExport(ExportType::Png);
+    option->AsFileOption().fileName = dir.file("order.png");
+    option->AsFileOption().dpi = 96;
+    ASSERT_TRUE(order.main.Export(false));
+    order.main.UnprepareExport();
+    QImage first(QString::fromStdString(dir.file("order.png")));
+    QImage second(QString::fromStdString(dir.file("order-2.png")));
+    EXPECT_EQ(first.size(), QSize(794, 1123)); // A4 at 96 dpi
+    EXPECT_EQ(second.size(), QSize(794, 1123));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("order-3.png")));
+
+    Report landscape;
+    ASSERT_TRUE(landscape.LoadFromText(
+        R"({"format": "vxprint-report", "version": 1, "page": {"paper": "A5", "orientation": "Landscape"}})"));
+    auto doc = landscape.GenerateForOutput();
+    EXPECT_EQ(renderPage(doc->page(0), 150).size(), QSize(1240, 874));
+}
+
+// A horizontal scan through a barcode changes between dark and light many times.
+int transitions(const QImage& image, int y, int x0, int x1) {
+    int count = 0;
+    bool dark = false;
+    for (int x = x0; x < x1; ++x) {
+        bool d = qGray(image.pixel(x, y)) < 128;
+        if (d != dark) ++count;
+        dark = d;
+    }
+    return count;
+}
+
+TEST_F(Output, BarcodesArePaintedAsBars) {
+    test::SampleOrder order;
+    auto doc = order.main.GenerateForOutput();
+    QImage page = renderPage(doc->page(0), 300);
+    const double px = 300 / 25.4; // pixels a millimetre
+    // Code 128 at 12 mm + (0, 3) .. (45, 16); QR code at 12 + (166, 0) .. (186, 20).
+    EXPECT_GT(transitions(page, int((10 + 9) * px), int(12 * px), int(57 * px)), 40);
+    EXPECT_GT(transitions(page, int((10 + 10) * px), int(178 * px), int(198 * px)), 10);
+}
+
+std::string unzip(const std::string& file, const std::string& member) {
+    return run("unzip -p " + file + " " + member);
+}
+
+TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
+    test::ScopedScriptedInteraction scripted;
+    test::SampleOrder order;
+    ExportOption* option = order.main.PrepareExport(ExportType::Excel);
+    E2XLSOption* excel = option->AsE2XLSOption();
+    ASSERT_NE(excel, nullptr);
+    excel->SetFileName(dir.file("CustomExport.xls"));
+    excel->SetExportFooterBlock(false);
+    scripted->queueFileName(dir.file("CustomExport.xls"));
+    ASSERT_TRUE(excel->ShowOptionDlg());
+    ASSERT_TRUE(order.main.Export(false));
+    order.main.UnprepareExport();
+
+    // An .xls name gets the workbook's real extension.
+    const std::string xlsx = dir.file("CustomExport.xlsx");
+    ASSERT_TRUE(std::filesystem::exists(xlsx));
+    const std::string sheet = unzip(xlsx, "xl/worksheets/sheet1.xml");
+    const std::string styles = unzip(xlsx, "xl/styles.xml");
+    // Title, header block, column titles.
+    EXPECT_NE(sheet.find("<t>销售订单</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<t>上海华东机电设备有限公司</t>"), std::string::npos);
+    EXPECT_NE(sheet.find("<t>商品名称</t>"), std::string::npos);
+    // Numbers are numbers: the first row's quantity 200 and amount 200 * 13.5.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="F\d+" s="\d+"><v>200</v></c>)")))
+        << sheet.substr(0, 3000);
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="H\d+" s="\d+"><v>2700</v></c>)")));
+    // Dates are dates: 2026-02-02 is Excel day 46055.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="J\d+" s="\d+"><v>46055</v></c>)")));
+    // The total is a formula with its value.
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<f>SUM\(H\d+:H\d+\)</f>)")));
+    // Display formats carried over.
+    EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos);
+    EXPECT_NE(styles.find("formatCode=\"0%\""), std::string::npos);
+    EXPECT_NE(styles.find("formatCode=\"yyyy-mm-dd\""), std::string::npos);
+    // Sub-report tables follow.
+    EXPECT_NE(sheet.find("<t>信用额度内，同意发货</t>"), std::string::npos);
+    EXPECT_EQ(sheet.find("<t>制单人：系统管理员</t>"), std::string::npos); // footer block switched off
+}
+
+TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
+    test::SampleOrder order;
+    PrintOptions options;
+    options.outputFile = dir.file("printed.pdf");
+    options.fromPage = 2;
+    options.toPage = 2;
+    ASSERT_TRUE(order.main.PrintWith(options));
+    const std::string info = run("pdfinfo " + options.outputFile);
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    const std::string text = run("pdftotext " + options.outputFile + " -");
+    EXPECT_NE(text.find("第2页 共2页"), std::string::npos);
+
+    PrintOptions missing;
+    missing.printerName = "no-such-printer";
+    try {
+        order.main.PrintWith(missing);
+        FAIL() << "printed to a printer that does not exist";
+    } catch (const ReportError& e) {
+        EXPECT_NE(std::string(e.what()).find("no-such-printer"), std::string::npos);
+    }
+}
+
+TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/long_document.grf"));
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 10000; ++i) {
+            rs.Append();
+            report.FieldByDBName("itemno")->SetValue(i);
+            report.FieldByDBName("goodsname")->SetValue("商品" + std::to_string(i));
+            report.FieldByDBName("quantity")->SetValue(1.0);
+            report.FieldByDBName("amount")->SetValue(10.0);
+            report.FieldByDBName("m_billcode")->SetValue("SO-2026-9001");
+            rs.Post();
+        }
+    };
+    auto doc = report.GenerateForOutput();
+    ASSERT_GT(doc->pageCount(), 200);
+    auto texts = [&](int page) {
+        std::string all;
+        for (const auto& item : doc->page(page).items)
+            if (const auto* t = std::get_if<TextItem>(&item)) all += t->text + "\n";
+        return all;
+    };
+    const std::string last = texts(doc->pageCount() - 1);
+    EXPECT_NE(last.find("承前页"), std::string::npos);
+    EXPECT_NE(last.find("100,000.00"), std::string::npos); // the report total
+    EXPECT_NE(last.find("壹拾万元整"), std::string::npos);
+    EXPECT_NE(texts(1).find("过次页"), std::string::npos);
+    renderPage(doc->page(1), 110).save(QString::fromStdString(shotsDir() + "/long_document-2.png"));
+}
+
+} // namespace
+} // namespace vx::report
