@@ -88,12 +88,11 @@ TEST_F(HttpClientTest, PostSendsTheFixedHeadersAndTheBodyByteForByte) {
 
 TEST_F(HttpClientTest, CompressedRepliesAreInflated) {
     const std::string text = std::string(5000, 'A') + "尾";
-    for (const auto& [encoding, bits] : {std::pair{"gzip", 31}, std::pair{"deflate", 15}}) {
-        const std::string body = compress(text, bits);
-        RawServer server([&](const std::string&) {
-            return RawServer::response("200 OK", body, std::string("Content-Encoding: ") + encoding + "\r\n");
-        });
-        EXPECT_EQ(post(server.host(), "/p", "a=1"), text) << encoding;
+    for (const auto& encoding : {std::pair{"gzip", 31}, std::pair{"deflate", 15}}) {
+        const std::string body = compress(text, encoding.second);
+        const std::string header = std::string("Content-Encoding: ") + encoding.first + "\r\n";
+        RawServer server([&](const std::string&) { return RawServer::response("200 OK", body, header); });
+        EXPECT_EQ(post(server.host(), "/p", "a=1"), text) << encoding.first;
     }
 }
 
