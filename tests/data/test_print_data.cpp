@@ -219,7 +219,8 @@ TEST_F(MergeTest, AppendsThenUpdatesByKey) {
     int events = 0;
     data.MergedSet.fieldByName("m_clientname").onChange = [&](platform::Field&) { ++events; };
     std::vector<platform::DataSetChange> seen;
-    data.MergedSet.addObserver([&](platform::DataSetChange c, int) { seen.push_back(c); });
+    const int observer =
+        data.MergedSet.addObserver([&](platform::DataSetChange c, int) { seen.push_back(c); });
 
     data.MergePrintData(data.Detail1Set, data.MergedSet, true);
     data.MergePrintData(data.MasterSet, data.MergedSet, false);
@@ -235,6 +236,7 @@ TEST_F(MergeTest, AppendsThenUpdatesByKey) {
     ASSERT_TRUE(data.MergedSet.fieldByName("m_clientname").onChange);
     EXPECT_EQ(seen, (std::vector<platform::DataSetChange>{platform::DataSetChange::Layout,
                                                           platform::DataSetChange::Layout}));
+    data.MergedSet.removeObserver(observer);
 }
 
 TEST_F(MergeTest, HeaderRowsAloneAndAClosedTarget) {
