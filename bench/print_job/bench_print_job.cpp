@@ -1,0 +1,130 @@
+// From launch to finished PDF, whole process, against the sample print service on loopback; and,
+// in the same run, headless Chromium printing the same rows as an HTML table to PDF, which is what
+// the web system's users do without a print helper. Needs Debian's chromium for the comparison.
+#include "core/data_folder.h"
+#include "core/launch.h"
+#include "core/session.h"
+#include "platform/interaction.h"
+#include "print/print_data_load.h"
+#include "support/print_service.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct Document {
+    const char* name;
+    const char* items; // LaunchUrl items
+};
+const Document kSalesOrder{"sales_order", "modeid=2012;billid=1001;printid=1"};
+const Document kLongOrder{"long_order_10000", "modeid=2012;billid=9001;printid=2"};
+
+vx::test::SamplePrintService& service() {
+    static vx::test::SamplePrintService instance;
+    return instance;
+}
+vx::test::TempDir& workDir() {
+    static vx::test::TempDir dir;
+    return dir;
+}
+std::string launchUrl(const Document& doc) {
+    return "ZEVIdadudODADudadAzu:host=" + service().host() + ";prodid=1;opid=7;optype=1;" + doc.items;
+}
+
+std::string escapeHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The document's rows as the web page would show them: fetched through the same protocol.
+std::string htmlFor(const Document& doc) {
+    std::string path = workDir().file(std::string(doc.name) + ".html");
+    if (std::filesystem::exists(path)) return path;
+    vx::SetDataPaths(vx::DataPathsIn(workDir().file("data-" + std::string(doc.name))));
+    vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(true));
+    vx::ParseLaunchUrl(launchUrl(doc));
+    vx::secret_char = service().key();
+    vx::print::PrintData data;
+    pugi::xml_document reply;
+    if (!vx::print::LoadPrintData(data, reply)) throw std::runtime_error("no print data for the HTML page");
+
+    const char* columns[] = {"itemno", "goodscode", "goodsname", "spec", "unitname", "quantity",
+                             "price", "amount", "taxrate", "deliverydate", "remark"};
+    auto& rows = data.MergedSet;
+    std::string html = "<!doctype html><html><head><meta charset=\"utf-8\"><style>"
+                       "body{font-family:'WenQuanYi Micro Hei';font-size:9pt}"
+                       "table{border-collapse:collapse;width:100%}td,th{border:1px solid #000;padding:2px}"
+                       "thead{display:table-header-group}"
+                       "</style></head><body><h2>销售订单 " +
+                       escapeHtml(rows.valueAt(0, rows.fieldByName("m_billcode").index()).toString()) +
+                       "</h2><p>" + escapeHtml(rows.valueAt(0, rows.fieldByName("m_clientname").index()).toString()) +
+                       "</p><table><thead><tr>";
+    for (const char* c : columns) html += std::string("<th>") + c + "</th>";
+    html += "</tr></thead><tbody>";
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        html += "<tr>";
+        for (const char* c : columns) html += "<td>" + escapeHtml(rows.valueAt(r, rows.fieldByName(c).index()).toString()) + "</td>";
+        html += "</tr>";
+    }
+    html += "</tbody></table></body></html>";
+    std::ofstream(path) << html;
+    return path;
+}
+
+void runChecked(benchmark::State& state, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& pdf) {
+    for (auto _ : state) {
+        std::filesystem::remove(pdf);
+        auto result = vx::test::runProcess(argv, env);
+        if (result.exitCode != 0 || !std::filesystem::exists(pdf)) {
+            state.SkipWithError((argv[0] + " failed: " + result.err.substr(0, 300)).c_str());
+            return;
+        }
+    }
+}
+
+void BM_Vxprint(benchmark::State& state, const Document& doc) {
+    const std::string pdf = workDir().file(std::string("vxprint-") + doc.name + ".pdf");
+    runChecked(state,
+               {VXPRINT_EXE, "--batch", "--data-dir=" + workDir().file("vxprint-data"), "--output=" + pdf,
+                launchUrl(doc)},
+               {"VXPRINT_SECRET_CHAR=" + service().key()}, pdf);
+}
+
+void BM_Chromium(benchmark::State& state, const Document& doc) {
+    const std::string chromium = "/usr/bin/chromium";
+    if (!std::filesystem::exists(chromium)) {
+        state.SkipWithError("chromium is not installed (apt-get install chromium)");
+        return;
+    }
+    const std::string html = htmlFor(doc);
+    const std::string pdf = workDir().file(std::string("chromium-") + doc.name + ".pdf");
+    runChecked(state,
+               {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + workDir().file("chromium-profile"), "--no-pdf-header-footer",
+                "--print-to-pdf=" + pdf, "file://" + html},
+               {}, pdf);
+}
+
+BENCHMARK_CAPTURE(BM_Vxprint, sales_order, kSalesOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_Chromium, sales_order, kSalesOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Vxprint, long_order_10000, kLongOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_Chromium, long_order_10000, kLongOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
