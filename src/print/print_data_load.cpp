@@ -88,7 +88,7 @@ void ReadPrintPayload(pugi::xml_node data, PrintData& p) {
 
 bool LoadPrintData(PrintData& printData, pugi::xml_document& reply) {
     WriteLog("获取打印数据    Begin. ", "数据");
-    bool loaded = false;
+    std::string failure;
     {
         BusyCursor busy;
         ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
@@ -98,13 +98,15 @@ bool LoadPrintData(PrintData& printData, pugi::xml_document& reply) {
             if (!result.ok()) throw PrintDataError(result.failure);
             if (!result.data) throw PrintDataError("The reply has no <xml_data> element");
             ReadPrintPayload(result.data, printData);
-            loaded = true;
         } catch (const std::exception& e) {
-            MsgError(std::string("Failed to get print data！\r\n") + e.what(), "错误");
+            failure = e.what();
+            if (failure.empty()) failure = "an error without a message";
         }
     }
+    // Shown with the normal cursor back.
+    if (!failure.empty()) MsgError("Failed to get print data！\r\n" + failure, "错误");
     WriteLog("获取打印数据    End. ", "数据");
-    return loaded;
+    return failure.empty();
 }
 
 } // namespace vx::print
