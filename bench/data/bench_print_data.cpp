@@ -6,6 +6,8 @@
 //   WholePath    = unscramble + parse + define, fill and merge the PrintDataSets
 //   BareParse    = pugixml parsing the same (unscrambled) XML, as the reply is parsed
 //   ReadPayload  = define, fill and merge alone, on an already parsed reply
+//   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
+//                  pass; linear growth from 10k to 100k rows shows neither is quadratic
 #include "bench/data/print_data_payload.h"
 #include "core/session.h"
 #include "net/mime64.h"
@@ -141,9 +143,31 @@ void BM_ReadPayload(benchmark::State& state) {
     report(state, reply, peak);
 }
 
+void BM_FeeList(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    setUpSession();
+    std::string billIds;
+    const std::string xml = vx::bench::feeListReply(rows, billIds);
+    vx::m_asModeID = "2057";
+    vx::m_asBillID = billIds;
+    pugi::xml_document doc;
+    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, xml);
+    for (auto _ : state) {
+        vx::print::PrintData data;
+        vx::print::ReadPrintPayload(envelope.data, data);
+        // 10 x 18.125 - 100 = 81.25 for every bill.
+        if (data.MergedSet.recordCount() != rows ||
+            data.MergedSet.valueAt(rows - 1, data.MergedSet.fieldByName("m_shouldamt").index()) !=
+                vx::platform::Variant(81.25))
+            std::abort();
+    }
+    state.counters["rows"] = rows;
+}
+
 BENCHMARK(BM_WholePath)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPayload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeeList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -141,4 +141,52 @@ inline std::string longOrderReply(int rows) {
     return xml;
 }
 
+// A processing-fee list (document type "2057") of rows / 10 bills with ten detail rows each: every
+// header row is merged by key and every bill gets its own pass. `billIds` receives the id list.
+inline std::string feeListReply(int rows, std::string& billIds) {
+    const Columns masterFields = {{"billid", "t_keyid|0"},     {"billcode", "varchar|30"},
+                                  {"appamt", "t_amount|0"},    {"lcappamt", "t_amount|0"},
+                                  {"shouldamt", "t_amount|0"}, {"lcshouldamt", "t_amount|0"}};
+    const Columns detailFields = {{"billid", "t_keyid|0"},       {"itemno", "t_integer|0"},
+                                  {"goodsname", "varchar|100"},  {"amount", "t_amount|0"},
+                                  {"lcamount", "t_amount|0"},    {"expenseamt", "t_amount|0"},
+                                  {"lcexpenseamt", "t_amount|0"}};
+    const int bills = rows / 10;
+    std::string xml = "<response><errno>0</errno><errmsg></errmsg><xml_data>";
+    appendElement(xml, "keyfield", "billid");
+    appendElement(xml, "companyname", "华东精工机械有限公司");
+    appendElement(xml, "printor", "王晓梅");
+    appendElement(xml, "printdate", "2026-3-18");
+    xml += "<master_field>";
+    for (const auto& [name, typeAndSize] : masterFields)
+        appendElement(xml, name, typeAndSize);
+    xml += "</master_field><detail1_field>";
+    for (const auto& [name, typeAndSize] : detailFields)
+        appendElement(xml, name, typeAndSize);
+    xml += "</detail1_field><master_data>";
+    billIds.clear();
+    for (int b = 1; b <= bills; ++b) {
+        const std::string id = std::to_string(b);
+        billIds += (b > 1 ? "," : "") + id;
+        appendRow(xml, {{"billid", id},
+                        {"billcode", "JG-" + id},
+                        {"appamt", "100.00"},
+                        {"lcappamt", "0"},
+                        {"shouldamt", "0"},
+                        {"lcshouldamt", "0"}});
+    }
+    xml += "</master_data><detail1_data>";
+    for (int n = 0; n < bills * 10; ++n) {
+        appendRow(xml, {{"billid", std::to_string(n / 10 + 1)},
+                        {"itemno", std::to_string(n % 10 + 1)},
+                        {"goodsname", "减速机箱体精加工"},
+                        {"amount", "520.00"},
+                        {"lcamount", "520.00"},
+                        {"expenseamt", "18.125"},
+                        {"lcexpenseamt", "18.125"}});
+    }
+    xml += "</detail1_data></xml_data></response>";
+    return xml;
+}
+
 } // namespace vx::bench
