@@ -282,3 +282,14 @@ TEST_F(ScriptedLoad, ConnectionFailure) {
     EXPECT_EQ(errors()[0].rfind("连接服务失败：", 0), 0u) << errors()[0];
     EXPECT_EQ(count(log(), kEnd), 0);
 }
+
+TEST_F(ScriptedLoad, UndecodableReply) {
+    m_asEncry = "true";
+    secret_char.clear(); // no key to unscramble with
+    EXPECT_FALSE(loadFrom("c2NyYW1ibGVk"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_EQ(
+        errors()[0].rfind("Failed to get print data！\r\nThe reply is scrambled but no scramble key", 0), 0u)
+        << errors()[0];
+    EXPECT_EQ(count(log(), kEnd), 1);
+}
