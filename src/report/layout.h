@@ -31,6 +31,8 @@ class Document {
     Lu pageHeight(int index) const;
     const ReportData& data() const;
     const std::string& title() const;
+    // The metrics the document was laid out with (outputs place glyphs by them).
+    std::shared_ptr<const TextMeasurer> measurer() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
 

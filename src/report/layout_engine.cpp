@@ -1176,6 +1176,9 @@ const ReportData& Document::data() const {
 const std::string& Document::title() const {
     return state_->data->def->title;
 }
+std::shared_ptr<const TextMeasurer> Document::measurer() const {
+    return state_->measurer;
+}
 std::string Document::controlText(const ControlDef& control, int record) const {
     return state_->exportText(control, record);
 }

@@ -48,6 +48,15 @@ QFont makeFont(const FontSpec& spec) {
 }
 
 const FaceMetrics& QtMeasurer::face(const FontSpec& spec) const {
+    if (last_ && spec.bold == lastSpec_.bold && spec.italic == lastSpec_.italic &&
+        spec.family == lastSpec_.family)
+        return *last_;
+    lastSpec_ = spec;
+    last_ = &lookUp(spec);
+    return *last_;
+}
+
+const FaceMetrics& QtMeasurer::lookUp(const FontSpec& spec) const {
     std::string key = spec.family + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
     auto it = faces_.find(key);
     if (it != faces_.end()) return *it->second;

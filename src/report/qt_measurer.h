@@ -17,7 +17,11 @@ class QtMeasurer : public TextMeasurer {
     const FaceMetrics& face(const FontSpec& font) const override;
 
   private:
+    const FaceMetrics& lookUp(const FontSpec& spec) const;
     mutable std::map<std::string, std::unique_ptr<FaceMetrics>> faces_;
+    // Layout asks for the same face many times in a row.
+    mutable FontSpec lastSpec_;
+    mutable const FaceMetrics* last_ = nullptr;
 };
 
 // The measurer every output shares (needs a QGuiApplication).

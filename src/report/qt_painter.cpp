@@ -1,5 +1,6 @@
 #include "report/qt_painter.h"
 
+#include "report/pdf_writer.h"
 #include "report/qt_measurer.h"
 #include "report/report.h"
 
@@ -113,6 +114,23 @@ QImage renderPage(const Page& page, double dpi) {
 }
 
 void writePdf(const Document& doc, const std::string& path) {
+    {
+        PdfWriter writer(path, doc.title(), doc.measurer());
+        bool written = true;
+        for (int i = 0; i < doc.pageCount() && written; ++i) {
+            Page page = doc.page(i);
+            if ((written = writer.canWrite(page))) writer.addPage(page);
+        }
+        if (written) {
+            writer.finish();
+            return;
+        }
+    }
+    // A font our writer cannot embed (not TrueType outlines): Qt's PDF engine can.
+    writePdfWithQt(doc, path);
+}
+
+void writePdfWithQt(const Document& doc, const std::string& path) {
     QPdfWriter writer(QString::fromStdString(path));
     constexpr int kResolution = 1200;
     writer.setResolution(kResolution);

@@ -81,6 +81,19 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
     std::regex notEmbedded(R"(\n\S+\s+(CID )?TrueType\S*\s+\S+\s+no\s)");
     EXPECT_FALSE(std::regex_search(fonts, notEmbedded)) << fonts;
 
+    // Glyphs stand where layout put them: the page total's right edge is the amount column's right
+    // edge less its padding, 12 + 155 - 1 = 166 mm from the paper's left edge.
+    const std::string boxes = run("pdftotext -bbox -f 1 -l 1 " + pdf + " -");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        boxes, m, std::regex(R"re(xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">135,150.00<)re")))
+        << boxes.substr(0, 2000);
+    EXPECT_NEAR(std::stod(m[1]), 166 * 72 / 25.4, 0.5);
+
+    // Qt's PDF engine, kept for fonts our writer cannot embed, writes the same text.
+    writePdfWithQt(*order.main.GenerateForOutput(), dir.file("qt.pdf"));
+    EXPECT_NE(run("pdftotext " + dir.file("qt.pdf") + " -").find("信用额度内，同意发货"), std::string::npos);
+
     // Page images for a person to look at.
     auto doc = order.main.GenerateForOutput();
     for (int i = 0; i < doc->pageCount(); ++i)

@@ -1,0 +1,778 @@
+#include "report/pdf_writer.h"
+
+#include "report/qt_measurer.h"
+#include "report/report.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QRawFont>
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace vx::report {
+
+namespace {
+
+// --- bytes ---------------------------------------------------------------------------------------
+
+std::uint16_t be16(const QByteArray& b, int at) {
+    return static_cast<std::uint16_t>((std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]));
+}
+std::uint32_t be32(const QByteArray& b, int at) {
+    return (std::uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
+}
+void put16(std::string& s, std::uint32_t v) {
+    s += char((v >> 8) & 0xFF);
+    s += char(v & 0xFF);
+}
+void put32(std::string& s, std::uint32_t v) {
+    put16(s, v >> 16);
+    put16(s, v & 0xFFFF);
+}
+std::uint32_t tableChecksum(std::string_view data) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < data.size(); i += 4) {
+        std::uint32_t word = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            word = (word << 8) | (i + k < data.size() ? std::uint8_t(data[i + k]) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+void appendInt(std::string& s, long long v) {
+    char buffer[24];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    s.append(buffer, r.ptr);
+}
+
+void appendReal(std::string& s, double v) {
+    char buffer[32];
+    auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, std::round(v * 1000) / 1000, std::chars_format::fixed);
+    s.append(buffer, r.ptr);
+}
+
+void appendColor(std::string& s, Color c, const char* op) {
+    appendReal(s, ((c >> 16) & 0xFF) / 255.0);
+    s += ' ';
+    appendReal(s, ((c >> 8) & 0xFF) / 255.0);
+    s += ' ';
+    appendReal(s, (c & 0xFF) / 255.0);
+    s += ' ';
+    s += op;
+    s += '\n';
+}
+
+std::string deflate(std::string_view data, int level) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                  static_cast<uLong>(data.size()), level) != Z_OK)
+        throw ReportError("PDF stream compression failed");
+    out.resize(size);
+    return out;
+}
+
+std::string hex4(std::uint32_t v) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, v >>= 4)
+        s[std::size_t(i)] = digits[v & 0xF];
+    return s;
+}
+
+// UTF-16BE with a byte order mark, as a PDF hex string: text outside ASCII in the document info.
+std::string pdfTextString(const std::string& utf8) {
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::string s = "<FEFF";
+    for (QChar c : text)
+        s += hex4(c.unicode());
+    return s + ">";
+}
+
+// --- TrueType subsets ----------------------------------------------------------------------------
+
+// A font program with only the used glyphs' outlines; glyph ids stay as they are, so the PDF maps
+// character ids to glyph ids one to one.
+std::string subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& used) {
+    const QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), loca = raw.fontTable("loca"),
+                     glyf = raw.fontTable("glyf");
+    if (head.size() < 54 || maxp.size() < 6) throw ReportError("font without head/maxp tables");
+    const bool longLoca = be16(head, 50) != 0;
+    const int numGlyphs = be16(maxp, 4);
+    auto offset = [&](int gid) -> std::uint32_t {
+        if (longLoca) return 4 * (gid + 1) <= loca.size() ? be32(loca, 4 * gid) : 0;
+        return 2 * (gid + 1) <= loca.size() ? std::uint32_t(be16(loca, 2 * gid)) * 2 : 0;
+    };
+    // Composite glyphs bring their components.
+    std::set<std::uint32_t> keep(used.begin(), used.end());
+    keep.insert(0);
+    std::vector<std::uint32_t> queue(keep.begin(), keep.end());
+    while (!queue.empty()) {
+        std::uint32_t gid = queue.back();
+        queue.pop_back();
+        if (int(gid) >= numGlyphs) continue;
+        std::uint32_t start = offset(int(gid)), end = offset(int(gid) + 1);
+        if (end <= start + 10 || end > std::uint32_t(glyf.size())) continue;
+        if (std::int16_t(be16(glyf, int(start))) >= 0) continue;
+        std::uint32_t pos = start + 10;
+        for (;;) {
+            if (pos + 4 > end) break;
+            std::uint16_t flags = be16(glyf, int(pos)), component = be16(glyf, int(pos + 2));
+            if (keep.insert(component).second) queue.push_back(component);
+            pos += 4 + ((flags & 0x0001) ? 4 : 2);
+            if (flags & 0x0008)
+                pos += 2;
+            else if (flags & 0x0040)
+                pos += 4;
+            else if (flags & 0x0080)
+                pos += 8;
+            if (!(flags & 0x0020)) break;
+        }
+    }
+    std::string newGlyf, newLoca;
+    for (int gid = 0; gid < numGlyphs; ++gid) {
+        put32(newLoca, std::uint32_t(newGlyf.size()));
+        if (!keep.count(std::uint32_t(gid))) continue;
+        std::uint32_t start = offset(gid), end = offset(gid + 1);
+        if (end > start && end <= std::uint32_t(glyf.size())) {
+            newGlyf.append(glyf.constData() + start, end - start);
+            while (newGlyf.size() % 4)
+                newGlyf += '\0';
+        }
+    }
+    put32(newLoca, std::uint32_t(newGlyf.size()));
+    std::string newHead(head.constData(), std::size_t(head.size()));
+    newHead[8] = newHead[9] = newHead[10] = newHead[11] = 0; // checkSumAdjustment, set below
+    newHead[50] = 0;
+    newHead[51] = 1; // long offsets
+    std::map<std::string, std::string> tables = {{"glyf", newGlyf}, {"head", newHead}, {"loca", newLoca}};
+    for (const char* tag : {"cvt ", "fpgm", "hhea", "hmtx", "maxp", "prep"}) {
+        QByteArray t = raw.fontTable(tag);
+        if (!t.isEmpty()) tables[tag] = std::string(t.constData(), std::size_t(t.size()));
+    }
+    const std::uint16_t n = static_cast<std::uint16_t>(tables.size());
+    std::uint16_t power = 1, log2 = 0;
+    while (power * 2 <= n)
+        power *= 2, ++log2;
+    std::string font;
+    put32(font, 0x00010000);
+    put16(font, n);
+    put16(font, power * 16u);
+    put16(font, log2);
+    put16(font, n * 16u - power * 16u);
+    std::uint32_t at = 12 + 16u * n;
+    std::string body;
+    std::size_t headAt = 0;
+    for (const auto& [tag, data] : tables) {
+        font += tag;
+        put32(font, tableChecksum(data));
+        put32(font, at + std::uint32_t(body.size()));
+        put32(font, std::uint32_t(data.size()));
+        if (tag == "head") headAt = at + body.size();
+        body += data;
+        while (body.size() % 4)
+            body += '\0';
+    }
+    font += body;
+    std::uint32_t adjustment = 0xB1B0AFBAu - tableChecksum(font);
+    for (int k = 0; k < 4; ++k)
+        font[headAt + 8 + std::size_t(k)] = char((adjustment >> (24 - 8 * k)) & 0xFF);
+    return font;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+class PdfWriter::Impl {
+  public:
+    Impl(const std::string& path, const std::string& title, std::shared_ptr<const TextMeasurer> measurer)
+        : path_(path), title_(title), measurer_(std::move(measurer)) {
+        file_ = std::fopen(path.c_str(), "wb");
+        if (!file_) throw ReportError("cannot write the PDF file " + path);
+        write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        catalog_ = newObject();
+        pages_ = newObject();
+    }
+
+    ~Impl() {
+        if (file_) std::fclose(file_);
+    }
+
+    bool canWrite(const Page& page) {
+        for (const auto& spec : page.fonts)
+            for (Resource* r : chainFor(spec).resources)
+                if (!r->embeddable) return false;
+        return true;
+    }
+
+    void addPage(const Page& page) {
+        const double ptPerLu = 72.0 / 2540.0;
+        std::string c;
+        c.reserve(64 * 1024);
+        c += "0.0283464567 0 0 -0.0283464567 0 ";
+        appendReal(c, page.height * ptPerLu);
+        c += " cm\n";
+        state_ = GraphicsState{};
+        std::set<Resource*> fonts;
+        std::set<int> images;
+        std::vector<Chain*> chains; // the page's fonts, looked up once
+        for (const auto& spec : page.fonts)
+            chains.push_back(&chainFor(spec));
+        bool inText = false;
+        for (const auto& item : page.items) {
+            const bool isText = std::holds_alternative<TextItem>(item);
+            if (isText != inText) {
+                c += isText ? "BT\n" : "ET\n";
+                inText = isText;
+            }
+            if (const auto* t = std::get_if<TextItem>(&item)) {
+                if (t->font < chains.size()) text(c, page.fonts[t->font], *chains[t->font], *t, fonts);
+            } else if (const auto* l = std::get_if<LineItem>(&item)) {
+                line(c, *l);
+            } else if (const auto* r = std::get_if<RectItem>(&item)) {
+                rect(c, *r);
+            } else if (const auto* im = std::get_if<ImageItem>(&item)) {
+                if (int id = image(*im); id > 0) {
+                    images.insert(id);
+                    c += "q ";
+                    appendInt(c, im->w);
+                    c += " 0 0 ";
+                    appendInt(c, -im->h);
+                    c += ' ';
+                    appendInt(c, im->x);
+                    c += ' ';
+                    appendInt(c, im->y + im->h);
+                    c += " cm /Im";
+                    appendInt(c, id);
+                    c += " Do Q\n";
+                }
+            }
+        }
+        if (inText) c += "ET\n";
+
+        const int contents = newObject();
+        writeStream(contents, "", c);
+        const int pageObject = newObject();
+        pageObjects_.push_back(pageObject);
+        std::string p = "<< /Type /Page /Parent ";
+        appendInt(p, pages_);
+        p += " 0 R /MediaBox [0 0 ";
+        appendReal(p, page.width * ptPerLu);
+        p += ' ';
+        appendReal(p, page.height * ptPerLu);
+        p += "] /Contents ";
+        appendInt(p, contents);
+        p += " 0 R /Resources << /ProcSet [/PDF /Text /ImageC]";
+        if (!fonts.empty()) {
+            p += " /Font <<";
+            for (Resource* r : fonts) {
+                p += " /F";
+                appendInt(p, r->number);
+                p += ' ';
+                appendInt(p, r->type0);
+                p += " 0 R";
+            }
+            p += " >>";
+        }
+        if (!images.empty()) {
+            p += " /XObject <<";
+            for (int id : images) {
+                p += " /Im";
+                appendInt(p, id);
+                p += ' ';
+                appendInt(p, id);
+                p += " 0 R";
+            }
+            p += " >>";
+        }
+        p += " >> >>";
+        writeObject(pageObject, p);
+    }
+
+    void finish() {
+        for (auto& r : resources_)
+            writeFont(*r);
+        std::string kids = "<< /Type /Pages /Kids [";
+        for (int id : pageObjects_) {
+            appendInt(kids, id);
+            kids += " 0 R ";
+        }
+        kids += "] /Count ";
+        appendInt(kids, static_cast<long long>(pageObjects_.size()));
+        kids += " >>";
+        writeObject(pages_, kids);
+        writeObject(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
+        const int info = newObject();
+        writeObject(info, "<< /Title " + pdfTextString(title_) +
+                              " /Creator (VXPrint) /Producer (VXPrint report kit) >>");
+        const long xref = offset_;
+        std::string x = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+        for (long o : offsets_) {
+            char line[24];
+            std::snprintf(line, sizeof line, "%010ld 00000 n \n", o);
+            x += line;
+        }
+        x += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
+             std::to_string(catalog_) + " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
+             std::to_string(xref) + "\n%%EOF\n";
+        write(x);
+        if (std::fclose(file_) != 0 || failed_) {
+            file_ = nullptr;
+            throw ReportError("cannot write the PDF file " + path_);
+        }
+        file_ = nullptr;
+    }
+
+  private:
+    // One embedded font: a face with a style synthesised or not.
+    struct Resource {
+        QRawFont raw;
+        const FaceMetrics* metrics = nullptr;
+        bool syntheticBold = false, syntheticItalic = false;
+        bool embeddable = false;
+        int number = 0, type0 = 0;
+        std::unordered_map<char32_t, std::uint32_t> glyphOf;
+        std::map<std::uint32_t, std::pair<char32_t, float>> used; // glyph: character, advance (em)
+    };
+    struct Chain {
+        std::vector<Resource*> resources; // the font, then its fallback for characters it lacks
+        double sizeLu = 0;
+    };
+    struct GraphicsState {
+        Resource* font = nullptr;
+        double size = -1;
+        std::optional<Color> fill, stroke;
+        Lu lineWidth = -1;
+        int dash = -1, cap = -1, render = 0;
+    };
+
+    void write(std::string_view s) {
+        if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
+        offset_ += static_cast<long>(s.size());
+    }
+
+    int newObject() {
+        offsets_.push_back(0);
+        return static_cast<int>(offsets_.size());
+    }
+
+    void writeObject(int id, const std::string& body) {
+        offsets_[std::size_t(id - 1)] = offset_;
+        write(std::to_string(id) + " 0 obj\n" + body + "\nendobj\n");
+    }
+
+    void writeStream(int id, const std::string& dict, std::string_view data, int level = 6) {
+        const std::string packed = deflate(data, level);
+        offsets_[std::size_t(id - 1)] = offset_;
+        write(std::to_string(id) + " 0 obj\n<< " + dict + " /Filter /FlateDecode /Length " +
+              std::to_string(packed.size()) + " >>\nstream\n");
+        write(packed);
+        write("\nendstream\nendobj\n");
+    }
+
+    Resource* resourceFor(const QRawFont& raw, const FontSpec& spec) {
+        // The face's own style (head.macStyle: bit 0 bold, bit 1 italic) tells whether Qt drew a
+        // style it had to make up; the PDF then makes it up the same way.
+        const QByteArray head = raw.fontTable("head");
+        const std::uint16_t macStyle = head.size() >= 46 ? be16(head, 44) : 0;
+        const bool synthBold = spec.bold && !(macStyle & 1);
+        const bool synthItalic = spec.italic && !(macStyle & 2);
+        const std::string key = raw.familyName().toStdString() + "|" + raw.styleName().toStdString() + "|" +
+                                (synthBold ? "b" : "") + (synthItalic ? "i" : "") + "|" +
+                                (spec.bold ? "B" : "") + (spec.italic ? "I" : "") + "|" + spec.family;
+        auto it = resourceIndex_.find(key);
+        if (it != resourceIndex_.end()) return it->second;
+        auto r = std::make_unique<Resource>();
+        r->raw = raw;
+        FontSpec face = spec;
+        face.size = 1;
+        r->metrics = &measurer_->face(face);
+        r->syntheticBold = synthBold;
+        r->syntheticItalic = synthItalic;
+        r->embeddable = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
+        r->number = static_cast<int>(resources_.size()) + 1;
+        r->type0 = newObject();
+        Resource* ptr = r.get();
+        resources_.push_back(std::move(r));
+        resourceIndex_.emplace(key, ptr);
+        return ptr;
+    }
+
+    Chain& chainFor(const FontSpec& spec) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%g", spec.size);
+        const std::string key =
+            spec.family + "|" + size + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
+        auto it = chains_.find(key);
+        if (it != chains_.end()) return it->second;
+        Chain chain;
+        chain.sizeLu = spec.size * 2540.0 / 72.0;
+        QFont font = makeFont(spec);
+        font.setPixelSize(256);
+        QRawFont primary = QRawFont::fromFont(font);
+        if (primary.isValid()) chain.resources.push_back(resourceFor(primary, spec));
+        QRawFont fallback = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+        if (fallback.isValid() && (!primary.isValid() || fallback.familyName() != primary.familyName()))
+            chain.resources.push_back(resourceFor(fallback, spec));
+        if (chain.resources.empty()) { // nothing Qt can name: mark the page for the fallback path
+            auto r = std::make_unique<Resource>();
+            chain.resources.push_back(r.get());
+            resources_.push_back(std::move(r));
+        }
+        return chains_.emplace(key, std::move(chain)).first->second;
+    }
+
+    static std::uint32_t glyphIn(Resource& r, char32_t cp) {
+        auto it = r.glyphOf.find(cp);
+        if (it != r.glyphOf.end()) return it->second;
+        QChar chars[2];
+        int n = 0;
+        if (cp > 0xFFFF) {
+            chars[0] = QChar::highSurrogate(cp);
+            chars[1] = QChar::lowSurrogate(cp);
+            n = 2;
+        } else {
+            chars[0] = QChar(char16_t(cp));
+            n = 1;
+        }
+        quint32 glyphs[2] = {0, 0};
+        int count = 2;
+        if (!r.raw.glyphIndexesForChars(chars, n, glyphs, &count)) glyphs[0] = 0;
+        r.glyphOf.emplace(cp, glyphs[0]);
+        return glyphs[0];
+    }
+
+    void setFill(std::string& c, Color color) {
+        if (state_.fill == color) return;
+        appendColor(c, color, "rg");
+        state_.fill = color;
+    }
+    void setStroke(std::string& c, Color color) {
+        if (state_.stroke == color) return;
+        appendColor(c, color, "RG");
+        state_.stroke = color;
+    }
+    void setLineWidth(std::string& c, Lu width) {
+        if (state_.lineWidth == width) return;
+        appendInt(c, width);
+        c += " w\n";
+        state_.lineWidth = width;
+    }
+
+    void text(std::string& c, const FontSpec& spec, Chain& chain, const TextItem& t,
+              std::set<Resource*>& fonts) {
+        setFill(c, t.color);
+        double x = t.x;
+        std::size_t i = 0;
+        const std::string& s = t.text;
+        Resource* current = nullptr;
+        std::string glyphs;
+        auto flush = [&](double startX) {
+            if (!current || glyphs.empty()) return;
+            fonts.insert(current);
+            if (state_.font != current || state_.size != chain.sizeLu) {
+                c += "/F";
+                appendInt(c, current->number);
+                c += ' ';
+                appendReal(c, chain.sizeLu);
+                c += " Tf\n";
+                state_.font = current;
+                state_.size = chain.sizeLu;
+            }
+            const int render = current->syntheticBold ? 2 : 0;
+            if (render != state_.render) {
+                c += render ? "2 Tr\n" : "0 Tr\n";
+                state_.render = render;
+            }
+            if (render) {
+                setStroke(c, t.color);
+                setLineWidth(c, static_cast<Lu>(std::lround(chain.sizeLu * 0.03)));
+            }
+            c += current->syntheticItalic ? "1 0 0.2 -1 " : "1 0 0 -1 ";
+            appendReal(c, startX);
+            c += ' ';
+            appendInt(c, t.y);
+            c += " Tm <";
+            c += glyphs;
+            c += "> Tj\n";
+            glyphs.clear();
+        };
+        double segmentX = x;
+        while (i < s.size()) {
+            // Decode one UTF-8 character (invalid bytes as U+FFFD, as layout measured them).
+            unsigned char b = static_cast<unsigned char>(s[i]);
+            std::size_t len = b < 0x80           ? 1
+                              : (b >> 5) == 0x6  ? 2
+                              : (b >> 4) == 0xE  ? 3
+                              : (b >> 3) == 0x1E ? 4
+                                                 : 0;
+            char32_t cp = 0xFFFD;
+            if (len && i + len <= s.size()) {
+                cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+                for (std::size_t k = 1; k < len; ++k)
+                    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+            } else {
+                len = 1;
+            }
+            i += len;
+            Resource* r = chain.resources.front();
+            std::uint32_t gid = glyphIn(*r, cp);
+            for (std::size_t k = 1; gid == 0 && k < chain.resources.size(); ++k) {
+                if (std::uint32_t g = glyphIn(*chain.resources[k], cp)) {
+                    r = chain.resources[k];
+                    gid = g;
+                }
+            }
+            if (r != current) {
+                flush(segmentX);
+                current = r;
+                segmentX = x;
+            }
+            const float advance = r->metrics->advance(cp);
+            r->used.emplace(gid, std::make_pair(cp, advance));
+            glyphs += hex4(gid);
+            x += advance * chain.sizeLu;
+        }
+        flush(segmentX);
+        if (spec.underline) {
+            // Underline: outside the text object, so close and reopen it.
+            c += "ET\n";
+            setStroke(c, t.color);
+            setLineWidth(c, static_cast<Lu>(std::lround(chain.sizeLu * 0.05)));
+            const Lu y = t.y + static_cast<Lu>(std::lround(chain.sizeLu * 0.12));
+            appendInt(c, t.x);
+            c += ' ';
+            appendInt(c, y);
+            c += " m ";
+            appendInt(c, static_cast<long long>(std::lround(x)));
+            c += ' ';
+            appendInt(c, y);
+            c += " l S\nBT\n";
+            state_.font = nullptr; // a new text object starts without a font
+        }
+    }
+
+    void line(std::string& c, const LineItem& l) {
+        setStroke(c, l.color);
+        setLineWidth(c, l.width);
+        const int dash = static_cast<int>(l.style);
+        if (dash != state_.dash) {
+            c += l.style == LineStyle::Dash  ? "[150 100] 0 d 0 J\n"
+                 : l.style == LineStyle::Dot ? "[20 60] 0 d 1 J\n"
+                                             : "[] 0 d 2 J\n";
+            state_.dash = dash;
+        }
+        appendInt(c, l.x1);
+        c += ' ';
+        appendInt(c, l.y1);
+        c += " m ";
+        appendInt(c, l.x2);
+        c += ' ';
+        appendInt(c, l.y2);
+        c += " l S\n";
+    }
+
+    void rect(std::string& c, const RectItem& r) {
+        auto box = [&] {
+            appendInt(c, r.x);
+            c += ' ';
+            appendInt(c, r.y);
+            c += ' ';
+            appendInt(c, r.w);
+            c += ' ';
+            appendInt(c, r.h);
+            c += " re ";
+        };
+        if (r.fill) {
+            setFill(c, *r.fill);
+            box();
+            c += "f\n";
+        }
+        if (r.penWidth > 0) {
+            setStroke(c, r.penColor);
+            setLineWidth(c, r.penWidth);
+            if (state_.dash != 0) {
+                c += "[] 0 d 2 J\n";
+                state_.dash = 0;
+            }
+            box();
+            c += "S\n";
+        }
+    }
+
+    // An embedded PNG as an image XObject (written once however often it is used); 0 when the
+    // bytes do not decode.
+    int image(const ImageItem& im) {
+        if (!im.png) return 0;
+        auto it = images_.find(*im.png);
+        if (it != images_.end()) return it->second;
+        QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(im.png->data()),
+                                          static_cast<int>(im.png->size()));
+        int id = 0;
+        if (!decoded.isNull()) {
+            const QImage rgb = decoded.convertToFormat(QImage::Format_RGB888);
+            std::string pixels;
+            pixels.reserve(std::size_t(rgb.width()) * rgb.height() * 3);
+            for (int y = 0; y < rgb.height(); ++y)
+                pixels.append(reinterpret_cast<const char*>(rgb.constScanLine(y)),
+                              std::size_t(rgb.width()) * 3);
+            std::string mask;
+            int maskId = 0;
+            if (decoded.hasAlphaChannel()) {
+                const QImage alpha = decoded.convertToFormat(QImage::Format_Alpha8);
+                for (int y = 0; y < alpha.height(); ++y)
+                    mask.append(reinterpret_cast<const char*>(alpha.constScanLine(y)),
+                                std::size_t(alpha.width()));
+                maskId = newObject();
+                writeStream(maskId,
+                            "/Type /XObject /Subtype /Image /Width " + std::to_string(alpha.width()) +
+                                " /Height " + std::to_string(alpha.height()) +
+                                " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                            mask);
+            }
+            id = newObject();
+            std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(rgb.width()) +
+                               " /Height " + std::to_string(rgb.height()) +
+                               " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+            if (maskId) dict += " /SMask " + std::to_string(maskId) + " 0 R";
+            writeStream(id, dict, pixels);
+        }
+        images_.emplace(*im.png, id);
+        return id;
+    }
+
+    void writeFont(Resource& r) {
+        if (!r.type0 || r.used.empty()) {
+            if (r.type0) writeObject(r.type0, "null"); // a slot taken for a font no page used
+            return;
+        }
+        std::set<std::uint32_t> glyphs;
+        for (const auto& [gid, info] : r.used)
+            glyphs.insert(gid);
+        const std::string program = subsetTrueType(r.raw, glyphs);
+        // Subset tag from the glyph set, so the same subset gets the same name.
+        std::uint32_t hash = 2166136261u;
+        for (std::uint32_t g : glyphs)
+            hash = (hash ^ g) * 16777619u;
+        std::string tag;
+        for (int k = 0; k < 6; ++k, hash /= 26)
+            tag += char('A' + hash % 26);
+        std::string name;
+        for (QChar ch : r.raw.familyName())
+            if (ch.unicode() > 32 && ch.unicode() < 127 && ch != '(' && ch != ')' && ch != '/')
+                name += char(ch.unicode());
+        if (name.empty()) name = "Font" + std::to_string(r.number);
+        if (r.syntheticBold) name += ",Bold";
+        const std::string baseFont = tag + "+" + name;
+
+        const int fontFile = newObject();
+        writeStream(fontFile, "/Length1 " + std::to_string(program.size()), program);
+
+        const QByteArray head = r.raw.fontTable("head"), hhea = r.raw.fontTable("hhea");
+        const double unitsPerEm = head.size() >= 20 ? be16(head, 18) : 1000;
+        auto scaled = [&](std::int16_t v) {
+            return static_cast<long long>(std::lround(v * 1000.0 / unitsPerEm));
+        };
+        std::string d = "<< /Type /FontDescriptor /FontName /" + baseFont + " /Flags 4 /FontBBox [";
+        if (head.size() >= 44) {
+            for (int at : {36, 38, 40, 42}) {
+                appendInt(d, scaled(std::int16_t(be16(head, at))));
+                d += ' ';
+            }
+        }
+        d += "] /ItalicAngle 0 /Ascent ";
+        appendInt(d, hhea.size() >= 8 ? scaled(std::int16_t(be16(hhea, 4))) : 800);
+        d += " /Descent ";
+        appendInt(d, hhea.size() >= 8 ? scaled(std::int16_t(be16(hhea, 6))) : -200);
+        d += " /CapHeight 700 /StemV 80 /FontFile2 " + std::to_string(fontFile) + " 0 R >>";
+        const int descriptor = newObject();
+        writeObject(descriptor, d);
+
+        // Widths as layout measured them, so the PDF places each glyph where the preview does.
+        std::string widths = "[";
+        for (const auto& [gid, info] : r.used) {
+            appendInt(widths, gid);
+            widths += " [";
+            appendReal(widths, info.second * 1000.0);
+            widths += "] ";
+        }
+        widths += "]";
+        const int cidFont = newObject();
+        writeObject(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
+                                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                                 "/FontDescriptor " +
+                                 std::to_string(descriptor) + " 0 R /DW 1000 /W " + widths +
+                                 " /CIDToGIDMap /Identity >>");
+
+        std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        std::vector<std::pair<std::uint32_t, char32_t>> map;
+        for (const auto& [gid, info] : r.used)
+            map.emplace_back(gid, info.first);
+        for (std::size_t k = 0; k < map.size(); k += 100) {
+            const std::size_t n = std::min<std::size_t>(100, map.size() - k);
+            cmap += std::to_string(n) + " beginbfchar\n";
+            for (std::size_t j = k; j < k + n; ++j) {
+                cmap += "<" + hex4(map[j].first) + "> <";
+                char32_t cp = map[j].second;
+                if (cp > 0xFFFF) {
+                    cp -= 0x10000;
+                    cmap += hex4(0xD800 + (cp >> 10)) + hex4(0xDC00 + (cp & 0x3FF));
+                } else {
+                    cmap += hex4(cp);
+                }
+                cmap += ">\n";
+            }
+            cmap += "endbfchar\n";
+        }
+        cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        const int toUnicode = newObject();
+        writeStream(toUnicode, "", cmap);
+
+        writeObject(r.type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
+                                 " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cidFont) +
+                                 " 0 R] /ToUnicode " + std::to_string(toUnicode) + " 0 R >>");
+    }
+
+    std::string path_, title_;
+    std::shared_ptr<const TextMeasurer> measurer_;
+    std::FILE* file_ = nullptr;
+    bool failed_ = false;
+    long offset_ = 0;
+    std::vector<long> offsets_; // by object id - 1
+    int catalog_ = 0, pages_ = 0;
+    std::vector<int> pageObjects_;
+    std::vector<std::unique_ptr<Resource>> resources_;
+    std::map<std::string, Resource*> resourceIndex_;
+    std::map<std::string, Chain> chains_;
+    std::map<std::string, int> images_;
+    GraphicsState state_;
+};
+
+PdfWriter::PdfWriter(const std::string& path, const std::string& title,
+                     std::shared_ptr<const TextMeasurer> measurer)
+    : impl_(std::make_unique<Impl>(path, title, std::move(measurer))) {}
+PdfWriter::~PdfWriter() = default;
+bool PdfWriter::canWrite(const Page& page) {
+    return impl_->canWrite(page);
+}
+void PdfWriter::addPage(const Page& page) {
+    impl_->addPage(page);
+}
+void PdfWriter::finish() {
+    impl_->finish();
+}
+
+} // namespace vx::report
