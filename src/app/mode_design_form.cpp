@@ -6,6 +6,8 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "preview/print_view_form.h"
+#include "print/print_job.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +28,13 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), commandLine_(commandLine) {
+    printJob_ = std::make_unique<print::PrintJob>(
+        print::PrintDestination{commandLine.output, commandLine.printer, commandLine.batch});
+    printJob_->showPreviewWindow = [this](report::Report& report) {
+        preview::TPrintViewForm form(this);
+        form.AttachReport(report);
+        form.exec();
+    };
     buildWidgets();
     pnlSet->hide();
     ParseLaunchUrl();
@@ -101,8 +110,13 @@ bool TModeDesignForm::FormShow() {
 }
 
 bool TModeDesignForm::RunPrintMode() {
-    MsgError("Printing documents is not available in this build yet.", "错误");
-    exitCode_ = 1;
+    if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
+        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", "错误");
+        exitCode_ = 1;
+        return true;
+    }
+    printJob_->Run();
+    exitCode_ = ErrorBoxShown() ? 1 : 0;
     return true;
 }
 

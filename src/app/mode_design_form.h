@@ -5,10 +5,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+
+namespace vx::print {
+class PrintJob;
+}
 
 namespace vx::app {
 
@@ -43,6 +49,8 @@ private:
     void ShowSettings();
 
     CommandLine commandLine_;
+    // The print job's datasets, reply document and report components: created with the window.
+    std::unique_ptr<print::PrintJob> printJob_;
     int exitCode_ = 0;
     bool shownOnce_ = false;
 
