@@ -96,7 +96,8 @@ class Recordset {
     bool appending_ = false;
 };
 
-// A column's content cell: which field it shows and how.
+// A column's content cell: which field it shows and how. WordWrap and CanGrow are the two
+// settings a designer's field catalogue switches on for every cell.
 class ContentCellRef {
   public:
     const std::string& FieldName() const;
@@ -322,7 +323,9 @@ class Report {
     // Print: false when the user cancelled the print dialog.
     bool Print(bool showDialog);
     bool PrintWith(const PrintOptions& options);
-    // The kit's own preview window; modal waits until it closes.
+    // The kit's own preview window (print_viewer.h: PreviewDialog). Modal waits until it closes and
+    // then throws what the generation failed with; otherwise the window lives on by itself and the
+    // report must outlive it. The program's own preview window embeds a PrintViewer instead.
     void PrintPreview(bool modal);
     // An export: prepare, adjust the options, Export, then UnprepareExport.
     ExportOption* PrepareExport(ExportType type);
