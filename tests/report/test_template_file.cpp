@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vx::report {
 namespace {
 
@@ -99,6 +101,22 @@ TEST(TemplateFile, CanonicalTextRoundTripsByteForByte) {
     ASSERT_TRUE(def.detailGrid);
     EXPECT_EQ(def.detailGrid->columns[0].total.aggregate, Aggregate::Sum);
     EXPECT_EQ(def.reportHeader->controls[3].subReport.value()->detailGrid->columns[0].width, 30);
+}
+
+TEST(TemplateFile, SampleTemplatesLoadAndSaveStably) {
+    int count = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VX_SOURCE_DIR) + "/samples/templates")) {
+        if (entry.path().extension() != ".grf") continue;
+        ++count;
+        const std::string text = test::readFile(entry.path());
+        ReportDefinition def;
+        ASSERT_NO_THROW(def = readTemplate(text)) << entry.path();
+        const std::string saved = writeTemplate(def);
+        EXPECT_EQ(readTemplate(saved), def) << entry.path();
+        EXPECT_EQ(writeTemplate(readTemplate(saved)), saved) << entry.path();
+    }
+    EXPECT_GE(count, 2);
 }
 
 TEST(TemplateFile, UnknownKeysSurviveWhereTheyStood) {
