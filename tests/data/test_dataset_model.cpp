@@ -13,13 +13,22 @@ using namespace vx::platform;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "dataset_model_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
+// One application for the program, gone before the process exits (a QApplication destroyed among
+// the exit handlers outlives Qt's own globals).
+class QtApplication : public ::testing::Environment {
+  public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    int argc_ = 1;
+    char name_[20] = "dataset_model_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+// gtest owns its environments.
+[[maybe_unused]] ::testing::Environment* const kQtApplication =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<QtApplication>().release());
 
 void defineOrderLines(DataSet& ds) {
     ds.addFieldDef("itemno", FieldType::Integer);
@@ -58,7 +67,6 @@ struct Signals {
 } // namespace
 
 TEST(DataSetTableModel, ShowsRowsFieldsAndFollowsChanges) {
-    app();
     DataSet ds;
     defineOrderLines(ds);
     appendLine(ds, 1, "深沟球轴承", 10);
@@ -104,7 +112,6 @@ TEST(DataSetTableModel, ShowsRowsFieldsAndFollowsChanges) {
 }
 
 TEST(DataSetTableModel, OutlivesItsDataSet) {
-    app();
     auto ds = std::make_unique<DataSet>();
     defineOrderLines(*ds);
     appendLine(*ds, 1, "a", 1);
@@ -117,7 +124,6 @@ TEST(DataSetTableModel, OutlivesItsDataSet) {
 
 // Renders a grid over the model to a PNG for a person to look at.
 TEST(DataSetTableModel, GridPicture) {
-    app();
     DataSet ds;
     defineOrderLines(ds);
     const char* names[] = {"深沟球轴承", "骨架油封", "梅花弹性联轴器", "普通V带"};
