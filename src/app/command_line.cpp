@@ -32,7 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.version = true;
         else if (arg == "--register")
             cl.registerHandler = true;
-        else if (takeValue(arg, "output", cl.output, cl.error) || takeValue(arg, "printer", cl.printer, cl.error) ||
+        else if (takeValue(arg, "output", cl.output, cl.error) ||
+                 takeValue(arg, "printer", cl.printer, cl.error) ||
                  takeValue(arg, "data-dir", cl.dataDir, cl.error))
             ;
         else if (cl.error.empty())

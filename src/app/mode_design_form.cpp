@@ -23,7 +23,9 @@
 namespace vx::app {
 
 namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 } // namespace
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
@@ -133,10 +135,16 @@ void TModeDesignForm::ShowSettings() {
     plnList->hide();
 }
 
-bool TModeDesignForm::settingsShown() const { return pnlSet->isVisibleTo(this); }
-bool TModeDesignForm::templateListShown() const { return plnList->isVisibleTo(this); }
+bool TModeDesignForm::settingsShown() const {
+    return pnlSet->isVisibleTo(this);
+}
+bool TModeDesignForm::templateListShown() const {
+    return plnList->isVisibleTo(this);
+}
 
-void TModeDesignForm::BtnRegisterClick() { RegisterUrlProtocol(commandLine_.launchUrl); }
+void TModeDesignForm::BtnRegisterClick() {
+    RegisterUrlProtocol(commandLine_.launchUrl);
+}
 
 void TModeDesignForm::BtnOkClick() {
     WriteIniString("VXPRINT", "showprintview", cbShow->isChecked() ? "true" : "false");

@@ -20,7 +20,7 @@ namespace vx::app {
 
 class TModeDesignForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Throws what start-up throws (a "modeid" that is not an integer, a malformed accname).
     TModeDesignForm(const CommandLine& commandLine, QWidget* parent = nullptr);
     ~TModeDesignForm() override;
@@ -36,12 +36,12 @@ public:
     bool settingsShown() const;
     bool templateListShown() const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void buildWidgets();
     void ParseLaunchUrl();
     bool RunPrintMode();

@@ -26,7 +26,8 @@ TPrintViewForm::TPrintViewForm(QWidget* owner) : QDialog(owner), viewer_(new rep
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() * 0.95);
     resize(size);
-    connect(viewer_, &report::PrintViewer::closeButtonClicked, this, &TPrintViewForm::GRPrintViewer1CloseButtonClick);
+    connect(viewer_, &report::PrintViewer::closeButtonClicked, this,
+            &TPrintViewForm::GRPrintViewer1CloseButtonClick);
     connect(viewer_, &report::PrintViewer::customButtonClicked, this,
             &TPrintViewForm::GRPrintViewer1CustomButtonClick);
 }
@@ -46,7 +47,8 @@ void TPrintViewForm::showEvent(QShowEvent* event) {
 
 void TPrintViewForm::FormShow() {
     viewer_->ResetToolbarContent();
-    for (int type : kPreviewToolbar) viewer_->AddToolbarControl(type);
+    for (int type : kPreviewToolbar)
+        viewer_->AddToolbarControl(type);
     viewer_->UpdateToolbar();
 }
 
@@ -56,7 +58,9 @@ void TPrintViewForm::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void TPrintViewForm::GRPrintViewer1CloseButtonClick() { close(); }
+void TPrintViewForm::GRPrintViewer1CloseButtonClick() {
+    close();
+}
 
 void TPrintViewForm::GRPrintViewer1CustomButtonClick(int btnId) {
     if (btnId >= report::ToolFirstCustom) {

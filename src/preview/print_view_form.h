@@ -11,11 +11,12 @@ class Report;
 namespace vx::preview {
 
 // The viewer's toolbar, by tool-control number (1 stands between groups).
-inline constexpr int kPreviewToolbar[] = {1, 16, 14, 15, 17, 18, 1, 11, 12, 13, 1, 8, 9, 10, 1, 60, 61, 1, 19};
+inline constexpr int kPreviewToolbar[] = {1, 16, 14, 15, 17, 18, 1,  11, 12, 13,
+                                          1, 8,  9,  10, 1,  60, 61, 1,  19};
 
 class TPrintViewForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TPrintViewForm(QWidget* owner = nullptr);
     ~TPrintViewForm() override;
 
@@ -29,11 +30,11 @@ public:
     // Where the Excel export is offered.
     static QString defaultExportFile();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormShow();
     void exportToExcel();
 

@@ -16,7 +16,7 @@ namespace vx::print {
 namespace {
 // The wait cursor for as long as one step runs.
 class BusyCursor {
-public:
+  public:
     BusyCursor() { platform::interaction().beginBusy(); }
     ~BusyCursor() { platform::interaction().endBusy(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -26,7 +26,8 @@ public:
 bool endsWith(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) return false;
     for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i])
+            return false;
     return true;
 }
 } // namespace
@@ -37,7 +38,9 @@ void PrintJob::Run() {
     if (LoadPrintData()) LoadPrintTemplate();
 }
 
-bool PrintJob::LoadPrintData() { return print::LoadPrintData(data_, reply_); }
+bool PrintJob::LoadPrintData() {
+    return print::LoadPrintData(data_, reply_);
+}
 
 void PrintJob::LoadPrintTemplate() {
     WriteLog("获取打印模板    Begin. ", "模板");
@@ -107,7 +110,8 @@ void PrintJob::printOrWrite() {
         report.PrintWith(options);
         return;
     }
-    if (destination_.batch) throw report::ReportError("Batch printing needs --output=FILE or --printer=NAME.");
+    if (destination_.batch)
+        throw report::ReportError("Batch printing needs --output=FILE or --printer=NAME.");
     report.Print(true);
 }
 

@@ -19,7 +19,7 @@ struct PrintDestination {
 };
 
 class PrintJob {
-public:
+  public:
     explicit PrintJob(PrintDestination destination = {});
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
@@ -39,7 +39,7 @@ public:
     ReportBinding& reports() { return binding_; }
     pugi::xml_document& XMLDocument1() { return reply_; }
 
-private:
+  private:
     void printOrWrite();
     PrintDestination destination_;
     PrintData data_;

@@ -9,7 +9,8 @@
 namespace vx::print {
 
 namespace {
-constexpr const char* kNoDetailGrid = "The print template has no detail grid, so the document's rows cannot be printed.";
+constexpr const char* kNoDetailGrid =
+    "The print template has no detail grid, so the document's rows cannot be printed.";
 } // namespace
 
 ReportBinding::ReportBinding(PrintData& data) : data_(data) {
@@ -37,12 +38,14 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
     std::vector<std::pair<int, report::Field*>> bound;
     bound.reserve(static_cast<size_t>(fieldCount));
     for (int i = 0; i < fieldCount; ++i)
-        if (report::Field* field = report.FieldByDBName(dataSet.field(i).name())) bound.emplace_back(i, field);
+        if (report::Field* field = report.FieldByDBName(dataSet.field(i).name()))
+            bound.emplace_back(i, field);
 
     const int rows = dataSet.recordCount();
     for (int row = 0; row < rows; ++row) {
         records.Append();
-        for (const auto& [index, field] : bound) field->SetValue(dataSet.valueAt(row, index));
+        for (const auto& [index, field] : bound)
+            field->SetValue(dataSet.valueAt(row, index));
         records.Post();
     }
 }
@@ -62,7 +65,7 @@ void ReportBinding::OnGridppReportFetchRecord() {
 
     WriteLog("设置打印参数集合....... ", "打印");
     const std::pair<const char*, const std::string*> parameters[] = {
-        {"打印人", &m_asPrintor},     {"编制单位", &m_asCompanyname}, {"打印日期", &m_asPrintdate},
+        {"打印人", &m_asPrintor},      {"编制单位", &m_asCompanyname}, {"打印日期", &m_asPrintdate},
         {"报表名称", &m_asReportname}, {"账套编号", &m_asAccsetname},
     };
     for (const auto& [name, value] : parameters)
@@ -75,7 +78,8 @@ void ReportBinding::OnGridppReportFetchRecord() {
             if (report::SubReport* sub = control->AsSubReport()) sub->SetReport(component);
 }
 
-void ReportBinding::fetchSubReport(report::Report& report, platform::DataSet& dataSet, const char* controlName) {
+void ReportBinding::fetchSubReport(report::Report& report, platform::DataSet& dataSet,
+                                   const char* controlName) {
     WriteLog(std::string("设置子报表[") + controlName + "]打印数据....... ", "打印");
     if (!dataSet.active()) return;
     // A sub-report without a grid of its own has nothing to receive: it prints as designed.
@@ -83,8 +87,12 @@ void ReportBinding::fetchSubReport(report::Report& report, platform::DataSet& da
     FeedDetailRecords(report, dataSet);
 }
 
-void ReportBinding::OnSubReport2FetchRecord() { fetchSubReport(SubReport2, data_.Detail2Set, "SubReport2"); }
-void ReportBinding::OnSubReport3FetchRecord() { fetchSubReport(SubReport3, data_.Detail3Set, "SubReport3"); }
+void ReportBinding::OnSubReport2FetchRecord() {
+    fetchSubReport(SubReport2, data_.Detail2Set, "SubReport2");
+}
+void ReportBinding::OnSubReport3FetchRecord() {
+    fetchSubReport(SubReport3, data_.Detail3Set, "SubReport3");
+}
 void ReportBinding::OnSubRptApprovedFetchRecord() {
     fetchSubReport(SubRptApproved, data_.ApprovedSet, "SubRptApproved");
 }

@@ -11,7 +11,7 @@ namespace vx::print {
 
 // The report components of a print job and their event handlers.
 class ReportBinding {
-public:
+  public:
     explicit ReportBinding(PrintData& data);
     ReportBinding(const ReportBinding&) = delete;
     ReportBinding& operator=(const ReportBinding&) = delete;
@@ -34,7 +34,7 @@ public:
     void OnSubRptApprovedInitialize() { clearDataSource(SubRptApproved); }
     void OnSubRptApprovedFetchRecord();
 
-private:
+  private:
     static void clearDataSource(report::Report& report);
     void fetchSubReport(report::Report& report, platform::DataSet& dataSet, const char* controlName);
     PrintData& data_;

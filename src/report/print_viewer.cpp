@@ -1,5 +1,8 @@
 #include "report/print_viewer.h"
 
+#include <QResizeEvent>
+#include <QShowEvent>
+
 #include "platform/interaction.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -223,10 +226,7 @@ void PrintViewer::Start() {
         return;
     }
     view_->relayout();
-    if (zoomMode_ == ZoomMode::FitWidth)
-        fitWidth();
-    else if (zoomMode_ == ZoomMode::FitPage)
-        fitPage();
+    refit();
     progress_->setVisible(!job_->done());
     if (!job_->done()) timer_->start();
     refreshChrome();
@@ -308,6 +308,23 @@ void PrintViewer::setZoom(double zoom) {
     view_->dropCache();
     view_->relayout();
     setCurrentPage(current_);
+}
+
+void PrintViewer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refit();
+}
+
+void PrintViewer::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refit();
+}
+
+void PrintViewer::refit() {
+    if (zoomMode_ == ZoomMode::FitWidth)
+        fitWidth();
+    else if (zoomMode_ == ZoomMode::FitPage)
+        fitPage();
 }
 
 void PrintViewer::fitWidth() {

@@ -114,9 +114,13 @@ class PrintViewer : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Fit width and fit page follow the window's size.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void layoutSlice();
+    void refit();
     void fail(const QString& message);
     void refreshChrome();
     void addTool(int type);

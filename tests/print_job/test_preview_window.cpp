@@ -26,14 +26,14 @@ namespace {
 // Records what the program asks the desktop to open instead of opening it.
 class OpenedUrls : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> urls;
-public slots:
+  public slots:
     void open(const QUrl& url) { urls << url; }
 };
 
 class PreviewWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::qtApp();
         ResetSessionGlobals();
@@ -54,7 +54,8 @@ protected:
     void waitForLayout(report::PrintViewer& viewer) {
         QElapsedTimer timer;
         timer.start();
-        while (!viewer.layoutDone() && timer.elapsed() < 20000) QCoreApplication::processEvents();
+        while (!viewer.layoutDone() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents();
     }
 
     test::TempDir dir;
@@ -75,11 +76,14 @@ TEST_F(PreviewWindowTest, ShowsTheReportWithItsToolbarAndSavesAPicture) {
     EXPECT_TRUE(form.GRPrintViewer1()->Running() || form.GRPrintViewer1()->layoutDone());
     EXPECT_EQ(form.GRPrintViewer1()->pageCount(), 2);
     EXPECT_EQ(form.GRPrintViewer1()->errorText(), "");
+    // Fit width follows the shown window, not the size the viewer had when the report was attached.
+    EXPECT_GT(form.GRPrintViewer1()->zoom(), 0.5);
 
     auto* toolbar = form.GRPrintViewer1()->findChild<QToolBar*>();
     ASSERT_NE(toolbar, nullptr);
     int separators = 0, commands = 0;
-    for (QAction* action : toolbar->actions()) (action->isSeparator() ? separators : commands)++;
+    for (QAction* action : toolbar->actions())
+        (action->isSeparator() ? separators : commands)++;
     EXPECT_EQ(separators, 5);
     EXPECT_GE(commands, 13);
 

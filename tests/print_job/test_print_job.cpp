@@ -25,7 +25,7 @@ std::string pdfText(const std::string& pdf) {
 }
 
 class PrintJobTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::qtApp();
         ResetSessionGlobals();
@@ -41,16 +41,20 @@ protected:
     void run(const std::string& items, const std::string& output = "out.pdf") {
         ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
         secret_char = service.key();
-        job = std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
+        job =
+            std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
         job->Run();
     }
     std::string errors() const {
         std::string text;
-        for (const auto& box : ui->shown()) text += "[" + box.title + "] " + box.message + "\n";
+        for (const auto& box : ui->shown())
+            text += "[" + box.title + "] " + box.message + "\n";
         return text;
     }
     report::Recordset& records(report::Report& r) { return r.DetailGrid()->Recordset(); }
-    std::string templateFile(const std::string& name) const { return service.dataDir() + "/templates/" + name; }
+    std::string templateFile(const std::string& name) const {
+        return service.dataDir() + "/templates/" + name;
+    }
     // Rewrites the service's copy of a template with one text replaced.
     void editTemplate(const std::string& name, const std::string& from, const std::string& to) const {
         std::string text = test::readFile(templateFile(name));
@@ -87,8 +91,8 @@ TEST_F(PrintJobTest, SalesOrderPrintsEveryRowHeaderParameterAndSubReport) {
     ASSERT_EQ(records(reports.SubRptApproved).RecordCount(), 3);
 
     const std::string text = pdfText(dir.file("out.pdf"));
-    for (const char* expected : {"SO-2026-1001", "苏州恒远自动化设备有限公司", "付款计划", "交货计划", "审批记录",
-                                 "部门经理审批", "总经理审批", "001 华东精工"})
+    for (const char* expected : {"SO-2026-1001", "苏州恒远自动化设备有限公司", "付款计划", "交货计划",
+                                 "审批记录", "部门经理审批", "总经理审批", "001 华东精工"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     // The approval trail prints in payload order.
     EXPECT_LT(text.find("部门经理审批"), text.find("财务审核"));
@@ -97,8 +101,9 @@ TEST_F(PrintJobTest, SalesOrderPrintsEveryRowHeaderParameterAndSubReport) {
     // The downloaded template is gone; the log has every step.
     EXPECT_TRUE(std::filesystem::is_empty(m_asTplPath));
     const std::string log = test::readFile(dir.file("vxprint.log"));
-    for (const char* line : {"[数据] 获取打印数据    Begin. ", "[数据] 获取打印数据    End. ", "[模板] 获取打印模板    Begin. ",
-                             "[打印] 生成打印文件    Begin. ", "[打印] 打印结束.", "[模板] 获取打印模板    End. "})
+    for (const char* line :
+         {"[数据] 获取打印数据    Begin. ", "[数据] 获取打印数据    End. ", "[模板] 获取打印模板    Begin. ",
+          "[打印] 生成打印文件    Begin. ", "[打印] 打印结束.", "[模板] 获取打印模板    End. "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
@@ -143,10 +148,12 @@ TEST_F(PrintJobTest, FeeListShowsTheComputedAmounts) {
     ASSERT_GT(merged.recordCount(), 0);
     const int should = merged.fieldByName("m_shouldamt").index();
     bool anyComputed = false;
-    for (int row = 0; row < merged.recordCount(); ++row) anyComputed |= !merged.isNullAt(row, should);
+    for (int row = 0; row < merged.recordCount(); ++row)
+        anyComputed |= !merged.isNullAt(row, should);
     EXPECT_TRUE(anyComputed);
     // The workbook holds the rows, the computed amounts among them.
-    auto sheet = test::runProcess({"/usr/bin/unzip", "-p", dir.file("fees.xlsx"), "xl/worksheets/sheet1.xml"});
+    auto sheet =
+        test::runProcess({"/usr/bin/unzip", "-p", dir.file("fees.xlsx"), "xl/worksheets/sheet1.xml"});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
     const Variant first = merged.valueAt(0, should);
     char amount[32];
@@ -160,8 +167,10 @@ TEST_F(PrintJobTest, FailuresEndWithTheirMessage) {
         std::string items;
         std::string message;
     } cases[] = {
-        {"unknown document", "modeid=2012;billid=999;printid=1", "[错误] 单据不存在（类型 2012，单据 999）\n"},
-        {"template file gone from the service", "modeid=2012;billid=1001;printid=1", "[错误] 打印模板文件不存在\n"},
+        {"unknown document", "modeid=2012;billid=999;printid=1",
+         "[错误] 单据不存在（类型 2012，单据 999）\n"},
+        {"template file gone from the service", "modeid=2012;billid=1001;printid=1",
+         "[错误] 打印模板文件不存在\n"},
     };
     std::filesystem::remove(templateFile("1-1-2012.grf"));
     for (const auto& c : cases) {
@@ -176,8 +185,9 @@ TEST_F(PrintJobTest, TemplateWithoutDetailGridEndsWithAClearMessage) {
     test::writeFile(templateFile("1-1-2012.grf"),
                     R"({"format": "vxprint-report", "version": 1, "reportHeader": {"height": 10}})");
     run("modeid=2012;billid=1001;printid=1");
-    EXPECT_EQ(errors(), "[错误] Error generating print file!\r\nThe print template has no detail grid, so the "
-                        "document's rows cannot be printed.\n");
+    EXPECT_EQ(errors(),
+              "[错误] Error generating print file!\r\nThe print template has no detail grid, so the "
+              "document's rows cannot be printed.\n");
     EXPECT_TRUE(TerminateRequested());
     const std::string log = test::readFile(dir.file("vxprint.log"));
     EXPECT_NE(log.find("生成打印文件    End. "), std::string::npos);

@@ -13,7 +13,7 @@ using namespace vx::test;
 namespace {
 
 class PrintProcessTest : public ::testing::Test {
-protected:
+  protected:
     ProcessResult print(const std::string& items, const std::vector<std::string>& options,
                         const std::vector<std::string>& env = {}) {
         std::vector<std::string> argv{VXPRINT_EXE, "--batch", "--data-dir=" + dir.path()};
@@ -50,14 +50,23 @@ TEST_F(PrintProcessTest, FailuresExitWithStatusOne) {
         std::vector<std::string> options;
         std::string stderrText;
     } cases[] = {
-        {"no output in batch", "modeid=2012;billid=1001;printid=1", {},
+        {"no output in batch",
+         "modeid=2012;billid=1001;printid=1",
+         {},
          "[错误] In batch mode a document is printed with --output=FILE or --printer=NAME.\n"},
-        {"unknown document", "modeid=2012;billid=999;printid=1", {"--output=" + dir.file("x.pdf")},
+        {"unknown document",
+         "modeid=2012;billid=999;printid=1",
+         {"--output=" + dir.file("x.pdf")},
          "[错误] 单据不存在（类型 2012，单据 999）\n"},
-        {"unknown document type", "modeid=2999;billid=1001;printid=77", {"--output=" + dir.file("x.pdf")},
+        {"unknown document type",
+         "modeid=2999;billid=1001;printid=77",
+         {"--output=" + dir.file("x.pdf")},
          "[错误] 单据不存在（类型 2999，单据 1001）\n"},
-        {"output that is no PDF or workbook", "modeid=2012;billid=1001;printid=1", {"--output=" + dir.file("x.doc")},
-         "[错误] Error generating print file!\r\nThe output file must end in .pdf or .xlsx: " + dir.file("x.doc") + "\n"},
+        {"output that is no PDF or workbook",
+         "modeid=2012;billid=1001;printid=1",
+         {"--output=" + dir.file("x.doc")},
+         "[错误] Error generating print file!\r\nThe output file must end in .pdf or .xlsx: " +
+             dir.file("x.doc") + "\n"},
     };
     for (const auto& c : cases) {
         auto r = print(c.items, c.options);
