@@ -88,7 +88,7 @@ void setUpSession() {
 // The whole path; checks the result so that a broken build cannot look fast.
 void wholePath(const Reply& reply, int rows) {
     pugi::xml_document doc;
-    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, vx::DecodeResponse(reply.scrambled));
+    vx::ResponseEnvelope envelope = vx::LoadEnvelopeInPlace(doc, vx::DecodeResponse(reply.scrambled));
     vx::print::PrintData data;
     vx::print::ReadPrintPayload(envelope.data, data);
     if (data.MergedSet.recordCount() != rows || data.MergedSet.fieldCount() != 25) std::abort();

@@ -75,7 +75,7 @@ void BM_ReadLongDocumentReply(benchmark::State& state) {
     const std::string body = f.service->encode(f.service->answer("GetPrintData", longDocumentRequest()));
     for (auto _ : state) {
         pugi::xml_document doc;
-        ResponseEnvelope envelope = LoadEnvelope(doc, DecodeResponse(body));
+        ResponseEnvelope envelope = LoadEnvelopeInPlace(doc, DecodeResponse(body));
         size_t chars = 0;
         for (const char* list : {"master_data", "detail1_data"})
             for (pugi::xml_node row : envelope.data.child(list).children())
@@ -94,7 +94,7 @@ void BM_DecodeAndLoadLongDocumentReply(benchmark::State& state) {
     const std::string body = f.service->encode(f.service->answer("GetPrintData", longDocumentRequest()));
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(LoadEnvelope(doc, DecodeResponse(body)).errnum);
+        benchmark::DoNotOptimize(LoadEnvelopeInPlace(doc, DecodeResponse(body)).errnum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }

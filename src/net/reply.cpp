@@ -1,5 +1,7 @@
 #include "net/reply.h"
 
+#include <cstring>
+
 #include "core/escaped_text.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -28,10 +30,13 @@ std::string DecodeResponse(const std::string& reply) {
     return bytes;
 }
 
-ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml) {
-    doc.reset();
-    pugi::xml_parse_result parsed =
-        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+namespace {
+
+// Text values are read with child_value(), so they can live inside their elements: about half the
+// nodes of a print-data reply, and with them much of the document's memory and parse time.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
+
+ResponseEnvelope readEnvelope(pugi::xml_document& doc, const pugi::xml_parse_result& parsed) {
     if (!parsed)
         throw ReplyError(std::string("The reply is not well-formed XML (") + parsed.description() +
                          " at offset " + std::to_string(parsed.offset) + ")");
@@ -46,6 +51,23 @@ ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml) {
     envelope.errnum = *value;
     envelope.data = envelope.element.child("xml_data");
     return envelope;
+}
+
+} // namespace
+
+ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml) {
+    doc.reset();
+    return readEnvelope(doc, doc.load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8));
+}
+
+ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml) {
+    doc.reset();
+    const size_t size = xml.size();
+    void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
+    if (!buffer) throw ReplyError("The reply is too large to be read");
+    std::memcpy(buffer, xml.data(), size);
+    std::string().swap(xml); // give the text's memory back before the document grows
+    return readEnvelope(doc, doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8));
 }
 
 std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* name) {

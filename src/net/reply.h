@@ -34,6 +34,9 @@ struct ResponseEnvelope {
 // Parses decoded reply text into `doc` (replacing what it held) and reads the envelope.
 // Throws ReplyError.
 ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml);
+// The same, parsing the decoded reply in place: the text's memory becomes the document's, so a
+// large reply is never held twice.
+ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml);
 
 // Decoded text of the child `name` of `parent`. Throws ReplyError when the child is missing or its
 // text does not decode.

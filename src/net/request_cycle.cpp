@@ -38,7 +38,7 @@ ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& r
         return result;
     }
     try {
-        ResponseEnvelope envelope = LoadEnvelope(reply, DecodeResponse(text));
+        ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, DecodeResponse(text));
         result.envelope = envelope.element;
         if (envelope.errnum == -1) {
             std::string message = ReplyText(envelope.element, "errmsg");
