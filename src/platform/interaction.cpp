@@ -11,7 +11,16 @@ std::unique_ptr<Interaction>& current() {
 }
 } // namespace
 
-Interaction& interaction() { return *current(); }
+Interaction& interaction() {
+    return *current();
+}
+
+BusyCursor::BusyCursor() {
+    interaction().beginBusy();
+}
+BusyCursor::~BusyCursor() {
+    interaction().endBusy();
+}
 
 std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> backend) {
     auto previous = std::move(current());
@@ -44,8 +53,8 @@ int ScriptedInteraction::messageBox(const std::string& message, const std::strin
     return answer;
 }
 
-std::optional<std::string> ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&,
-                                                             const std::string&) {
+std::optional<std::string>
+ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&, const std::string&) {
     if (fileNames_.empty()) return std::nullopt;
     auto name = std::move(fileNames_.front());
     fileNames_.pop_front();

@@ -31,14 +31,16 @@ struct FileFilter {
 };
 
 class Interaction {
-public:
+  public:
     virtual ~Interaction() = default;
     // Shows a modal message box; returns a DialogResult.
     virtual int messageBox(const std::string& message, const std::string& title, unsigned flags) = 0;
     // Open / save dialogs; nullopt when the user cancels.
-    virtual std::optional<std::string> openFileName(const std::string& title, const std::vector<FileFilter>& filters,
+    virtual std::optional<std::string> openFileName(const std::string& title,
+                                                    const std::vector<FileFilter>& filters,
                                                     const std::string& initialDir) = 0;
-    virtual std::optional<std::string> saveFileName(const std::string& title, const std::vector<FileFilter>& filters,
+    virtual std::optional<std::string> saveFileName(const std::string& title,
+                                                    const std::vector<FileFilter>& filters,
                                                     const std::string& suggestedPath) = 0;
     // Long work: the wait cursor of a blocking request.
     virtual void beginBusy() {}
@@ -49,7 +51,7 @@ public:
 // and is answered from the queue of scripted answers, else with the default answer of its buttons:
 // OK for an OK box, No for Yes/No, Cancel for Yes/No/Cancel.
 class ScriptedInteraction : public Interaction {
-public:
+  public:
     struct Shown {
         std::string message;
         std::string title;
@@ -74,11 +76,20 @@ public:
 
     static int defaultAnswer(unsigned flags);
 
-private:
+  private:
     bool echo_;
     std::deque<int> answers_;
     std::deque<std::optional<std::string>> fileNames_;
     std::vector<Shown> shown_;
+};
+
+// The wait cursor for as long as one blocking operation runs (a request, a report generation).
+class BusyCursor {
+  public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // The process-wide backend. Defaults to a ScriptedInteraction that echoes to standard error.

@@ -13,15 +13,6 @@ namespace vx::print {
 
 namespace {
 
-// The wait cursor while the window blocks on the request and the reading of the reply.
-class BusyCursor {
-  public:
-    BusyCursor() { platform::interaction().beginBusy(); }
-    ~BusyCursor() { platform::interaction().endBusy(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // A field list counts only when it has at least one field element.
 pugi::xml_node fieldList(pugi::xml_node data, const char* name) {
     pugi::xml_node list = data.child(name);
@@ -90,7 +81,7 @@ bool LoadPrintData(PrintData& printData, pugi::xml_document& reply) {
     WriteLog("获取打印数据    Begin. ", "数据");
     std::string failure;
     {
-        BusyCursor busy;
+        platform::BusyCursor busy;
         ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
         // Init, connection and server-side failures have been shown; they end without "End.".
         if (result.reported()) return false;

@@ -14,14 +14,6 @@
 namespace vx::print {
 
 namespace {
-// The wait cursor for as long as one step runs.
-class BusyCursor {
-  public:
-    BusyCursor() { platform::interaction().beginBusy(); }
-    ~BusyCursor() { platform::interaction().endBusy(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) return false;
@@ -44,7 +36,7 @@ bool PrintJob::LoadPrintData() {
 
 void PrintJob::LoadPrintTemplate() {
     WriteLog("获取打印模板    Begin. ", "模板");
-    BusyCursor busy;
+    platform::BusyCursor busy;
     ActionResult result = RunServerAction(PrintTemplateRequest(), reply_);
     if (result.reported()) return;
     if (!result.ok()) {
@@ -71,7 +63,7 @@ void PrintJob::LoadPrintTemplate() {
 void PrintJob::PrintReport(bool preview) {
     WriteLog("生成打印文件    Begin. ", "打印");
     {
-        BusyCursor busy;
+        platform::BusyCursor busy;
         try {
             report::Report& report = binding_.GridppReport;
             if (m_asPrintView == "1" && !destination_.batch && showPreviewWindow)
