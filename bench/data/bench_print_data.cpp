@@ -4,7 +4,7 @@
 // than this machine's cost of faulting fresh pages in (whole-process timings cover the cold case).
 //
 //   WholePath    = unscramble + parse + define, fill and merge the PrintDataSets
-//   BareParse    = pugixml parsing the same (unscrambled) XML, as the reply is parsed
+//   BareParse    = pugixml parsing the same (unscrambled) XML with the options the program uses
 //   ReadPayload  = define, fill and merge alone, on an already parsed reply
 //   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
 //                  pass; linear growth from 10k to 100k rows shows neither is quadratic
@@ -98,7 +98,8 @@ void wholePath(const Reply& reply, int rows) {
 void bareParse(const Reply& reply) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed =
-        doc.load_buffer(reply.xml.data(), reply.xml.size(), pugi::parse_default, pugi::encoding_utf8);
+        doc.load_buffer(reply.xml.data(), reply.xml.size(), pugi::parse_default | pugi::parse_embed_pcdata,
+                        pugi::encoding_utf8);
     if (!parsed) std::abort();
     benchmark::DoNotOptimize(doc.first_child());
 }
