@@ -80,12 +80,12 @@ inline std::string longOrderReply(int rows) {
     };
     const Columns detailFields = {
         {"billid", "t_keyid|0"},      {"itemno", "t_integer|0"},    {"goodscode", "varchar|30"},
-        {"goodsname", "varchar|100"}, {"spec", "varchar|60"},       {"unitname", "varchar|10"},
+        {"goodsname", "varchar|100"}, {"model", "varchar|60"},       {"unitname", "varchar|10"},
         {"quantity", "t_qty|0"},      {"price", "t_price|0"},       {"amount", "t_amount|0"},
         {"taxrate", "t_rate|0"},      {"deliverydate", "t_date|0"}, {"remark", "varchar|200"},
     };
     struct Pattern {
-        const char *code, *name, *spec, *unit, *qty, *price, *amount, *date, *remark;
+        const char *code, *name, *model, *unit, *qty, *price, *amount, *date, *remark;
     };
     const Pattern patterns[] = {
         {"BRG", "深沟球轴承", "6205-2RS 25×52×15", "套", "10", "18.50", "185.00", "2026-4-1", ""},
@@ -128,7 +128,7 @@ inline std::string longOrderReply(int rows) {
                         {"itemno", std::to_string(n)},
                         {"goodscode", code},
                         {"goodsname", p.name},
-                        {"spec", p.spec},
+                        {"model", p.model},
                         {"unitname", p.unit},
                         {"quantity", p.qty},
                         {"price", p.price},

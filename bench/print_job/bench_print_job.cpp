@@ -61,7 +61,7 @@ std::string htmlFor(const Document& doc) {
     pugi::xml_document reply;
     if (!vx::print::LoadPrintData(data, reply)) throw std::runtime_error("no print data for the HTML page");
 
-    const char* columns[] = {"itemno", "goodscode", "goodsname", "spec", "unitname", "quantity",
+    const char* columns[] = {"itemno", "goodscode", "goodsname", "model", "unitname", "quantity",
                              "price", "amount", "taxrate", "deliverydate", "remark"};
     auto& rows = data.MergedSet;
     std::string html = "<!doctype html><html><head><meta charset=\"utf-8\"><style>"

@@ -55,7 +55,7 @@ ReportDefinition twelveColumnGrid() {
         {"序号", "no", DataType::Integer, 12, "", false},
         {"编码", "code", DataType::Text, 20, "", false},
         {"商品名称", "name", DataType::Text, 44, "", false},
-        {"规格", "spec", DataType::Text, 30, "", false},
+        {"规格", "model", DataType::Text, 30, "", false},
         {"单位", "unit", DataType::Text, 10, "", false},
         {"数量", "qty", DataType::Float, 18, "#,##0.##", true},
         {"单价", "price", DataType::Float, 18, "#,##0.00", false},

@@ -209,8 +209,8 @@ class PdfWriter::Impl {
     }
 
     bool canWrite(const Page& page) {
-        for (const auto& spec : page.fonts)
-            for (Resource* r : chainFor(spec).resources)
+        for (const auto& fontSpec : page.fonts)
+            for (Resource* r : chainFor(fontSpec).resources)
                 if (!r->embeddable) return false;
         return true;
     }
@@ -226,8 +226,8 @@ class PdfWriter::Impl {
         std::set<Resource*> fonts;
         std::set<int> images;
         std::vector<Chain*> chains; // the page's fonts, looked up once
-        for (const auto& spec : page.fonts)
-            chains.push_back(&chainFor(spec));
+        for (const auto& fontSpec : page.fonts)
+            chains.push_back(&chainFor(fontSpec));
         bool inText = false;
         for (const auto& item : page.items) {
             const bool isText = std::holds_alternative<TextItem>(item);
@@ -380,21 +380,22 @@ class PdfWriter::Impl {
         write("\nendstream\nendobj\n");
     }
 
-    Resource* resourceFor(const QRawFont& raw, const FontSpec& spec) {
+    Resource* resourceFor(const QRawFont& raw, const FontSpec& fontSpec) {
         // The face's own style (head.macStyle: bit 0 bold, bit 1 italic) tells whether Qt drew a
         // style it had to make up; the PDF then makes it up the same way.
         const QByteArray head = raw.fontTable("head");
         const std::uint16_t macStyle = head.size() >= 46 ? be16(head, 44) : 0;
-        const bool synthBold = spec.bold && !(macStyle & 1);
-        const bool synthItalic = spec.italic && !(macStyle & 2);
+        const bool synthBold = fontSpec.bold && !(macStyle & 1);
+        const bool synthItalic = fontSpec.italic && !(macStyle & 2);
         const std::string key = raw.familyName().toStdString() + "|" + raw.styleName().toStdString() + "|" +
                                 (synthBold ? "b" : "") + (synthItalic ? "i" : "") + "|" +
-                                (spec.bold ? "B" : "") + (spec.italic ? "I" : "") + "|" + spec.family;
+                                (fontSpec.bold ? "B" : "") + (fontSpec.italic ? "I" : "") + "|" +
+                                fontSpec.family;
         auto it = resourceIndex_.find(key);
         if (it != resourceIndex_.end()) return it->second;
         auto r = std::make_unique<Resource>();
         r->raw = raw;
-        FontSpec face = spec;
+        FontSpec face = fontSpec;
         face.size = 1;
         r->metrics = &measurer_->face(face);
         r->syntheticBold = synthBold;
@@ -408,22 +409,22 @@ class PdfWriter::Impl {
         return ptr;
     }
 
-    Chain& chainFor(const FontSpec& spec) {
+    Chain& chainFor(const FontSpec& fontSpec) {
         char size[32];
-        std::snprintf(size, sizeof size, "%g", spec.size);
+        std::snprintf(size, sizeof size, "%g", fontSpec.size);
         const std::string key =
-            spec.family + "|" + size + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
+            fontSpec.family + "|" + size + (fontSpec.bold ? "|b" : "|") + (fontSpec.italic ? "i" : "");
         auto it = chains_.find(key);
         if (it != chains_.end()) return it->second;
         Chain chain;
-        chain.sizeLu = spec.size * 2540.0 / 72.0;
-        QFont font = makeFont(spec);
+        chain.sizeLu = fontSpec.size * 2540.0 / 72.0;
+        QFont font = makeFont(fontSpec);
         font.setPixelSize(256);
         QRawFont primary = QRawFont::fromFont(font);
-        if (primary.isValid()) chain.resources.push_back(resourceFor(primary, spec));
+        if (primary.isValid()) chain.resources.push_back(resourceFor(primary, fontSpec));
         QRawFont fallback = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
         if (fallback.isValid() && (!primary.isValid() || fallback.familyName() != primary.familyName()))
-            chain.resources.push_back(resourceFor(fallback, spec));
+            chain.resources.push_back(resourceFor(fallback, fontSpec));
         if (chain.resources.empty()) { // nothing Qt can name: mark the page for the fallback path
             auto r = std::make_unique<Resource>();
             chain.resources.push_back(r.get());
@@ -469,7 +470,7 @@ class PdfWriter::Impl {
         state_.lineWidth = width;
     }
 
-    void text(std::string& c, const FontSpec& spec, Chain& chain, const TextItem& t,
+    void text(std::string& c, const FontSpec& fontSpec, Chain& chain, const TextItem& t,
               std::set<Resource*>& fonts) {
         setFill(c, t.color);
         double x = t.x;
@@ -544,7 +545,7 @@ class PdfWriter::Impl {
             x += advance * chain.sizeLu;
         }
         flush(segmentX);
-        if (spec.underline) {
+        if (fontSpec.underline) {
             // Underline: outside the text object, so close and reopen it.
             c += "ET\n";
             setStroke(c, t.color);

@@ -36,31 +36,31 @@ QString resolvedFamily(const std::string& family) {
     return QString::fromStdString(family);
 }
 
-QFont makeFont(const FontSpec& spec) {
-    QFont font(resolvedFamily(spec.family));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+QFont makeFont(const FontSpec& fontSpec) {
+    QFont font(resolvedFamily(fontSpec.family));
+    font.setBold(fontSpec.bold);
+    font.setItalic(fontSpec.italic);
+    font.setUnderline(fontSpec.underline);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
 }
 
-const FaceMetrics& QtMeasurer::face(const FontSpec& spec) const {
-    if (last_ && spec.bold == lastSpec_.bold && spec.italic == lastSpec_.italic &&
-        spec.family == lastSpec_.family)
+const FaceMetrics& QtMeasurer::face(const FontSpec& fontSpec) const {
+    if (last_ && fontSpec.bold == lastSpec_.bold && fontSpec.italic == lastSpec_.italic &&
+        fontSpec.family == lastSpec_.family)
         return *last_;
-    lastSpec_ = spec;
-    last_ = &lookUp(spec);
+    lastSpec_ = fontSpec;
+    last_ = &lookUp(fontSpec);
     return *last_;
 }
 
-const FaceMetrics& QtMeasurer::lookUp(const FontSpec& spec) const {
-    std::string key = spec.family + (spec.bold ? "|b" : "|") + (spec.italic ? "i" : "");
+const FaceMetrics& QtMeasurer::lookUp(const FontSpec& fontSpec) const {
+    std::string key = fontSpec.family + (fontSpec.bold ? "|b" : "|") + (fontSpec.italic ? "i" : "");
     auto it = faces_.find(key);
     if (it != faces_.end()) return *it->second;
-    QFont font = makeFont(spec);
+    QFont font = makeFont(fontSpec);
     font.setPixelSize(kReferencePixels);
     auto metrics = std::make_shared<QFontMetricsF>(font);
     auto advanceOf = [metrics](char32_t cp) {

@@ -17,7 +17,7 @@ class QtMeasurer : public TextMeasurer {
     const FaceMetrics& face(const FontSpec& font) const override;
 
   private:
-    const FaceMetrics& lookUp(const FontSpec& spec) const;
+    const FaceMetrics& lookUp(const FontSpec& fontSpec) const;
     mutable std::map<std::string, std::unique_ptr<FaceMetrics>> faces_;
     // Layout asks for the same face many times in a row.
     mutable FontSpec lastSpec_;
@@ -31,6 +31,6 @@ std::shared_ptr<const TextMeasurer> qtMeasurer();
 // installed CJK family for the common Windows names templates carry (宋体, 黑体, 微软雅黑, ...).
 QString resolvedFamily(const std::string& family);
 // A QFont for painting or measuring: no kerning and no hinting, so glyphs advance as laid out.
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& fontSpec);
 
 } // namespace vx::report

@@ -55,10 +55,10 @@ void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
     std::vector<QFont> fonts;
     fonts.reserve(page.fonts.size());
-    for (const auto& spec : page.fonts) {
-        QFont font = makeFont(spec);
-        // Points on this device so that an em is spec.size points of paper at this scale.
-        font.setPointSizeF(spec.size * 2540.0 * s / dpi);
+    for (const auto& fontSpec : page.fonts) {
+        QFont font = makeFont(fontSpec);
+        // Points on this device so that an em is fontSpec.size points of paper at this scale.
+        font.setPointSizeF(fontSpec.size * 2540.0 * s / dpi);
         fonts.push_back(font);
     }
     auto pt = [&](Lu x, Lu y) { return QPointF(origin.x() + x * s, origin.y() + y * s); };

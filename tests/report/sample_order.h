@@ -86,7 +86,7 @@ struct SampleOrder {
                           {"itemno", i},
                           {"goodscode", g[0]},
                           {"goodsname", g[1]},
-                          {"spec", g[2]},
+                          {"model", g[2]},
                           {"unitname", i % 3 ? "个" : "箱"},
                           {"quantity", qty},
                           {"price", price},

@@ -14,12 +14,12 @@ std::string substituteRowNumber(std::string text, int n) {
     while ((pos = text.find("{n", pos)) != std::string::npos) {
         size_t close = text.find('}', pos);
         if (close == std::string::npos) break;
-        std::string spec = text.substr(pos + 2, close - pos - 2); // "" or ":0W"
+        std::string format = text.substr(pos + 2, close - pos - 2); // "" or ":0W"
         std::string number = std::to_string(n);
-        if (spec.size() > 2 && spec[0] == ':' && spec[1] == '0') {
-            size_t width = static_cast<size_t>(std::max(0, std::atoi(spec.c_str() + 2)));
+        if (format.size() > 2 && format[0] == ':' && format[1] == '0') {
+            size_t width = static_cast<size_t>(std::max(0, std::atoi(format.c_str() + 2)));
             if (number.size() < width) number.insert(0, width - number.size(), '0');
-        } else if (!spec.empty()) {
+        } else if (!format.empty()) {
             pos = close + 1;
             continue;
         }
