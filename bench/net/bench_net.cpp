@@ -100,44 +100,49 @@ void BM_DecodeAndLoadLongDocumentReply(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndLoadLongDocumentReply)->Unit(benchmark::kMillisecond);
 
+// The sample service on a free loopback port for one benchmark, with the session pointed at it.
+class LoopbackService {
+  public:
+    LoopbackService() {
+        fixture().service->install(server_);
+        const int port = server_.bind_to_any_port("127.0.0.1");
+        listener_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+        useSession("127.0.0.1:" + std::to_string(port));
+    }
+    ~LoopbackService() {
+        server_.stop();
+        listener_.join();
+    }
+    LoopbackService(const LoopbackService&) = delete;
+    LoopbackService& operator=(const LoopbackService&) = delete;
+
+  private:
+    httplib::Server server_;
+    std::thread listener_;
+};
+
 // The whole request cycle over loopback against the service (gzip on the wire).
 void BM_RequestCycleLongDocument(benchmark::State& state) {
-    auto& f = fixture();
-    httplib::Server server;
-    f.service->install(server);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::yield();
-    useSession("127.0.0.1:" + std::to_string(port));
+    LoopbackService service;
     for (auto _ : state) {
         pugi::xml_document reply;
         ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
         if (!result.ok()) state.SkipWithError(result.failure.c_str());
         benchmark::DoNotOptimize(result.data);
     }
-    server.stop();
-    listener.join();
 }
 BENCHMARK(BM_RequestCycleLongDocument)->Unit(benchmark::kMillisecond);
 
 // A small action: the template list, over loopback.
 void BM_RequestCycleTemplateList(benchmark::State& state) {
-    auto& f = fixture();
-    httplib::Server server;
-    f.service->install(server);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::yield();
-    useSession("127.0.0.1:" + std::to_string(port));
+    LoopbackService service;
     for (auto _ : state) {
         pugi::xml_document reply;
         ActionResult result = RunServerAction(GetTplListRequest(), reply);
         if (!result.ok()) state.SkipWithError(result.failure.c_str());
     }
-    server.stop();
-    listener.join();
 }
 BENCHMARK(BM_RequestCycleTemplateList)->Unit(benchmark::kMicrosecond);
 
