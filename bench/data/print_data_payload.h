@@ -70,6 +70,24 @@ inline void appendRow(std::string& xml, const Columns& columns) {
 }
 
 // The envelope's XML text (what the program has after unscrambling).
+
+// The envelope, the header texts and both field lists, up to the opening <master_data>.
+inline std::string replyHead(const Columns& masterFields, const Columns& detailFields) {
+    std::string xml = "<response><errno>0</errno><errmsg></errmsg><xml_data>";
+    appendElement(xml, "keyfield", "billid");
+    appendElement(xml, "companyname", "华东精工机械有限公司");
+    appendElement(xml, "printor", "王晓梅");
+    appendElement(xml, "printdate", "2026-3-18");
+    xml += "<master_field>";
+    for (const auto& [name, typeAndSize] : masterFields)
+        appendElement(xml, name, typeAndSize);
+    xml += "</master_field><detail1_field>";
+    for (const auto& [name, typeAndSize] : detailFields)
+        appendElement(xml, name, typeAndSize);
+    xml += "</detail1_field><master_data>";
+    return xml;
+}
+
 inline std::string longOrderReply(int rows) {
     const Columns masterFields = {
         {"billid", "t_keyid|0"},       {"billcode", "varchar|30"},    {"billdate", "t_date|0"},
@@ -80,7 +98,7 @@ inline std::string longOrderReply(int rows) {
     };
     const Columns detailFields = {
         {"billid", "t_keyid|0"},      {"itemno", "t_integer|0"},    {"goodscode", "varchar|30"},
-        {"goodsname", "varchar|100"}, {"model", "varchar|60"},       {"unitname", "varchar|10"},
+        {"goodsname", "varchar|100"}, {"model", "varchar|60"},      {"unitname", "varchar|10"},
         {"quantity", "t_qty|0"},      {"price", "t_price|0"},       {"amount", "t_amount|0"},
         {"taxrate", "t_rate|0"},      {"deliverydate", "t_date|0"}, {"remark", "varchar|200"},
     };
@@ -94,18 +112,7 @@ inline std::string longOrderReply(int rows) {
         {"SPR", "普通V带", "A-1000 Li", "根", "4", "12.50", "50.00", "2026-4-22", "包装加固"},
     };
 
-    std::string xml = "<response><errno>0</errno><errmsg></errmsg><xml_data>";
-    appendElement(xml, "keyfield", "billid");
-    appendElement(xml, "companyname", "华东精工机械有限公司");
-    appendElement(xml, "printor", "王晓梅");
-    appendElement(xml, "printdate", "2026-3-18");
-    xml += "<master_field>";
-    for (const auto& [name, typeAndSize] : masterFields)
-        appendElement(xml, name, typeAndSize);
-    xml += "</master_field><detail1_field>";
-    for (const auto& [name, typeAndSize] : detailFields)
-        appendElement(xml, name, typeAndSize);
-    xml += "</detail1_field><master_data>";
+    std::string xml = replyHead(masterFields, detailFields);
     appendRow(xml, {{"billid", "9001"},
                     {"billcode", "SO-2026-9001"},
                     {"billdate", "2026-3-2"},
@@ -152,18 +159,7 @@ inline std::string feeListReply(int rows, std::string& billIds) {
                                   {"lcamount", "t_amount|0"},    {"expenseamt", "t_amount|0"},
                                   {"lcexpenseamt", "t_amount|0"}};
     const int bills = rows / 10;
-    std::string xml = "<response><errno>0</errno><errmsg></errmsg><xml_data>";
-    appendElement(xml, "keyfield", "billid");
-    appendElement(xml, "companyname", "华东精工机械有限公司");
-    appendElement(xml, "printor", "王晓梅");
-    appendElement(xml, "printdate", "2026-3-18");
-    xml += "<master_field>";
-    for (const auto& [name, typeAndSize] : masterFields)
-        appendElement(xml, name, typeAndSize);
-    xml += "</master_field><detail1_field>";
-    for (const auto& [name, typeAndSize] : detailFields)
-        appendElement(xml, name, typeAndSize);
-    xml += "</detail1_field><master_data>";
+    std::string xml = replyHead(masterFields, detailFields);
     billIds.clear();
     for (int b = 1; b <= bills; ++b) {
         const std::string id = std::to_string(b);
