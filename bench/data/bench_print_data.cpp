@@ -3,9 +3,10 @@
 // The allocator keeps freed memory for reuse, so that repeated iterations measure the work rather
 // than this machine's cost of faulting fresh pages in (whole-process timings cover the cold case).
 //
-//   WholePath    = unscramble + parse + define, fill and merge the PrintDataSets
-//   BareParse    = pugixml parsing the same (unscrambled) XML with the options the program uses
-//   ReadPayload  = define, fill and merge alone, on an already parsed reply
+//   WholePath    = unscramble + read the reply + define, fill and merge the PrintDataSets
+//   BareParse    = pugixml parsing the same (unscrambled) XML into a document, with the options the
+//                  program's other replies use (this one is read without a document tree)
+//   ReadPayload  = the whole path without the unscrambling
 //   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
 //                  pass; linear growth from 10k to 100k rows shows neither is quadratic
 #include "bench/data/print_data_payload.h"
@@ -87,10 +88,9 @@ void setUpSession() {
 
 // The whole path; checks the result so that a broken build cannot look fast.
 void wholePath(const Reply& reply, int rows) {
-    pugi::xml_document doc;
-    vx::ResponseEnvelope envelope = vx::LoadEnvelopeInPlace(doc, vx::DecodeResponse(reply.scrambled));
+    const std::string xml = vx::DecodeResponse(reply.scrambled);
     vx::print::PrintData data;
-    vx::print::ReadPrintPayload(envelope.data, data);
+    if (vx::print::ReadPrintReply(xml, data)) std::abort();
     if (data.MergedSet.recordCount() != rows || data.MergedSet.fieldCount() != 25) std::abort();
     benchmark::DoNotOptimize(data.MergedSet.valueAt(rows - 1, 24));
 }
@@ -133,12 +133,10 @@ void BM_ReadPayload(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const Reply& reply = replyFor(rows);
     setUpSession();
-    pugi::xml_document doc;
-    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, reply.xml);
     long long peak = 0;
     for (auto _ : state) {
         vx::print::PrintData data;
-        peak = peakOf([&] { vx::print::ReadPrintPayload(envelope.data, data); });
+        peak = peakOf([&] { vx::print::ReadPrintReply(reply.xml, data); });
         if (data.MergedSet.recordCount() != rows) std::abort();
     }
     report(state, reply, peak);
@@ -151,11 +149,9 @@ void BM_FeeList(benchmark::State& state) {
     const std::string xml = vx::bench::feeListReply(rows, billIds);
     vx::m_asModeID = "2057";
     vx::m_asBillID = billIds;
-    pugi::xml_document doc;
-    vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, xml);
     for (auto _ : state) {
         vx::print::PrintData data;
-        vx::print::ReadPrintPayload(envelope.data, data);
+        vx::print::ReadPrintReply(xml, data);
         // 10 x 18.125 - 100 = 81.25 for every bill.
         if (data.MergedSet.recordCount() != rows ||
             data.MergedSet.valueAt(rows - 1, data.MergedSet.fieldByName("m_shouldamt").index()) !=

@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
         vx::m_asModeID = "2012";
         vx::ForceLocaleFormats();
         vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(true));
-        pugi::xml_document doc;
-        vx::ResponseEnvelope envelope = vx::LoadEnvelope(doc, vx::DecodeResponse(*reply));
+        const std::string xml = vx::DecodeResponse(*reply);
+        reply.reset();
         vx::print::PrintData data;
-        vx::print::ReadPrintPayload(envelope.data, data);
+        if (vx::print::ReadPrintReply(xml, data)) return fail("the reply refuses");
         std::printf("%d\n", data.MergedSet.recordCount());
         return 0;
     }

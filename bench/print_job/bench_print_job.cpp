@@ -58,8 +58,7 @@ std::string htmlFor(const Document& doc) {
     vx::ParseLaunchUrl(launchUrl(doc));
     vx::secret_char = service().key();
     vx::print::PrintData data;
-    pugi::xml_document reply;
-    if (!vx::print::LoadPrintData(data, reply)) throw std::runtime_error("no print data for the HTML page");
+    if (!vx::print::LoadPrintData(data)) throw std::runtime_error("no print data for the HTML page");
 
     const char* columns[] = {"itemno", "goodscode", "goodsname", "model", "unitname", "quantity",
                              "price", "amount", "taxrate", "deliverydate", "remark"};

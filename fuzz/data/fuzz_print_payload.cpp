@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
@@ -113,12 +112,10 @@ std::string generatedPayload(Choices& c) {
 }
 
 void readPayload(const std::string& inner) {
-    pugi::xml_document doc;
     const std::string xml = "<xml_data>" + inner + "</xml_data>";
-    if (!doc.load_buffer(xml.data(), xml.size())) return;
     vx::print::PrintData data;
     try {
-        vx::print::ReadPrintPayload(doc.document_element(), data);
+        vx::print::ReadPrintPayload(xml, data);
     } catch (const std::exception&) {
         return; // the retrieval's own message
     }

@@ -70,14 +70,63 @@ ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml)
     return readEnvelope(doc, doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8));
 }
 
-std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* name) {
-    pugi::xml_node child = parent.child(name);
-    if (!child) return std::nullopt;
+namespace {
+
+std::string decodedText(std::string_view raw, const char* name) {
     try {
-        return DecodeEscapedText(child.child_value());
+        return DecodeEscapedText(raw);
     } catch (const std::exception& e) {
         throw ReplyError(std::string("The reply's ") + name + " cannot be decoded: " + e.what());
     }
+}
+
+} // namespace
+
+StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
+                                      const std::function<void(platform::XmlReader&)>& readData) {
+    StreamedEnvelope envelope;
+    std::optional<std::string> errnum;
+    std::optional<platform::XmlElement> errmsg;
+    try {
+        platform::XmlReader reader(xml);
+        platform::XmlElement root, child;
+        if (!reader.nextChild(root)) throw ReplyError("The reply holds no XML element");
+        std::string scratch;
+        while (reader.nextChild(child)) {
+            if (child.name == "errno" && !errnum) {
+                errnum = std::string(reader.readText(scratch));
+            } else if (child.name == "errmsg" && !errmsg) {
+                errmsg = child;
+                reader.skip();
+            } else if (child.name == "xml_data" && !envelope.hasData) {
+                envelope.hasData = true;
+                readData(reader);
+            } else {
+                reader.skip();
+            }
+        }
+        // Whatever follows the envelope must be well-formed too.
+        while (reader.nextChild(child))
+            reader.skip();
+        if (!errnum) throw ReplyError("The reply has no errno");
+        auto value = platform::tryStrToInt(*errnum);
+        if (!value) throw ReplyError("The reply's errno '" + *errnum + "' is not an integer");
+        envelope.errnum = *value;
+        if (envelope.errnum == -1) {
+            if (!errmsg) throw ReplyError("The reply has no errmsg");
+            platform::XmlReader text(xml, *errmsg);
+            envelope.errmsg = decodedText(text.readText(scratch), "errmsg");
+        }
+    } catch (const platform::XmlError& e) {
+        throw ReplyError(std::string("The reply is not well-formed XML (") + e.what() + ")");
+    }
+    return envelope;
+}
+
+std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* name) {
+    pugi::xml_node child = parent.child(name);
+    if (!child) return std::nullopt;
+    return decodedText(child.child_value(), name);
 }
 
 std::string ReplyText(pugi::xml_node parent, const char* name) {

@@ -1,6 +1,9 @@
 #pragma once
 // Reading a print-service reply: connection-failure check, unscrambling, the envelope
 // (errno, errmsg, xml_data) and its escaped text values.
+#include "platform/xml_reader.h"
+
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -37,6 +40,19 @@ ResponseEnvelope LoadEnvelope(pugi::xml_document& doc, std::string_view xml);
 // The same, parsing the decoded reply in place: the text's memory becomes the document's, so a
 // large reply is never held twice.
 ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml);
+
+// The envelope of a reply read straight from its text, without a document tree: for a reply large
+// enough that a tree would cost more than the data it carries (the print data).
+struct StreamedEnvelope {
+    int errnum = 0;
+    bool hasData = false;              // xml_data was there (and was handed to the reader)
+    std::optional<std::string> errmsg; // decoded; read only when errnum is -1
+};
+// Reads the whole reply text in one pass, checking that it is well-formed; the first xml_data is
+// handed to `readData` with the reader just inside it, which must read it to its end (leaveTo).
+// Throws ReplyError for what LoadEnvelope rejects, and lets what `readData` throws through.
+StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
+                                      const std::function<void(platform::XmlReader&)>& readData);
 
 // Decoded text of the child `name` of `parent`. Throws ReplyError when the child is missing or its
 // text does not decode.

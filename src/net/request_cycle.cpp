@@ -18,27 +18,46 @@ std::string SendRequest(TVXHttp& http, const ActionRequest& request) {
     return http.DoPost(request.url, request.params);
 }
 
-ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& reply) {
-    ActionResult result;
+ActionReply FetchServerReply(const ActionRequest& request) {
+    ActionReply reply;
     auto http = std::make_unique<TVXHttp>();
     if (!http->Init(m_Host)) {
-        result.status = ActionStatus::InitFailed;
-        return result;
+        reply.status = ActionStatus::InitFailed;
+        return reply;
     }
-    const std::string text = SendRequest(*http, request);
-    result.http = std::move(http);
+    std::string text = SendRequest(*http, request);
+    reply.http = std::move(http);
     if (!HttpMessage(text)) {
-        result.status = ActionStatus::ConnectionFailed;
-        return result;
+        reply.status = ActionStatus::ConnectionFailed;
+        return reply;
     }
-    reply.reset();
     if (text.empty()) {
-        result.status = ActionStatus::EmptyReply;
-        result.failure = "The print service sent an empty reply to " + request.action;
-        return result;
+        reply.status = ActionStatus::EmptyReply;
+        reply.failure = "The print service sent an empty reply to " + request.action;
+        return reply;
     }
     try {
-        ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, DecodeResponse(text));
+        reply.text = DecodeResponse(text);
+        reply.status = ActionStatus::Ok;
+    } catch (const ReplyError& e) {
+        reply.status = ActionStatus::BadReply;
+        reply.failure = e.what();
+    }
+    return reply;
+}
+
+ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& reply) {
+    ActionResult result;
+    ActionReply fetched = FetchServerReply(request);
+    result.http = std::move(fetched.http);
+    result.status = fetched.status;
+    result.failure = std::move(fetched.failure);
+    if (fetched.status == ActionStatus::InitFailed || fetched.status == ActionStatus::ConnectionFailed)
+        return result;
+    reply.reset();
+    if (fetched.status != ActionStatus::Ok) return result;
+    try {
+        ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, std::move(fetched.text));
         result.envelope = envelope.element;
         if (envelope.errnum == -1) {
             std::string message = ReplyText(envelope.element, "errmsg");

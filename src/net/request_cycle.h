@@ -35,6 +35,17 @@ struct ActionResult {
     }
 };
 
+// The first half of the cycle, for a caller that reads the reply text itself (ReadEnvelopeStreamed):
+// status Ok with the decoded reply in `text`, or InitFailed, ConnectionFailed (both shown),
+// EmptyReply or BadReply (the reply does not decode; `failure` says why).
+struct ActionReply {
+    ActionStatus status = ActionStatus::BadReply;
+    std::string failure;
+    std::string text;
+    std::unique_ptr<TVXHttp> http;
+};
+ActionReply FetchServerReply(const ActionRequest& request);
+
 // Runs one ServerAction; the reply is loaded into `reply` (replacing its content), which must
 // outlive the nodes of the result. Never throws for anything the server sends.
 ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& reply);

@@ -26,20 +26,6 @@ namespace {
 
 constexpr const char* kErrorTitle = "错误";
 
-pugi::xml_node firstElement(pugi::xml_node parent) {
-    pugi::xml_node n = parent.first_child();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
-}
-
-pugi::xml_node nextElement(pugi::xml_node node) {
-    pugi::xml_node n = node.next_sibling();
-    while (n && n.type() != pugi::node_element)
-        n = n.next_sibling();
-    return n;
-}
-
 // Stops a dataset's attached views from following each change; they catch up once at the end.
 class ControlsDisabled {
   public:
@@ -88,37 +74,47 @@ class ColumnFields {
 
     struct Column {
         Field* field;
-        bool repeated; // an earlier column of this row has the same name
+        bool repeated;          // an earlier column of this row has the same name
+        std::string_view first; // repeated: the text of that column
     };
 
-    Column lookup(size_t position, const char* name) {
+    // `raw` is the column's text as read; `scratch` the buffer it may live in, which the next
+    // column reuses.
+    Column lookup(size_t position, std::string_view name, std::string_view raw, const std::string& scratch) {
         if (position >= slots_.size()) slots_.resize(position + 1);
         Slot& slot = slots_[position];
-        if (!slot.name || std::strcmp(slot.name, name) != 0) {
+        if (slot.name != name) {
             slot.name = name;
             slot.id = idOf(name);
         }
         Name& entry = names_[slot.id];
-        const bool repeated = entry.lastRow == row_;
+        if (entry.lastRow == row_) return {entry.field, true, entry.first};
         entry.lastRow = row_;
-        return {entry.field, repeated};
+        if (!raw.empty() && raw.data() == scratch.data()) {
+            entry.owned.assign(raw);
+            raw = entry.owned;
+        }
+        entry.first = raw;
+        return {entry.field, false, raw};
     }
 
   private:
     struct Slot {
-        const char* name = nullptr;
+        std::string_view name;
         size_t id = 0;
     };
     struct Name {
         Field* field;
         unsigned long lastRow;
+        std::string_view first; // this row's first text of the name
+        std::string owned;      // its copy when it was decoded into a reused buffer
     };
 
-    size_t idOf(const char* name) {
-        auto [it, inserted] = ids_.try_emplace(name, names_.size());
+    size_t idOf(std::string_view name) {
+        auto [it, inserted] = ids_.try_emplace(std::string(name), names_.size());
         if (inserted) {
             Field* field = dataSet_.findField(master_ ? "m_" + std::string(name) : std::string(name));
-            names_.push_back({field, 0});
+            names_.push_back({field, 0, {}, {}});
         }
         return it->second;
     }
@@ -171,34 +167,69 @@ DataSet& PrintData::dataSetFor(PrintList list) {
     return ApprovedSet;
 }
 
-void PrintData::CreatePrintFields(pugi::xml_node fieldList, PrintList list) {
+void PrintData::Show(const StepReport& report) {
+    if (report.setsCurField) m_asCurField = report.curField;
+    if (!report.failed()) return;
+    if (!report.logTitle.empty()) WriteLog(report.logLine, report.logTitle);
+    MsgError(report.message, kErrorTitle);
+    RequestTerminate();
+}
+
+void PrintData::Reset() {
+    for (DataSet* dataSet :
+         {&MasterSet, &Detail1Set, &Detail2Set, &Detail3Set, &ApprovedSet, &MergedSet, &MasterCopySet}) {
+        dataSet->close();
+        dataSet->clearFieldDefs();
+    }
+    m_asCurField.clear();
+}
+
+void PrintData::CreatePrintFields(platform::XmlReader& fieldList, PrintList list) {
+    Show(DefineFields(fieldList, list));
+}
+
+void PrintData::FillPrintData(platform::XmlReader& rowList, DataSet& dataSet, const std::string& label,
+                              bool master) {
+    Show(FillRows(rowList, dataSet, label, master));
+}
+
+StepReport PrintData::DefineFields(platform::XmlReader& fieldList, PrintList list) {
     DataSet& dataSet = dataSetFor(list);
     const bool master = list == PrintList::Master;
+    const size_t listDepth = fieldList.depth();
+    StepReport report;
     try {
         dataSet.close();
         dataSet.clearFieldDefs();
         // A field without "|" repeats the type and size of the field before it.
         std::string typeName = "0";
         int size = 0;
-        std::unordered_set<std::string_view> seen;
-        std::string typeAndSize;
-        for (pugi::xml_node child = firstElement(fieldList); child; child = nextElement(child)) {
-            const char* name = child.name();
-            m_asCurField = name;
-            // "type|size" comes from the first element of this name.
-            const bool repeated = !seen.insert(name).second;
-            DecodePayloadText((repeated ? fieldList.child(name) : child).child_value(), typeAndSize);
+        // "type|size" comes from the first element of a name.
+        std::unordered_map<std::string_view, std::string> specs;
+        std::string scratch;
+        platform::XmlElement child;
+        while (fieldList.nextChild(child)) {
+            report.curField.assign(child.name);
+            report.setsCurField = true;
+            const std::string_view raw = fieldList.readText(scratch);
+            auto [spec, first] = specs.try_emplace(child.name);
+            if (first) DecodePayloadText(raw, spec->second);
+            const std::string& typeAndSize = spec->second;
             if (size_t bar = typeAndSize.find('|'); bar != std::string::npos) {
                 typeName = typeAndSize.substr(0, bar);
                 size = platform::strToInt(std::string_view(typeAndSize).substr(bar + 1));
             }
             const platform::FieldType type = FieldTypeFromName(typeName);
-            dataSet.addFieldDef(master ? "m_" + std::string(name) : std::string(name), type,
+            dataSet.addFieldDef(master ? "m_" + report.curField : report.curField, type,
                                 platform::isSizedType(type) ? size : 0);
         }
         dataSet.createDataSet();
+    } catch (const platform::XmlError&) {
+        dataSet.close();
+        throw;
     } catch (const std::exception& e) {
         dataSet.close();
+        fieldList.leaveTo(listDepth - 1);
         std::string heading;
         switch (list) {
         case PrintList::Master:
@@ -217,48 +248,57 @@ void PrintData::CreatePrintFields(pugi::xml_node fieldList, PrintList list) {
             heading = "Error creating approval process field. The field is：";
             break;
         }
-        MsgError(heading + m_asCurField + "\r\n" + e.what(), kErrorTitle);
-        RequestTerminate();
+        report.message = heading + (report.setsCurField ? report.curField : m_asCurField) + "\r\n" + e.what();
     }
+    return report;
 }
 
-void PrintData::FillPrintData(pugi::xml_node rowList, DataSet& dataSet, const std::string& label,
-                              bool master) {
-    if (!dataSet.active()) return;
-    const char* column = nullptr; // the column being stored
-    const char* raw = "";         // its text as received
+StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, const std::string& label,
+                               bool master) {
+    const size_t listDepth = rowList.depth();
+    StepReport report;
+    if (!dataSet.active()) {
+        rowList.leaveTo(listDepth - 1);
+        return report;
+    }
+    std::string_view column; // the column being stored
+    std::string_view raw;    // its text as received
     try {
         ColumnFields fields(dataSet, master);
-        std::string text;
-        int rows = 0;
-        for (pugi::xml_node row = firstElement(rowList); row; row = nextElement(row))
-            ++rows;
-        dataSet.reserve(dataSet.recordCount() + rows);
-        for (pugi::xml_node row = firstElement(rowList); row; row = nextElement(row)) {
+        std::string text, scratch;
+        platform::XmlElement row, cell;
+        while (rowList.nextChild(row)) {
             dataSet.append();
             fields.startRow();
             size_t position = 0;
-            for (pugi::xml_node cell = firstElement(row); cell; cell = nextElement(cell), ++position) {
-                column = cell.name();
+            while (rowList.nextChild(cell)) {
+                column = cell.name;
+                raw = rowList.readText(scratch);
                 // A repeated column name takes the value of the first column of that name.
-                const ColumnFields::Column target = fields.lookup(position, column);
-                raw = (target.repeated ? row.child(column) : cell).child_value();
+                const ColumnFields::Column target = fields.lookup(position++, column, raw, scratch);
+                raw = target.first;
                 DecodePayloadText(raw, text);
                 SetFieldFromText(target.field, text);
             }
             dataSet.post();
         }
+    } catch (const platform::XmlError&) {
+        dropPendingRow(dataSet);
+        throw;
     } catch (const std::exception& e) {
         dropPendingRow(dataSet);
-        const std::string name = column ? column : "";
-        if (column) m_asCurField = (master ? "m_" : "d_") + name;
-        WriteLog(name + "=" + raw, label + "设值");
-        MsgError("[" + label + "]Error generating print data. Error field：" + name + "\r\n" + e.what(),
-                 kErrorTitle);
-        RequestTerminate();
-        return;
+        const std::string name(column);
+        report.logTitle = label + "设值";
+        report.logLine = name + "=" + std::string(raw);
+        report.message =
+            "[" + label + "]Error generating print data. Error field：" + name + "\r\n" + e.what();
+        rowList.leaveTo(listDepth - 1);
     }
-    if (column) m_asCurField = (master ? "m_" : "d_") + std::string(column);
+    if (column.data()) {
+        report.curField = (master ? "m_" : "d_") + std::string(column);
+        report.setsCurField = true;
+    }
+    return report;
 }
 
 void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {

@@ -2,14 +2,26 @@
 // The print job's data: the seven PrintDataSets, and the operations that define them from the
 // field lists of the print-data reply, fill them from its row lists and merge them for the report.
 #include "platform/dataset.h"
+#include "platform/xml_reader.h"
 
-#include <pugixml.hpp>
 #include <string>
 
 namespace vx::print {
 
 // The field list that CreatePrintFields defines.
 enum class PrintList { Master, Detail1, Detail2, Detail3, Approved };
+
+// What one defining or filling step leaves for the user: the field it ended on (m_asCurField) and,
+// when it failed, its message (and the log line of the value that failed). The steps themselves
+// show nothing, so that a reply read in its own order can show the outcomes in the fixed order.
+struct StepReport {
+    std::string curField;      // m_asCurField afterwards
+    bool setsCurField = false; // false: m_asCurField keeps its value
+    std::string message;       // empty: the step succeeded
+    std::string logTitle;      // with logLine: written to the log before the message is shown
+    std::string logLine;
+    bool failed() const { return !message.empty(); }
+};
 
 // Halves away from zero: x > 0 gives floor(x + 0.5), otherwise ceil(x - 0.5).
 double RoundHalfAway(double x);
@@ -30,15 +42,26 @@ class PrintData {
     platform::DataSet& dataSetFor(PrintList list);
 
     // These three show their own failure message (MsgError, "错误") and ask the application to
-    // terminate; the caller goes on with its next steps.
+    // terminate; the caller goes on with its next steps. The two readers start inside the list
+    // element and are read to its end tag; a text that is not well-formed throws XmlError.
 
     // Defines the list's dataset from a field list (children "name" with text "type|size") and
     // creates it open and empty; on failure it stays closed.
-    void CreatePrintFields(pugi::xml_node fieldList, PrintList list);
+    void CreatePrintFields(platform::XmlReader& fieldList, PrintList list);
     // Appends the rows of a row list to an open dataset (a closed one is skipped). `label` names the
     // list in messages and the log ("Master", "Detail", ...); `master` selects the "m_" names.
-    void FillPrintData(pugi::xml_node rowList, platform::DataSet& dataSet, const std::string& label,
+    void FillPrintData(platform::XmlReader& rowList, platform::DataSet& dataSet, const std::string& label,
                        bool master);
+
+    // The same two steps, leaving the outcome to Show.
+    StepReport DefineFields(platform::XmlReader& fieldList, PrintList list);
+    StepReport FillRows(platform::XmlReader& rowList, platform::DataSet& dataSet, const std::string& label,
+                        bool master);
+    // Takes a step's outcome: m_asCurField, and for a failure the log line, the message and the
+    // request to terminate.
+    void Show(const StepReport& report);
+    // Back to the state before anything was defined: every dataset closed without fields.
+    void Reset();
     // append: each source row becomes a new target row. Otherwise each target row takes the values
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
     void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);

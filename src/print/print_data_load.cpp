@@ -3,98 +3,253 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "net/reply.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
 #include "platform/interaction.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace vx::print {
+
+using platform::XmlElement;
+using platform::XmlReader;
 
 namespace {
 
-// A field list counts only when it has at least one field element.
-pugi::xml_node fieldList(pugi::xml_node data, const char* name) {
-    pugi::xml_node list = data.child(name);
-    for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element) return list;
-    return {};
+constexpr int kLists = 5; // in PrintList order
+constexpr std::array<std::string_view, kLists> kFieldLists = {
+    "master_field", "detail1_field", "detail2_field", "detail3_field", "approved_field"};
+constexpr std::array<std::string_view, kLists> kRowLists = {"master_data", "detail1_data", "detail2_data",
+                                                            "detail3_data", "approved_data"};
+constexpr std::array<const char*, kLists> kRowLabels = {"Master", "Detail", "Detail2", "Detail3", "Approval"};
+
+// The header texts; the last two are read on service line "10" only.
+enum Header { KeyField, CompanyName, Printor, PrintDate, ReportName, AccSetName, kHeaders };
+constexpr std::array<std::string_view, kHeaders> kHeaderNames = {"keyfield",  "companyname", "printor",
+                                                                 "printdate", "reportname",  "accsetname"};
+
+template <size_t N> int indexOf(const std::array<std::string_view, N>& names, std::string_view name) {
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
 }
 
-std::string headerText(pugi::xml_node data, const char* name) {
-    pugi::xml_node node = data.child(name);
-    if (!node) throw PrintDataError(std::string("The print data have no <") + name + "> element");
-    std::string text;
-    DecodePayloadText(node.child_value(), text);
-    return text;
+bool headerRead(int header) {
+    return header < ReportName || m_asIsA4 == "10";
 }
+
+// One pass over a payload (the content of xml_data), then the steps of the retrieval in their
+// order. While the header texts and field lists have all come before the first row list, the row
+// lists are stored as they are read and the steps' outcomes are kept to be shown in order at the
+// end ("streaming"); an element that would have changed them coming later ends that, and the row
+// lists are then read again from where they were found.
+class PayloadPass {
+  public:
+    PayloadPass(std::string_view xml, PrintData& data) : xml_(xml), data_(data) {}
+
+    // The reader is just inside xml_data; reads it to its end tag.
+    void read(XmlReader& reader) {
+        XmlElement child;
+        while (reader.nextChild(child)) {
+            if (int f = indexOf(kFieldLists, child.name); f >= 0 && !fieldLists_[f]) {
+                fieldLists_[f] = child;
+                if (mode_ == Mode::Streaming) abandonStreaming();
+            } else if (int h = indexOf(kHeaderNames, child.name); h >= 0 && !headers_[h]) {
+                headers_[h] = child;
+                if (mode_ == Mode::Streaming && headerRead(h)) abandonStreaming();
+            } else if (int r = indexOf(kRowLists, child.name); r >= 0 && !rowLists_[r]) {
+                rowLists_[r] = child;
+                if (mode_ == Mode::Collecting && headersPresent()) startStreaming();
+                if (mode_ == Mode::Streaming) {
+                    fillReports_[r] = fill(r, reader);
+                    continue;
+                }
+            }
+            reader.skip();
+        }
+    }
+
+    // After the envelope has been read to its end and did not refuse.
+    void finish() {
+        if (mode_ == Mode::Streaming) {
+            for (const StepReport& report : defineReports_)
+                data_.Show(report);
+            commitHeaders();
+            for (const auto& report : fillReports_)
+                if (report) data_.Show(*report);
+        } else {
+            prepare(true);
+            commitHeaders();
+            for (int r = 0; r < kLists; ++r)
+                if (rowLists_[r]) {
+                    XmlReader reader(xml_, *rowLists_[r]);
+                    data_.Show(fill(r, reader));
+                }
+        }
+        mergeAndCompute();
+    }
+
+  private:
+    enum class Mode { Collecting, Streaming, Abandoned };
+
+    bool headersPresent() const {
+        for (int h = 0; h < kHeaders; ++h)
+            if (headerRead(h) && !headers_[h]) return false;
+        return true;
+    }
+
+    void startStreaming() {
+        try {
+            prepare(false);
+            mode_ = Mode::Streaming;
+        } catch (const platform::XmlError&) {
+            throw;
+        } catch (const std::exception&) {
+            // The ordered steps after the pass meet this failure again and report it in its place.
+            abandonStreaming();
+        }
+    }
+
+    void abandonStreaming() {
+        mode_ = Mode::Abandoned;
+        defineReports_.clear();
+        for (auto& report : fillReports_)
+            report.reset();
+        data_.Reset();
+    }
+
+    // Defines the datasets from the field lists found so far and decodes the header texts. `show`:
+    // each definition's outcome is shown at once, otherwise kept in defineReports_.
+    void prepare(bool show) {
+        auto define = [&](PrintList list) {
+            const int f = static_cast<int>(list);
+            if (!fieldLists_[f]) return false;
+            XmlReader reader(xml_, *fieldLists_[f]);
+            XmlElement field;
+            // A field list counts only when it has at least one field element.
+            if (!reader.nextChild(field)) return false;
+            XmlReader fields(xml_, *fieldLists_[f]);
+            StepReport report = data_.DefineFields(fields, list);
+            if (show)
+                data_.Show(report);
+            else
+                defineReports_.push_back(std::move(report));
+            return true;
+        };
+        if (define(PrintList::Master)) CopyDataSetStructure(data_.MasterSet, data_.MasterCopySet);
+        if (define(PrintList::Detail1)) CopyDataSetStructure(data_.Detail1Set, data_.MergedSet);
+        // The merged rows carry the detail fields followed by the header's "m_" fields.
+        CopyDataSetStructure(data_.MasterCopySet, data_.MergedSet);
+        define(PrintList::Detail2);
+        define(PrintList::Detail3);
+        define(PrintList::Approved);
+
+        std::string scratch;
+        for (int h = 0; h < kHeaders; ++h) {
+            if (!headerRead(h)) continue;
+            if (!headers_[h])
+                throw PrintDataError("The print data have no <" + std::string(kHeaderNames[h]) + "> element");
+            XmlReader reader(xml_, *headers_[h]);
+            DecodePayloadText(reader.readText(scratch), headerTexts_[h]);
+        }
+    }
+
+    void commitHeaders() {
+        m_asKeyField = headerTexts_[KeyField];
+        m_asCompanyname = headerTexts_[CompanyName];
+        m_asPrintor = headerTexts_[Printor];
+        m_asPrintdate = headerTexts_[PrintDate];
+        if (headerRead(ReportName)) {
+            m_asReportname = headerTexts_[ReportName];
+            m_asAccsetname = headerTexts_[AccSetName];
+        }
+    }
+
+    StepReport fill(int r, XmlReader& reader) {
+        platform::DataSet& dataSet = data_.dataSetFor(static_cast<PrintList>(r));
+        return data_.FillRows(reader, dataSet, kRowLabels[r], r == 0);
+    }
+
+    void mergeAndCompute() {
+        PrintData& p = data_;
+        if (p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
+            p.MergePrintData(p.Detail1Set, p.MergedSet, true);
+        if (p.MasterSet.active() && p.MasterSet.recordCount() > 0)
+            p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
+        if (m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
+            p.ComputeShouldAmounts();
+    }
+
+    std::string_view xml_;
+    PrintData& data_;
+    Mode mode_ = Mode::Collecting;
+    std::array<std::optional<XmlElement>, kLists> fieldLists_;
+    std::array<std::optional<XmlElement>, kLists> rowLists_;
+    std::array<std::optional<XmlElement>, kHeaders> headers_;
+    std::array<std::string, kHeaders> headerTexts_;
+    std::vector<StepReport> defineReports_;
+    std::array<std::optional<StepReport>, kLists> fillReports_;
+};
 
 } // namespace
 
-void ReadPrintPayload(pugi::xml_node data, PrintData& p) {
-    if (auto list = fieldList(data, "master_field")) {
-        p.CreatePrintFields(list, PrintList::Master);
-        CopyDataSetStructure(p.MasterSet, p.MasterCopySet);
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData) {
+    printData.Reset();
+    PayloadPass pass(xml, printData);
+    StreamedEnvelope envelope = ReadEnvelopeStreamed(xml, [&](XmlReader& reader) { pass.read(reader); });
+    if (envelope.errnum == -1) {
+        printData.Reset();
+        return envelope.errmsg;
     }
-    if (auto list = fieldList(data, "detail1_field")) {
-        p.CreatePrintFields(list, PrintList::Detail1);
-        CopyDataSetStructure(p.Detail1Set, p.MergedSet);
-    }
-    // The merged rows carry the detail fields followed by the header's "m_" fields.
-    CopyDataSetStructure(p.MasterCopySet, p.MergedSet);
-    if (auto list = fieldList(data, "detail2_field")) p.CreatePrintFields(list, PrintList::Detail2);
-    if (auto list = fieldList(data, "detail3_field")) p.CreatePrintFields(list, PrintList::Detail3);
-    if (auto list = fieldList(data, "approved_field")) p.CreatePrintFields(list, PrintList::Approved);
-
-    m_asKeyField = headerText(data, "keyfield");
-    m_asCompanyname = headerText(data, "companyname");
-    m_asPrintor = headerText(data, "printor");
-    m_asPrintdate = headerText(data, "printdate");
-    if (m_asIsA4 == "10") {
-        m_asReportname = headerText(data, "reportname");
-        m_asAccsetname = headerText(data, "accsetname");
-    }
-
-    struct RowList {
-        const char* element;
-        platform::DataSet& dataSet;
-        const char* label;
-    };
-    const RowList rowLists[] = {
-        {"master_data", p.MasterSet, "Master"},       {"detail1_data", p.Detail1Set, "Detail"},
-        {"detail2_data", p.Detail2Set, "Detail2"},    {"detail3_data", p.Detail3Set, "Detail3"},
-        {"approved_data", p.ApprovedSet, "Approval"},
-    };
-    for (const RowList& list : rowLists)
-        if (pugi::xml_node rows = data.child(list.element))
-            p.FillPrintData(rows, list.dataSet, list.label, &list.dataSet == &p.MasterSet);
-
-    if (p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
-        p.MergePrintData(p.Detail1Set, p.MergedSet, true);
-    if (p.MasterSet.active() && p.MasterSet.recordCount() > 0)
-        p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
-    if (m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
-        p.ComputeShouldAmounts();
+    if (!envelope.hasData) throw PrintDataError("The reply has no <xml_data> element");
+    pass.finish();
+    return std::nullopt;
 }
 
-bool LoadPrintData(PrintData& printData, pugi::xml_document& reply) {
+void ReadPrintPayload(std::string_view xml, PrintData& printData) {
+    printData.Reset();
+    PayloadPass pass(xml, printData);
+    try {
+        XmlReader reader(xml);
+        XmlElement root, other;
+        if (!reader.nextChild(root)) throw ReplyError("The reply holds no XML element");
+        pass.read(reader);
+        while (reader.nextChild(other))
+            reader.skip();
+    } catch (const platform::XmlError& e) {
+        throw ReplyError(std::string("The reply is not well-formed XML (") + e.what() + ")");
+    }
+    pass.finish();
+}
+
+bool LoadPrintData(PrintData& printData) {
     WriteLog("获取打印数据    Begin. ", "数据");
     std::string failure;
+    std::optional<std::string> refusal;
     {
         platform::BusyCursor busy;
-        ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
-        // Init, connection and server-side failures have been shown; they end without "End.".
-        if (result.reported()) return false;
+        ActionReply reply = FetchServerReply(GetPrintDataRequest());
+        // Init and connection failures have been shown; they end without "End.".
+        if (reply.status == ActionStatus::InitFailed || reply.status == ActionStatus::ConnectionFailed)
+            return false;
         try {
-            if (!result.ok()) throw PrintDataError(result.failure);
-            if (!result.data) throw PrintDataError("The reply has no <xml_data> element");
-            ReadPrintPayload(result.data, printData);
+            if (reply.status != ActionStatus::Ok) throw PrintDataError(reply.failure);
+            refusal = ReadPrintReply(reply.text, printData);
         } catch (const std::exception& e) {
             failure = e.what();
             if (failure.empty()) failure = "an error without a message";
         }
     }
     // Shown with the normal cursor back.
+    if (refusal) {
+        MsgError(*refusal, "错误");
+        return false;
+    }
     if (!failure.empty()) MsgError("Failed to get print data！\r\n" + failure, "错误");
     WriteLog("获取打印数据    End. ", "数据");
     return failure.empty();

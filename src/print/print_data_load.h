@@ -1,10 +1,19 @@
 #pragma once
 // The print job's first step: fetch the document's print data (GetPrintData) and build the
 // PrintDataSets and the print header values from it.
+//
+// The reply is read straight from its text in one pass (platform/xml_reader.h), without a document
+// tree: a long document's tree would take three times the memory of its text and most of the time.
+// The elements may come in any order; when the header texts and field lists come before the row
+// lists, as the print service writes them, each row list is stored as it is read, otherwise the row
+// lists are read once more after the rest. Either way the steps take effect, and their messages
+// are shown, in the fixed order of the retrieval.
 #include "print/print_data.h"
 
-#include <pugixml.hpp>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace vx::print {
 
@@ -14,14 +23,18 @@ class PrintDataError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a print-data payload (the reply's xml_data) into the datasets and the session's key field
-// and header values, then merges the rows for the report. Failures inside defining, filling and
-// merging are shown there and ask the application to terminate (reading goes on); anything else
-// that goes wrong throws (PrintDataError, platform::DataSetError, EscapedTextError, ...).
-void ReadPrintPayload(pugi::xml_node data, PrintData& printData);
+// Reads a decoded GetPrintData reply (envelope and payload) into the datasets and the session's
+// key field and header values, then merges the rows for the report. Returns the decoded errmsg when
+// the service refused (errno -1: nothing is read). Failures inside defining, filling and merging
+// are shown there and ask the application to terminate (reading goes on); anything else that goes
+// wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData);
 
-// Posts GetPrintData for the session's document, loads the reply into `reply` and reads it. True
-// when the print job may go on; every failure has been shown to the user.
-bool LoadPrintData(PrintData& printData, pugi::xml_document& reply);
+// The same for a text whose document element is the payload (xml_data) itself.
+void ReadPrintPayload(std::string_view xml, PrintData& printData);
+
+// Posts GetPrintData for the session's document and reads the reply. True when the print job may
+// go on; every failure has been shown to the user.
+bool LoadPrintData(PrintData& printData);
 
 } // namespace vx::print

@@ -31,7 +31,9 @@ void PrintJob::Run() {
 }
 
 bool PrintJob::LoadPrintData() {
-    return print::LoadPrintData(data_, reply_);
+    // The print data are read from the reply's text; the window's document holds no earlier reply.
+    reply_.reset();
+    return print::LoadPrintData(data_);
 }
 
 void PrintJob::LoadPrintTemplate() {

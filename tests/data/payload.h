@@ -1,7 +1,7 @@
 #pragma once
 // Builders for print-data payloads as the print service writes them: every text value as
 // hexadecimal UTF-8.
-#include <pugixml.hpp>
+#include "platform/xml_reader.h"
 
 #include <string>
 #include <string_view>
@@ -48,10 +48,20 @@ inline std::string headerElements(const std::string& keyField = "billid") {
            "</printdate>";
 }
 
-// Parses `xml` into `doc`; the document element.
-inline pugi::xml_node parse(pugi::xml_document& doc, const std::string& xml) {
-    doc.load_string(xml.c_str());
-    return doc.document_element();
-}
+// A reader just inside the document element of `xml`, as the print data's steps receive a list.
+class InsideRoot {
+  public:
+    explicit InsideRoot(std::string xml) : xml_(std::move(xml)), reader_(xml_) {
+        platform::XmlElement root;
+        reader_.nextChild(root);
+    }
+    InsideRoot(const InsideRoot&) = delete;
+    InsideRoot& operator=(const InsideRoot&) = delete;
+    operator platform::XmlReader&() { return reader_; }
+
+  private:
+    std::string xml_;
+    platform::XmlReader reader_;
+};
 
 } // namespace vx::test

@@ -44,11 +44,10 @@ class SampleServiceLoad : public test::PrintDataTest {
     bool load(const char* modeid, const char* billid) {
         m_asModeID = modeid;
         m_asBillID = billid;
-        return LoadPrintData(data, reply);
+        return LoadPrintData(data);
     }
 
     test::SamplePrintService service;
-    pugi::xml_document reply;
 };
 
 } // namespace
@@ -146,7 +145,7 @@ class ScriptedLoad : public test::PrintDataTest {
             [body](const std::string&) { return test::RawServer::response("200 OK", body); });
         m_Host = peer.host();
         m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
-        const bool loaded = LoadPrintData(into, reply);
+        const bool loaded = LoadPrintData(into);
         requests = peer.requests();
         return loaded;
     }
@@ -155,7 +154,6 @@ class ScriptedLoad : public test::PrintDataTest {
         return "<response><errno>0</errno><errmsg></errmsg><xml_data>" + data + "</xml_data></response>";
     }
 
-    pugi::xml_document reply;
     std::vector<std::string> requests;
 };
 
@@ -277,7 +275,7 @@ TEST_F(ScriptedLoad, ConnectionFailure) {
     } // nothing listens there any more
     m_Host = host;
     m_Url = "http://" + host + "/ERP/common/print/printdata";
-    EXPECT_FALSE(LoadPrintData(data, reply));
+    EXPECT_FALSE(LoadPrintData(data));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].rfind("连接服务失败：", 0), 0u) << errors()[0];
     EXPECT_EQ(count(log(), kEnd), 0);

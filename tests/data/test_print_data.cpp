@@ -41,12 +41,11 @@ void addRow(DataSet& ds, std::initializer_list<Variant> values) {
 } // namespace
 
 TEST_F(CreateFieldsTest, DefinesTypesSizesAndNames) {
-    pugi::xml_document doc;
-    auto list = test::parse(doc, test::fieldList("master_field", {{"billid", "t_keyid|0"},
-                                                                  {"amount", "decimal|2"},
-                                                                  {"clientname", "varchar|40"},
-                                                                  {"linkman", "no bar"},
-                                                                  {"billdate", "t_date|0"}}));
+    test::InsideRoot list(test::fieldList("master_field", {{"billid", "t_keyid|0"},
+                                                           {"amount", "decimal|2"},
+                                                           {"clientname", "varchar|40"},
+                                                           {"linkman", "no bar"},
+                                                           {"billdate", "t_date|0"}}));
     data.CreatePrintFields(list, PrintList::Master);
     EXPECT_TRUE(errors().empty());
     const DataSet& ds = data.MasterSet;
@@ -69,7 +68,7 @@ TEST_F(CreateFieldsTest, DefinesTypesSizesAndNames) {
     EXPECT_EQ(data.m_asCurField, "billdate");
 
     // A first field without "|" is text of size 0; other lists keep the payload names.
-    auto detail = test::parse(doc, test::fieldList("detail1_field", {{"memo", ""}, {"qty", "t_qty|0"}}));
+    test::InsideRoot detail(test::fieldList("detail1_field", {{"memo", ""}, {"qty", "t_qty|0"}}));
     data.CreatePrintFields(detail, PrintList::Detail1);
     ASSERT_EQ(data.Detail1Set.fieldCount(), 2);
     EXPECT_EQ(data.Detail1Set.field(0).name(), "memo");
@@ -92,9 +91,7 @@ TEST_F(CreateFieldsTest, FailureMessagesOfEachList) {
     for (const auto& c : cases) {
         ui->clear();
         ClearTerminateRequest();
-        pugi::xml_document doc;
-        auto list =
-            test::parse(doc, test::fieldList("x", {{"billid", "t_keyid|0"}, {"amount", "decimal|x"}}));
+        test::InsideRoot list(test::fieldList("x", {{"billid", "t_keyid|0"}, {"amount", "decimal|x"}}));
         data.CreatePrintFields(list, c.list);
         ASSERT_EQ(errors().size(), 1u) << c.heading;
         EXPECT_EQ(errors()[0], std::string(c.heading) + "amount\r\n'x' is not a valid integer value");
@@ -117,8 +114,7 @@ TEST_F(CreateFieldsTest, RepeatedAndUndecodableNamesFail) {
     };
     for (const auto& c : cases) {
         ui->clear();
-        pugi::xml_document doc;
-        data.CreatePrintFields(test::parse(doc, c.xml), PrintList::Detail2);
+        data.CreatePrintFields(test::InsideRoot(c.xml), PrintList::Detail2);
         ASSERT_EQ(errors().size(), 1u) << c.label;
         EXPECT_EQ(errors()[0].rfind(std::string("Failed to create detail2 field. The error field is：") +
                                         c.field + "\r\n",
@@ -134,7 +130,6 @@ TEST_F(FillTest, StoresRowsByColumnName) {
                              {"goodsname", FieldType::String},
                              {"qty", FieldType::Float},
                              {"deliverydate", FieldType::Date}});
-    pugi::xml_document doc;
     const std::string xml = test::rowList(
         "detail1_data",
         {
@@ -143,7 +138,7 @@ TEST_F(FillTest, StoresRowsByColumnName) {
             {},                                                                               // an empty row
             {{"qty", "2"}, {"qty", "3"}, {"QTY", "4"}}, // repeated: the first of the same name
         });
-    data.FillPrintData(test::parse(doc, xml), data.Detail1Set, "Detail", false);
+    data.FillPrintData(test::InsideRoot(xml), data.Detail1Set, "Detail", false);
     EXPECT_TRUE(errors().empty());
     ASSERT_EQ(data.Detail1Set.recordCount(), 4);
     EXPECT_EQ(column(data.Detail1Set, "billid"), (std::vector<Variant>{1001, 1001, {}, {}}));
@@ -155,14 +150,14 @@ TEST_F(FillTest, StoresRowsByColumnName) {
 
     // Header rows find their "m_" fields.
     define(data.MasterSet, {{"m_billid", FieldType::Integer}});
-    data.FillPrintData(test::parse(doc, test::rowList("master_data", {{{"billid", "7"}}})), data.MasterSet,
+    data.FillPrintData(test::InsideRoot(test::rowList("master_data", {{{"billid", "7"}}})), data.MasterSet,
                        "Master", true);
     EXPECT_EQ(column(data.MasterSet, "m_billid"), (std::vector<Variant>{7}));
     EXPECT_EQ(data.m_asCurField, "m_billid");
 
     // A closed dataset takes nothing.
     DataSet closed;
-    data.FillPrintData(test::parse(doc, xml), closed, "Detail2", false);
+    data.FillPrintData(test::InsideRoot(xml), closed, "Detail2", false);
     EXPECT_TRUE(errors().empty());
 }
 
@@ -187,11 +182,10 @@ TEST_F(FillTest, FailureLogsShowsAndKeepsTheRowsBefore) {
         ui->clear();
         ClearTerminateRequest();
         define(data.Detail1Set, {{"billid", FieldType::Integer}, {"qty", FieldType::Float}});
-        pugi::xml_document doc;
         const std::string xml = "<detail1_data><row><billid>" + hex("1") + "</billid><qty>" + hex("2") +
                                 "</qty></row><row><billid>" + hex("2") + "</billid>" + c.badColumn +
                                 "</row><row><billid>" + hex("3") + "</billid></row></detail1_data>";
-        data.FillPrintData(test::parse(doc, xml), data.Detail1Set, "Detail", false);
+        data.FillPrintData(test::InsideRoot(xml), data.Detail1Set, "Detail", false);
         ASSERT_EQ(errors().size(), 1u) << c.label;
         EXPECT_EQ(errors()[0], c.message) << c.label;
         EXPECT_NE(log().find(c.logged), std::string::npos) << c.label << "\n" << log();

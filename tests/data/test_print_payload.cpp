@@ -92,9 +92,7 @@ TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
 }
 
 TEST_F(PayloadTest, HeaderListWithoutRows) {
-    pugi::xml_document doc;
-    ReadPrintPayload(test::parse(doc, payload(fieldList("master_field", kMasterFields) + headerElements())),
-                     data);
+    ReadPrintPayload((payload(fieldList("master_field", kMasterFields) + headerElements())), data);
     EXPECT_TRUE(errors().empty());
     EXPECT_TRUE(data.MasterSet.active());
     EXPECT_TRUE(data.MasterCopySet.active());
@@ -109,14 +107,13 @@ TEST_F(PayloadTest, HeaderListWithoutRows) {
 }
 
 TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
-    pugi::xml_document doc;
     const std::string xml = payload(
         fieldList("master_field", kMasterFields) + fieldList("detail1_field", kDetailFields) +
         headerElements() +
         rowList("master_data", {{{"billid", "1001"}, {"clientname", "华东精工"}, {"amount", "12.5"}}}) +
         rowList("detail1_data", {{{"billid", "1001"}, {"goodsname", "螺丝"}, {"qty", "2"}},
                                  {{"billid", "1001"}, {"goodsname", "螺母"}, {"qty", "3"}}}));
-    ReadPrintPayload(test::parse(doc, xml), data);
+    ReadPrintPayload((xml), data);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(fieldNames(data.MergedSet), (std::vector<std::string>{"billid", "goodsname", "qty", "m_billid",
                                                                     "m_clientname", "m_amount"}));
@@ -127,23 +124,21 @@ TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
 }
 
 TEST_F(PayloadTest, HeaderRowsAloneBecomeTheMergedRows) {
-    pugi::xml_document doc;
     const std::string xml =
         payload(fieldList("master_field", kMasterFields) + headerElements() +
                 rowList("master_data", {{{"billid", "1"}, {"clientname", "甲"}}, {{"billid", "2"}}}));
-    ReadPrintPayload(test::parse(doc, xml), data);
+    ReadPrintPayload((xml), data);
     EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{1, 2}));
     EXPECT_EQ(column(data.MergedSet, "m_clientname"), (std::vector<Variant>{"甲", {}}));
 }
 
 TEST_F(PayloadTest, ListsThatAreAbsentOrEmpty) {
-    pugi::xml_document doc;
     // An empty detail list leaves its dataset closed, so its rows are not stored; row lists
     // without a field list are ignored too.
     const std::string xml =
         payload("<detail1_field>  </detail1_field>" + headerElements() +
                 rowList("detail1_data", {{{"billid", "1"}}}) + rowList("detail2_data", {{{"billid", "1"}}}));
-    ReadPrintPayload(test::parse(doc, xml), data);
+    ReadPrintPayload((xml), data);
     EXPECT_TRUE(errors().empty());
     EXPECT_FALSE(data.Detail1Set.active());
     EXPECT_FALSE(data.Detail2Set.active());
@@ -158,16 +153,14 @@ TEST_F(PayloadTest, ReportNameAndAccountSetOnServiceLineTenOnly) {
     for (const char* line : {"0", "1", "9", "10"}) {
         ResetSessionGlobals();
         m_asIsA4 = line;
-        pugi::xml_document doc;
         print::PrintData fresh;
-        ReadPrintPayload(test::parse(doc, payload(headerElements() + extra)), fresh);
+        ReadPrintPayload((payload(headerElements() + extra)), fresh);
         const bool ten = std::string(line) == "10";
         EXPECT_EQ(m_asReportname, ten ? "销售订单" : "") << line;
         EXPECT_EQ(m_asAccsetname, ten ? "001" : "") << line;
     }
     m_asIsA4 = "10";
-    pugi::xml_document doc;
-    EXPECT_THROW(ReadPrintPayload(test::parse(doc, payload(headerElements())), data), PrintDataError);
+    EXPECT_THROW(ReadPrintPayload((payload(headerElements())), data), PrintDataError);
 }
 
 // Payloads that end the retrieval ("Failed to get print data"): ReadPrintPayload throws a reason.
@@ -191,9 +184,8 @@ TEST_F(PayloadTest, PayloadsThatEndTheRetrieval) {
          "Duplicate field name 'm_billid_1'"},
     };
     for (const auto& c : cases) {
-        pugi::xml_document doc;
         try {
-            ReadPrintPayload(test::parse(doc, payload(c.inner)), data);
+            ReadPrintPayload((payload(c.inner)), data);
             ADD_FAILURE() << c.label;
         } catch (const std::exception& e) {
             EXPECT_EQ(e.what(), c.reason) << c.label;
@@ -247,12 +239,10 @@ TEST_F(PayloadTest, BadPayloadsEndInMessages) {
     for (const auto& c : cases) {
         ui->clear();
         ClearTerminateRequest();
-        pugi::xml_document doc;
         print::PrintData fresh;
         const std::string xml = payload(c.inner + headerElements());
-        ASSERT_TRUE(doc.load_string(xml.c_str())) << c.label;
         try {
-            ReadPrintPayload(doc.document_element(), fresh);
+            ReadPrintPayload(xml, fresh);
         } catch (const std::exception& e) {
             ADD_FAILURE() << c.label << ": " << e.what();
         }
@@ -278,8 +268,7 @@ TEST_F(PayloadTest, ThousandsOfFieldsAndAMegabyteAreKept) {
     const std::string xml = payload("<detail1_field>" + fields + hex("") + "<memo>" + hex("varchar|10") +
                                     "</memo></detail1_field><detail1_data><row>" + columns + "<memo>" +
                                     hex(megabyte) + "</memo></row></detail1_data>" + headerElements());
-    pugi::xml_document doc;
-    ReadPrintPayload(test::parse(doc, xml), data);
+    ReadPrintPayload((xml), data);
     ASSERT_EQ(data.MergedSet.fieldCount(), 3001);
     ASSERT_EQ(data.MergedSet.recordCount(), 1);
     EXPECT_EQ(data.MergedSet.valueAt(0, 2999), Variant(2999));

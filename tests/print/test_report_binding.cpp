@@ -66,8 +66,7 @@ protected:
     void TearDown() override { ResetSessionGlobals(); }
 
     void load(const std::string& payload, const std::string& templateJson) {
-        pugi::xml_document doc;
-        print::ReadPrintPayload(test::parse(doc, payload), data);
+        print::ReadPrintPayload((payload), data);
         binding.m_asTplFile = dir.file("order.grf");
         test::writeFile(binding.m_asTplFile, templateJson);
     }
