@@ -629,6 +629,30 @@ void DataSet::copyRow(int row, const DataSet& source, int sourceRow, const Field
     notify(DataSetChange::RowChanged, row);
 }
 
+void DataSet::copyRowToRows(const std::vector<int>& rows, const DataSet& source, int sourceRow,
+                            const FieldPairs& pairs) {
+    checkBrowseMode();
+    source.requireActive();
+    checkPairs(source, pairs);
+    if (sourceRow < 0 || sourceRow >= source.recordCount_) throw DataSetError("Row out of range");
+    for (int row : rows)
+        if (row < 0 || row >= recordCount_) throw DataSetError("Row out of range");
+    for (auto [from, to] : pairs) {
+        const Column& in = source.columns_[from];
+        Column& out = columns_[to];
+        Cell cell = in.cells[sourceRow];
+        const std::uint8_t null = in.nulls[sourceRow];
+        if (!null && fields_[to]->type() == FieldType::String)
+            cell = makeTextCell(out, source.textOf(in, cell));
+        for (int row : rows) {
+            out.cells[row] = cell;
+            out.nulls[row] = null;
+        }
+    }
+    for (int row : rows)
+        notify(DataSetChange::RowChanged, row);
+}
+
 // --- Views ----------------------------------------------------------------------------------------
 
 void DataSet::disableControls() {

@@ -167,6 +167,10 @@ class DataSet {
     void appendRows(const DataSet& source, const FieldPairs& pairs);
     // Posted row `row` takes the paired values of the source's posted row `sourceRow`.
     void copyRow(int row, const DataSet& source, int sourceRow, const FieldPairs& pairs);
+    // Each of the posted `rows` takes the paired values of the source's posted row `sourceRow`;
+    // a text is stored once for all of them.
+    void copyRowToRows(const std::vector<int>& rows, const DataSet& source, int sourceRow,
+                       const FieldPairs& pairs);
 
     // Value of any posted row without moving the cursor.
     Variant valueAt(int row, int fieldIndex) const;

@@ -131,21 +131,21 @@ bool XmlReader::nextChild(XmlElement& child) {
             skipMarkup();
             continue;
         }
-        child = readStartTag();
-        open_.push_back(child.name);
+        open_.push_back(readStartTag(child));
         enteredEmpty_ = child.empty;
         return true;
     }
 }
 
-XmlElement XmlReader::readStartTag() {
+std::string_view XmlReader::readStartTag(XmlElement& element) {
     const char* const tagStart = p_ - 1;
     const char* nameEnd = p_;
     while (nameEnd < end_ && !kNameEnds[static_cast<unsigned char>(*nameEnd)])
         ++nameEnd;
     if (nameEnd == p_) fail(tagStart, "A tag without a name");
-    XmlElement element;
-    element.name = std::string_view(p_, static_cast<std::size_t>(nameEnd - p_));
+    const std::string_view name(p_, static_cast<std::size_t>(nameEnd - p_));
+    element.empty = false;
+    element.name = name;
     p_ = nameEnd;
     // Attributes: name = "value" or 'value', ignored.
     for (;;) {
@@ -165,7 +165,7 @@ XmlElement XmlReader::readStartTag() {
             }
             continue;
         }
-        if (afterSpace == p_) fail(p_, "A malformed tag <" + std::string(element.name) + ">");
+        if (afterSpace == p_) fail(p_, "A malformed tag <" + std::string(name) + ">");
         const char* nameStart = afterSpace;
         p_ = afterSpace;
         while (p_ < end_ && !kNameEnds[static_cast<unsigned char>(*p_)])
@@ -181,7 +181,7 @@ XmlElement XmlReader::readStartTag() {
         p_ = static_cast<const char*>(close) + 1;
     }
     element.contentBegin = static_cast<std::size_t>(p_ - begin_);
-    return element;
+    return name;
 }
 
 void XmlReader::readEndTag() {
@@ -194,7 +194,7 @@ void XmlReader::readEndTag() {
     if (p_ >= end_ || *p_ != '>') fail(tagStart, "A malformed end tag");
     ++p_;
     if (open_.empty()) fail(tagStart, "The end tag </" + std::string(name) + "> closes no element");
-    if (name != open_.back())
+    if (!sameName(name, open_.back()))
         fail(tagStart,
              "The end tag </" + std::string(name) + "> does not match <" + std::string(open_.back()) + ">");
     open_.pop_back();
@@ -251,7 +251,7 @@ std::string_view XmlReader::readText(std::string& scratch) {
     const char* at = findMarkup(p_, end_);
     // Plain text followed by this element's end tag.
     if (at < end_ && *at == '<' && static_cast<std::size_t>(end_ - at) >= name.size() + 3 && at[1] == '/' &&
-        std::memcmp(at + 2, name.data(), name.size()) == 0 && at[2 + name.size()] == '>') {
+        sameName(std::string_view(at + 2, name.size()), name) && at[2 + name.size()] == '>') {
         p_ = at + name.size() + 3;
         open_.pop_back();
         std::string_view text(start, static_cast<std::size_t>(at - start));
@@ -288,7 +288,8 @@ void XmlReader::readTextSlow(std::string& out) {
         } else if (*p_ == '!' || *p_ == '?') {
             skipMarkup();
         } else {
-            const XmlElement inner = readStartTag();
+            XmlElement inner;
+            readStartTag(inner);
             if (!inner.empty) open_.push_back(inner.name);
         }
     }
@@ -358,7 +359,8 @@ void XmlReader::leaveTo(std::size_t depth) {
         } else if (*p_ == '!' || *p_ == '?') {
             skipMarkup();
         } else {
-            const XmlElement inner = readStartTag();
+            XmlElement inner;
+            readStartTag(inner);
             if (!inner.empty) open_.push_back(inner.name);
         }
     }

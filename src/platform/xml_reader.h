@@ -14,6 +14,7 @@
 // ignored; the five predefined entities and character references are decoded, any other "&" stays
 // as written. Text between child elements is ignored.
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,6 +27,26 @@ class XmlError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// Equality of two short texts (element names) without a library call per comparison.
+inline bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    while (n >= 8) {
+        std::uint64_t u, v;
+        __builtin_memcpy(&u, x, 8);
+        __builtin_memcpy(&v, y, 8);
+        if (u != v) return false;
+        x += 8, y += 8, n -= 8;
+    }
+    while (n > 0) {
+        if (*x != *y) return false;
+        ++x, ++y, --n;
+    }
+    return true;
+}
 
 struct XmlElement {
     std::string_view name;
@@ -61,8 +82,9 @@ class XmlReader {
     [[noreturn]] void fail(const char* at, const std::string& what) const;
     // At "<" + something other than a start or end tag: passes over it.
     void skipMarkup();
-    // At the name after "<": reads the start tag up to its ">", returns the element.
-    XmlElement readStartTag();
+    // At the name after "<": reads the start tag up to its ">" into `element`; returns the name
+    // too, in registers, so the caller need not read back what was just stored.
+    std::string_view readStartTag(XmlElement& element);
     // At the name after "</": reads the end tag and closes the innermost element.
     void readEndTag();
     // General text reading after the fast path gave up; appends to `out` from p_ on.

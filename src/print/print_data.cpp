@@ -83,7 +83,7 @@ class ColumnFields {
     Column lookup(size_t position, std::string_view name, std::string_view raw, const std::string& scratch) {
         if (position >= slots_.size()) slots_.resize(position + 1);
         Slot& slot = slots_[position];
-        if (slot.name != name) {
+        if (!platform::sameName(slot.name, name)) {
             slot.name = name;
             slot.id = idOf(name);
         }
@@ -360,9 +360,25 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
             Field& sourceKey = keyOf(source, "m_" + m_asKeyField);
             // One pass over the source instead of a search per target row.
             const platform::DataSetIndex index(source, sourceKey.index());
-            for (target.first(); !target.eof(); target.next()) {
-                const int row = index.find(key.value());
-                if (row >= 0) copyRow(row);
+            if (sameTypes) {
+                // The target rows of each source row, so that its values are copied once.
+                std::unordered_map<int, std::vector<int>> rowsOf;
+                std::vector<int> order;
+                for (target.first(); !target.eof(); target.next()) {
+                    const int row = index.find(key.value());
+                    if (row < 0) continue;
+                    auto [it, first] = rowsOf.try_emplace(row);
+                    if (first) order.push_back(row);
+                    it->second.push_back(target.recNo());
+                }
+                for (int row : order)
+                    target.copyRowToRows(rowsOf[row], source, row, pairs);
+                if (!order.empty()) copying = lastField;
+            } else {
+                for (target.first(); !target.eof(); target.next()) {
+                    const int row = index.find(key.value());
+                    if (row >= 0) copyRow(row);
+                }
             }
         }
     } catch (const std::exception& e) {

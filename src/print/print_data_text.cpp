@@ -7,6 +7,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vx::print {
 
 namespace {
@@ -27,12 +31,39 @@ constexpr std::array<std::uint8_t, 256> makeHexTable() {
 }
 constexpr auto kHex = makeHexTable();
 
+#if defined(__SSE2__)
+// Sixteen hex digits into eight bytes; false when one of them is not a hex digit.
+bool decodeHex16(const unsigned char* in, char* out, bool& ascii) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    // Digits: c - '0' <= 9. Letters: (c | 0x20) - 'a' <= 5. Unsigned "<=" as min(x, limit) == x.
+    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF) return false;
+    const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                         _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    // Each 16-bit lane holds (high nibble, low nibble) in memory order.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(nibbles, 8);
+    const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128());
+    ascii = ascii && (_mm_movemask_epi8(bytes) & 0xFF) == 0;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    return true;
+}
+#endif
+
 // Pairs of hex digits into bytes; false (out half-written) when a character is not a hex digit.
 bool decodePlainHex(std::string_view raw, std::string& out) {
     out.resize(raw.size() / 2);
     const auto* in = reinterpret_cast<const unsigned char*>(raw.data());
     bool ascii = true;
-    for (size_t i = 0, o = 0; i < raw.size(); i += 2, ++o) {
+    size_t i = 0, o = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= raw.size(); i += 16, o += 8)
+        if (!decodeHex16(in + i, out.data() + o, ascii)) return false;
+#endif
+    for (; i < raw.size(); i += 2, ++o) {
         const std::uint8_t hi = kHex[in[i]], lo = kHex[in[i + 1]];
         if ((hi | lo) & 0xF0) return false;
         const auto byte = static_cast<unsigned char>(hi << 4 | lo);

@@ -70,6 +70,14 @@ TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
         "\\\\u41",
         "a\\b\\u41",
         "\\uD83D\\uD83D\\uDE00",
+        // Long runs are decoded sixteen digits at a time: check every position of a bad digit.
+        "3132333435363738393A3b3C3d3E3f40",
+        "E4B8ADE69687E4B8ADE69687E4B8AD41",
+        "313233343536373839303132333435G6",
+        "G1323334353637383930313233343536",
+        "3132333435363738 930313233343536",
+        "31323334353637383930313233343536373839",
+        "C0AF3132333435363738393031323334",
     };
     std::string fast;
     for (const char* raw : cases) {
