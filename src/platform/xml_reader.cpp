@@ -264,6 +264,34 @@ std::string_view XmlReader::readText(std::string& scratch) {
     return scratch;
 }
 
+bool XmlReader::nextChildText(XmlElement& child, std::string_view& text, std::string& scratch) {
+    if (!enteredEmpty_ && !open_.empty() && p_ < end_ && *p_ == '<') {
+        const char* const nameBegin = p_ + 1;
+        const char* nameEnd = nameBegin;
+        while (nameEnd < end_ && !kNameEnds[static_cast<unsigned char>(*nameEnd)])
+            ++nameEnd;
+        // A start tag without attributes ("/" ends a name, so an end tag is not taken here).
+        if (nameEnd > nameBegin && nameEnd < end_ && *nameEnd == '>' && *nameBegin != '!' && *nameBegin != '?') {
+            const std::string_view name(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
+            const char* const start = nameEnd + 1;
+            const char* at = findMarkup(start, end_);
+            if (at < end_ && *at == '<' && static_cast<std::size_t>(end_ - at) >= name.size() + 3 && at[1] == '/' &&
+                sameName(std::string_view(at + 2, name.size()), name) && at[2 + name.size()] == '>') {
+                child.name = name;
+                child.contentBegin = static_cast<std::size_t>(start - begin_);
+                child.empty = false;
+                text = std::string_view(start, static_cast<std::size_t>(at - start));
+                if (!text.empty() && isSpace(text.front()) && allSpace(text)) text = {};
+                p_ = at + name.size() + 3;
+                return true;
+            }
+        }
+    }
+    if (!nextChild(child)) return false;
+    text = readText(scratch);
+    return true;
+}
+
 void XmlReader::readTextSlow(std::string& out) {
     const std::size_t level = open_.size();
     while (open_.size() >= level) {

@@ -69,6 +69,9 @@ class XmlReader {
     // when it is nothing but white space. Leaves the element. The view points into the text or,
     // when something was decoded, into `scratch`. Throws XmlError.
     std::string_view readText(std::string& scratch);
+    // nextChild and readText in one step, with a short way for the common <name>text</name>: the
+    // cells of a long row list. False when the current element ends. Throws XmlError.
+    bool nextChildText(XmlElement& child, std::string_view& text, std::string& scratch);
     // Leaves the element just entered, checking its content. Throws XmlError.
     void skip();
     // Leaves elements, checking what it passes, until `depth` are open. Throws XmlError.

@@ -271,9 +271,8 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
             dataSet.append();
             fields.startRow();
             size_t position = 0;
-            while (rowList.nextChild(cell)) {
+            while (rowList.nextChildText(cell, raw, scratch)) {
                 column = cell.name;
-                raw = rowList.readText(scratch);
                 // A repeated column name takes the value of the first column of that name.
                 const ColumnFields::Column target = fields.lookup(position++, column, raw, scratch);
                 raw = target.first;

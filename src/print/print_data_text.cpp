@@ -109,6 +109,18 @@ bool decodeUnicodeEscapes(std::string_view raw, size_t first, std::string& out) 
     size_t p = first;
     while (p < raw.size()) {
         p += 2; // "\u"
+        // The usual escape: four digits, then the next escape or the end.
+        if (p + 4 == raw.size() || (p + 6 <= raw.size() && raw[p + 4] == '\\' && raw[p + 5] == 'u')) {
+            const auto* d = reinterpret_cast<const unsigned char*>(raw.data() + p);
+            const std::uint8_t a = kHex[d[0]], b = kHex[d[1]], c = kHex[d[2]], e = kHex[d[3]];
+            const auto unit = static_cast<char16_t>(a << 12 | b << 8 | c << 4 | e);
+            // Surrogates take the general steps below.
+            if (((a | b | c | e) & 0xF0) == 0 && !pendingHigh && (unit < 0xD800 || unit > 0xDFFF)) {
+                o = putUtf8(o, unit);
+                p += 4;
+                continue;
+            }
+        }
         const size_t start = p;
         std::uint64_t value = 0;
         while (p < raw.size() && !(raw[p] == '\\' && p + 1 < raw.size() && raw[p + 1] == 'u')) {
@@ -144,10 +156,10 @@ bool decodeUnicodeEscapes(std::string_view raw, size_t first, std::string& out) 
 } // namespace
 
 void DecodePayloadText(std::string_view raw, std::string& out) {
+    // Most values are plain hexadecimal; a backslash makes this fail at once.
+    if (raw.size() % 2 == 0 && decodePlainHex(raw, out)) return;
     const size_t escape = raw.find("\\u");
-    if (escape == std::string_view::npos) {
-        if (raw.size() % 2 == 0 && decodePlainHex(raw, out)) return;
-    } else if (decodeUnicodeEscapes(raw, escape, out)) {
+    if (escape != std::string_view::npos && decodeUnicodeEscapes(raw, escape, out)) {
         return;
     }
     out = DecodeEscapedText(raw);

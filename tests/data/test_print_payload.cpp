@@ -78,6 +78,12 @@ TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
         "3132333435363738 930313233343536",
         "31323334353637383930313233343536373839",
         "C0AF3132333435363738393031323334",
+        // Four-digit escapes take a short way; the cases beside it take the long one.
+        "\\u4E2D\\u00411",
+        "\\u4E2D\\uD83D\\uDE00\\u0041",
+        "\\u4E2Dx",
+        "\\u4E2D\\u",
+        "\\u004\\u4E2D",
     };
     std::string fast;
     for (const char* raw : cases) {
