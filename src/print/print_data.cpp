@@ -72,15 +72,10 @@ class ColumnFields {
 
     void startRow() { ++row_; }
 
-    struct Column {
-        Field* field;
-        bool repeated;          // an earlier column of this row has the same name
-        std::string_view first; // repeated: the text of that column
-    };
-
-    // `raw` is the column's text as read; `scratch` the buffer it may live in, which the next
-    // column reuses.
-    Column lookup(size_t position, std::string_view name, std::string_view raw, const std::string& scratch) {
+    // The field of the column at `position` named `name`, or null. `raw` is the column's text as
+    // read, in `scratch` perhaps, which the next column reuses; when an earlier column of this row
+    // has the same name, `raw` becomes that column's text, which a repeated name takes.
+    Field* lookup(size_t position, std::string_view name, std::string_view& raw, const std::string& scratch) {
         if (position >= slots_.size()) slots_.resize(position + 1);
         Slot& slot = slots_[position];
         if (!platform::sameName(slot.name, name)) {
@@ -88,14 +83,17 @@ class ColumnFields {
             slot.id = idOf(name);
         }
         Name& entry = names_[slot.id];
-        if (entry.lastRow == row_) return {entry.field, true, entry.first};
+        if (entry.lastRow == row_) {
+            raw = entry.first;
+            return entry.field;
+        }
         entry.lastRow = row_;
         if (!raw.empty() && raw.data() == scratch.data()) {
             entry.owned.assign(raw);
             raw = entry.owned;
         }
         entry.first = raw;
-        return {entry.field, false, raw};
+        return entry.field;
     }
 
   private:
@@ -273,11 +271,9 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
             size_t position = 0;
             while (rowList.nextChildText(cell, raw, scratch)) {
                 column = cell.name;
-                // A repeated column name takes the value of the first column of that name.
-                const ColumnFields::Column target = fields.lookup(position++, column, raw, scratch);
-                raw = target.first;
+                Field* field = fields.lookup(position++, column, raw, scratch);
                 DecodePayloadText(raw, text);
-                SetFieldFromText(target.field, text);
+                SetFieldFromText(field, text);
             }
             dataSet.post();
         }
