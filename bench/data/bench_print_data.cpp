@@ -87,8 +87,9 @@ void setUpSession() {
 }
 
 // The whole path; checks the result so that a broken build cannot look fast.
-void wholePath(const Reply& reply, int rows) {
-    const std::string xml = vx::DecodeResponse(reply.scrambled);
+// `received` is the reply as the HTTP client hands it over.
+void wholePath(std::string received, int rows) {
+    const std::string xml = vx::DecodeResponse(std::move(received));
     vx::print::PrintData data;
     if (vx::print::ReadPrintReply(xml, data)) std::abort();
     if (data.MergedSet.recordCount() != rows || data.MergedSet.fieldCount() != 25) std::abort();
@@ -115,9 +116,14 @@ void BM_WholePath(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const Reply& reply = replyFor(rows);
     setUpSession();
-    const long long peak = peakOf([&] { wholePath(reply, rows); });
-    for (auto _ : state)
-        wholePath(reply, rows);
+    // The received reply counts: the path decodes it in its own memory.
+    const long long peak = peakOf([&] { wholePath(reply.scrambled, rows); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string received = reply.scrambled;
+        state.ResumeTiming();
+        wholePath(std::move(received), rows);
+    }
     report(state, reply, peak);
 }
 

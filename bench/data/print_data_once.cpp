@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
         vx::m_asModeID = "2012";
         vx::ForceLocaleFormats();
         vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(true));
-        const std::string xml = vx::DecodeResponse(*reply);
-        reply.reset();
+        const std::string xml = vx::DecodeResponse(std::move(*reply));
         vx::print::PrintData data;
         if (vx::print::ReadPrintReply(xml, data)) return fail("the reply refuses");
         std::printf("%d\n", data.MergedSet.recordCount());

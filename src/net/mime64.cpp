@@ -18,8 +18,10 @@ constexpr std::uint8_t kStop = 65; // "=" ends the data
 
 constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
     std::array<std::uint8_t, 256> table{};
-    for (auto& v : table) v = 63; // everything outside the alphabet counts as 63
-    for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+    for (auto& v : table)
+        v = 63; // everything outside the alphabet counts as 63
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
     table['\r'] = table['\n'] = table['\t'] = table[' '] = kSkip;
     table['='] = kStop;
     return table;
@@ -95,14 +97,20 @@ std::string Base64Encode2(std::string_view bytes) {
     return out;
 }
 
-void Base64Decode2(std::string_view text, std::string& out) {
+namespace {
+
+// The characters before the first "=".
+std::string_view beforePadding(std::string_view text) {
     if (const void* eq = std::memchr(text.data(), '=', text.size()))
         text = text.substr(0, static_cast<const char*>(eq) - text.data());
-    // Slack for the vector path, which stores 32 bytes for every 24 it decodes.
-    out.resize(text.size() / 4 * 3 + 16);
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t n = text.size();
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    return text;
+}
+
+// Decodes n characters at `in` to `o`; the number of bytes written. `o` may be `in` itself: every
+// step reads its input before it writes, and writes no further than it has read (the vector path
+// stores 32 bytes for every 24 it decodes, 32 characters on from where it read).
+size_t decodeInto(const unsigned char* in, size_t n, unsigned char* const out) {
+    unsigned char* o = out;
     size_t i = 0;
     static const bool avx2 = detail::cpuHasAvx2();
     if (avx2) {
@@ -111,7 +119,8 @@ void Base64Decode2(std::string_view text, std::string& out) {
     }
     // Fast path: whole groups of four alphabet characters.
     while (i + 4 <= n) {
-        std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]], d = kDecode[in[i + 3]];
+        std::uint8_t a = kDecode[in[i]], b = kDecode[in[i + 1]], c = kDecode[in[i + 2]],
+                     d = kDecode[in[i + 3]];
         if ((a | b | c | d) & 0xC0) break; // a skip character: finish on the slow path
         std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
         o[0] = static_cast<unsigned char>(v >> 16);
@@ -142,7 +151,24 @@ void Base64Decode2(std::string_view text, std::string& out) {
         *o++ = static_cast<unsigned char>(acc >> 10);
         *o++ = static_cast<unsigned char>(acc >> 2);
     }
-    out.resize(reinterpret_cast<char*>(o) - out.data());
+    return static_cast<size_t>(o - out);
+}
+
+} // namespace
+
+void Base64Decode2(std::string_view text, std::string& out) {
+    text = beforePadding(text);
+    // Slack for the vector path.
+    out.resize(text.size() / 4 * 3 + 16);
+    const size_t length = decodeInto(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                     reinterpret_cast<unsigned char*>(out.data()));
+    out.resize(length);
+}
+
+void Base64DecodeInPlace(std::string& text) {
+    const size_t n = beforePadding(text).size();
+    auto* data = reinterpret_cast<unsigned char*>(text.data());
+    text.resize(decodeInto(data, n, data));
 }
 
 std::string Base64Decode2(std::string_view text) {
@@ -160,15 +186,18 @@ void SetEncrypt(std::string& bytes, std::string_view key) {
     const size_t patternLength = (kChunk / period) * period;
     std::string pattern;
     pattern.reserve(patternLength);
-    while (pattern.size() < patternLength) pattern.append(key.substr(0, period));
+    while (pattern.size() < patternLength)
+        pattern.append(key.substr(0, period));
 
     auto* data = reinterpret_cast<unsigned char*>(bytes.data());
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
     const size_t n = bytes.size();
     size_t i = 0;
     for (; i + patternLength <= n; i += patternLength)
-        for (size_t j = 0; j < patternLength; ++j) data[i + j] ^= p[j];
-    for (size_t j = 0; i < n; ++i, ++j) data[i] ^= p[j];
+        for (size_t j = 0; j < patternLength; ++j)
+            data[i + j] ^= p[j];
+    for (size_t j = 0; i < n; ++i, ++j)
+        data[i] ^= p[j];
 }
 
 } // namespace vx

@@ -18,6 +18,8 @@ std::string Base64Encode2(std::string_view bytes);
 std::string Base64Decode2(std::string_view text);
 // Stream form: `out` is emptied and filled.
 void Base64Decode2(std::string_view text, std::string& out);
+// The same, decoding into the text's own memory (a large reply is never held twice).
+void Base64DecodeInPlace(std::string& text);
 
 // XORs byte n with key character (n mod (L-1)); the L-th key character is never used, as the print
 // service does. Symmetric. Throws std::invalid_argument for a key shorter than two characters.

@@ -18,14 +18,31 @@ bool HttpMessage(const std::string& text) {
     return false;
 }
 
-std::string DecodeResponse(const std::string& reply) {
-    if (m_asEncry == "false") return reply;
+namespace {
+
+void requireScrambleKey() {
     if (secret_char.size() < 2)
         throw ReplyError(
             "The reply is scrambled but no scramble key is configured (secret_char in system.ini, "
             "or VXPRINT_SECRET_CHAR)");
+}
+
+} // namespace
+
+std::string DecodeResponse(const std::string& reply) {
+    if (m_asEncry == "false") return reply;
+    requireScrambleKey();
     std::string bytes;
     Base64Decode2(reply, bytes);
+    SetEncrypt(bytes, secret_char);
+    return bytes;
+}
+
+std::string DecodeResponse(std::string&& reply) {
+    if (m_asEncry == "false") return std::move(reply);
+    requireScrambleKey();
+    std::string bytes = std::move(reply);
+    Base64DecodeInPlace(bytes);
     SetEncrypt(bytes, secret_char);
     return bytes;
 }

@@ -27,6 +27,8 @@ bool HttpMessage(const std::string& text);
 // decoded and unscrambled with secret_char. Throws ReplyError when the key is missing or shorter
 // than two characters.
 std::string DecodeResponse(const std::string& reply);
+// The same, reusing the reply's memory for the result.
+std::string DecodeResponse(std::string&& reply);
 
 struct ResponseEnvelope {
     int errnum = 0;         // -1: the action failed

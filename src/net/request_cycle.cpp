@@ -37,7 +37,7 @@ ActionReply FetchServerReply(const ActionRequest& request) {
         return reply;
     }
     try {
-        reply.text = DecodeResponse(text);
+        reply.text = DecodeResponse(std::move(text));
         reply.status = ActionStatus::Ok;
     } catch (const ReplyError& e) {
         reply.status = ActionStatus::BadReply;

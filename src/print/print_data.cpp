@@ -84,15 +84,21 @@ class ColumnFields {
         }
         Name& entry = names_[slot.id];
         if (entry.lastRow == row_) {
-            raw = entry.first;
+            raw = std::string_view(entry.firstData, entry.firstSize);
             return entry.field;
         }
         entry.lastRow = row_;
-        if (!raw.empty() && raw.data() == scratch.data()) {
-            entry.owned.assign(raw);
+        // Copied field by field: the text was just stored that way, and reading it back as one
+        // wider value stalls the processor on every cell.
+        const char* data = raw.data();
+        const size_t size = raw.size();
+        if (size != 0 && data == scratch.data()) {
+            entry.owned.assign(data, size);
+            data = entry.owned.data();
             raw = entry.owned;
         }
-        entry.first = raw;
+        entry.firstData = data;
+        entry.firstSize = size;
         return entry.field;
     }
 
@@ -103,16 +109,17 @@ class ColumnFields {
     };
     struct Name {
         Field* field;
+        const char* firstData; // this row's first text of the name
         unsigned long lastRow;
-        std::string_view first; // this row's first text of the name
-        std::string owned;      // its copy when it was decoded into a reused buffer
+        size_t firstSize;
+        std::string owned; // its copy when it was decoded into a reused buffer
     };
 
     size_t idOf(std::string_view name) {
         auto [it, inserted] = ids_.try_emplace(std::string(name), names_.size());
         if (inserted) {
             Field* field = dataSet_.findField(master_ ? "m_" + std::string(name) : std::string(name));
-            names_.push_back({field, 0, {}, {}});
+            names_.push_back({field, nullptr, 0, 0, {}});
         }
         return it->second;
     }

@@ -11,21 +11,27 @@ namespace {
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
+    for (auto& c : s)
+        c = static_cast<char>(rng() & 0xFF);
     return s;
 }
 } // namespace
 
 TEST(Base64, EncodesWithPadding) {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(Base64Encode2(in), out) << in;
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(Base64Encode2(in), out) << in;
 }
 
 TEST(Base64, DecodeRoundTripsEveryLength) {
-    for (size_t n = 0; n < 70; ++n) {
+    for (size_t n = 0; n < 200; ++n) {
         std::string bytes = randomBytes(n, static_cast<unsigned>(n));
         EXPECT_EQ(Base64Decode2(Base64Encode2(bytes)), bytes) << n;
+        std::string text = Base64Encode2(bytes);
+        Base64DecodeInPlace(text);
+        EXPECT_EQ(text, bytes) << n;
     }
 }
 
@@ -42,7 +48,8 @@ TEST(Base64, DecoderRules) {
         {"a lone trailing character emits nothing", "Zm9vY", "foo"},
         {"high bytes count as 63", "\xe4\xe4\xe4\xe4", std::string("\xff\xff\xff", 3)},
     };
-    for (const auto& c : cases) EXPECT_EQ(Base64Decode2(c.in), c.out) << c.label;
+    for (const auto& c : cases)
+        EXPECT_EQ(Base64Decode2(c.in), c.out) << c.label;
 
     std::string stream = "old content";
     Base64Decode2("Zm9v", stream);
@@ -52,7 +59,8 @@ TEST(Base64, DecoderRules) {
 TEST(Base64, WrappedReplyOfRealSize) {
     std::string bytes = randomBytes(100000, 7);
     std::string encoded = Base64Encode2(bytes), wrapped;
-    for (size_t i = 0; i < encoded.size(); i += 76) wrapped += encoded.substr(i, 76) + "\r\n";
+    for (size_t i = 0; i < encoded.size(); i += 76)
+        wrapped += encoded.substr(i, 76) + "\r\n";
     EXPECT_EQ(Base64Decode2(wrapped), bytes);
 }
 
@@ -80,6 +88,9 @@ TEST(Base64, BlockDecoderMatchesReferenceAroundOddCharacters) {
             std::string t = text;
             t.insert(t.begin() + static_cast<long>(at), odd);
             EXPECT_EQ(Base64Decode2(t), referenceDecode(t)) << at << " " << int(odd);
+            // Decoding in the text's own memory gives the same bytes.
+            Base64DecodeInPlace(t);
+            EXPECT_EQ(t, Base64Decode2(text.substr(0, at) + odd + text.substr(at))) << at << " " << int(odd);
         }
     }
 }
@@ -88,7 +99,8 @@ TEST(Scrambler, CycleOfKeyLengthMinusOne) {
     const std::string key = "0123456789ABCDEF0123456789ABCDEF"; // 32 characters, cycle of 31
     std::string bytes(100, '\0');
     SetEncrypt(bytes, key);
-    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], key[i % 31]) << i;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], key[i % 31]) << i;
 
     std::string twoChars(5, '\x01');
     SetEncrypt(twoChars, "AZ");
@@ -109,9 +121,11 @@ TEST(MimeEscapes, EncodeAndDecode) {
     EXPECT_EQ(MimeEncode(""), "");
     EXPECT_EQ(MimeEncode("A="), "=41=3D");
     EXPECT_EQ(MimeEncode(std::string("\0\xff", 2)), "=00=FF");
-    const std::pair<std::string, std::string> cases[] = {
-        {"=41=3d=4", "A==4"}, {"=", "="}, {"=G1", "=G1"}, {"x=4", "x=4"}, {"=4a=4A", "JJ"}, {"plain", "plain"}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(MimeDecode(in), out) << in;
+    const std::pair<std::string, std::string> cases[] = {{"=41=3d=4", "A==4"}, {"=", "="},
+                                                         {"=G1", "=G1"},       {"x=4", "x=4"},
+                                                         {"=4a=4A", "JJ"},     {"plain", "plain"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(MimeDecode(in), out) << in;
     std::string all = randomBytes(512, 3);
     EXPECT_EQ(MimeDecode(MimeEncode(all)), all);
 }
@@ -123,6 +137,7 @@ TEST(FileEncoders, HexAndByteList) {
     EXPECT_EQ(StreamToByteList(std::string("\x47\x00\xff", 3)), "71,0,255");
     EXPECT_EQ(StreamToByteList("\x05"), "5");
     std::string longHex;
-    for (int i = 0; i < 3000; ++i) longHex += "7F";
+    for (int i = 0; i < 3000; ++i)
+        longHex += "7F";
     EXPECT_EQ(StreamToHex(std::string(3000, '\x7f')), longHex); // more than one 1024-byte block
 }
