@@ -7,6 +7,7 @@
 //   BareParse    = pugixml parsing the same (unscrambled) XML into a document, with the options the
 //                  program's other replies use (this one is read without a document tree)
 //   ReadPayload  = the whole path without the unscrambling
+//   WholeOverBare = both in turn in every iteration, and the ratio of their times
 //   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
 //                  pass; linear growth from 10k to 100k rows shows neither is quadratic
 #include "bench/data/print_data_payload.h"
@@ -19,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <malloc.h>
 #include <map>
@@ -167,9 +169,50 @@ void BM_FeeList(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 
+// Both paths in turn within each iteration, each on a fresh copy of its input (as a reply arrives)
+// and in alternating order: their ratio holds even while the machine's speed drifts (shared
+// machines do), which two separate benchmarks do not show.
+void BM_WholeOverBare(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const Reply& reply = replyFor(rows);
+    setUpSession();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration whole{}, bare{};
+    bool wholeFirst = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string received = reply.scrambled;
+        Reply plain;
+        plain.xml = reply.xml;
+        auto timeWhole = [&] {
+            const auto start = Clock::now();
+            wholePath(std::move(received), rows);
+            whole += Clock::now() - start;
+        };
+        auto timeBare = [&] {
+            const auto start = Clock::now();
+            bareParse(plain);
+            bare += Clock::now() - start;
+        };
+        if (wholeFirst) {
+            timeWhole();
+            timeBare();
+        } else {
+            timeBare();
+            timeWhole();
+        }
+        wholeFirst = !wholeFirst;
+        state.ResumeTiming();
+    }
+    state.counters["whole_over_bare"] = std::chrono::duration<double>(whole) / std::chrono::duration<double>(bare);
+    state.counters["whole_ms"] = std::chrono::duration<double, std::milli>(whole).count() / state.iterations();
+    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / state.iterations();
+}
+
 BENCHMARK(BM_WholePath)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPayload)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeOverBare)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_FeeList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -53,6 +53,37 @@ bool decodeHex16(const unsigned char* in, char* out, bool& ascii) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Two escapes of four digits, followed by a third escape, at `in` (16 readable bytes):
+// "\uXXXX\uXXXX\u". False when the bytes are anything else.
+bool twoEscapes(const char* in, char16_t& first, char16_t& second) {
+    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i pattern = _mm_setr_epi8('\\', 'u', 0, 0, 0, 0, '\\', 'u', 0, 0, 0, 0, '\\', 'u', 0, 0);
+    constexpr int kMarks = 0x30C3;  // bytes 0, 1, 6, 7, 12, 13
+    constexpr int kDigits = 0x0F3C; // bytes 2 to 5 and 8 to 11
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(text, pattern)) & kMarks) != kMarks) return false;
+    const __m128i digit = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i isLetter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
+    if ((_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) & kDigits) != kDigits) return false;
+    const __m128i nibbles = _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                         _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(nibbles, 8);
+    // Byte k holds the digits 2k and 2k + 1: bytes 1, 2 are the first unit, 4, 5 the second.
+    const auto bytes = static_cast<std::uint64_t>(
+        _mm_cvtsi128_si64(_mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128())));
+    first = static_cast<char16_t>((bytes >> 8 & 0xFF) << 8 | (bytes >> 16 & 0xFF));
+    second = static_cast<char16_t>((bytes >> 32 & 0xFF) << 8 | (bytes >> 40 & 0xFF));
+    return true;
+}
+#endif
+
+bool isSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
 // Pairs of hex digits into bytes; false (out half-written) when a character is not a hex digit.
 bool decodePlainHex(std::string_view raw, std::string& out) {
     out.resize(raw.size() / 2);
@@ -108,6 +139,16 @@ bool decodeUnicodeEscapes(std::string_view raw, size_t first, std::string& out) 
     char16_t pendingHigh = 0;
     size_t p = first;
     while (p < raw.size()) {
+#if defined(__SSE2__)
+        char16_t first, second;
+        if (!pendingHigh && p + 16 <= raw.size() && twoEscapes(raw.data() + p, first, second) &&
+            !isSurrogate(first) && !isSurrogate(second)) {
+            o = putUtf8(o, first);
+            o = putUtf8(o, second);
+            p += 12;
+            continue;
+        }
+#endif
         p += 2; // "\u"
         // The usual escape: four digits, then the next escape or the end.
         if (p + 4 == raw.size() || (p + 6 <= raw.size() && raw[p + 4] == '\\' && raw[p + 5] == 'u')) {

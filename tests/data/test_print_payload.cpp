@@ -84,6 +84,13 @@ TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
         "\\u4E2Dx",
         "\\u4E2D\\u",
         "\\u004\\u4E2D",
+        // Runs of escapes are decoded two at a time.
+        "\\u4E2D\\u6587\\u4E2D\\u6587",
+        "\\u4e2d\\u6587\\u4E2D\\u0041\\u0042",
+        "\\u4E2D\\u6587\\u4E2G\\u6587\\u0041",
+        "\\u4E2D\\u65870\\u4E2D\\u6587\\u0041",
+        "\\u4E2D\\uD83D\\uDE00\\u6587\\u0041\\u0042",
+        "AB\\u4E2D\\u6587\\u4E2D\\u6587\\u4E2D",
     };
     std::string fast;
     for (const char* raw : cases) {
