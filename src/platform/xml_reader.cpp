@@ -264,12 +264,18 @@ std::string_view XmlReader::readText(std::string& scratch) {
     return scratch;
 }
 
-bool XmlReader::nextChildText(XmlElement& child, std::string_view& text, std::string& scratch) {
+bool XmlReader::nextChildText(XmlElement& child, std::string_view& text, std::string& scratch,
+                              std::string_view expected) {
     if (!enteredEmpty_ && !open_.empty() && p_ < end_ && *p_ == '<') {
         const char* const nameBegin = p_ + 1;
         const char* nameEnd = nameBegin;
-        while (nameEnd < end_ && !kNameEnds[static_cast<unsigned char>(*nameEnd)])
-            ++nameEnd;
+        if (!expected.empty() && static_cast<std::size_t>(end_ - nameBegin) > expected.size() &&
+            nameBegin[expected.size()] == '>' && sameName(std::string_view(nameBegin, expected.size()), expected)) {
+            nameEnd = nameBegin + expected.size();
+        } else {
+            while (nameEnd < end_ && !kNameEnds[static_cast<unsigned char>(*nameEnd)])
+                ++nameEnd;
+        }
         // A start tag without attributes ("/" ends a name, so an end tag is not taken here).
         if (nameEnd > nameBegin && nameEnd < end_ && *nameEnd == '>' && *nameBegin != '!' && *nameBegin != '?') {
             const std::string_view name(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));

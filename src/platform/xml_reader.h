@@ -71,7 +71,10 @@ class XmlReader {
     std::string_view readText(std::string& scratch);
     // nextChild and readText in one step, with a short way for the common <name>text</name>: the
     // cells of a long row list. False when the current element ends. Throws XmlError.
-    bool nextChildText(XmlElement& child, std::string_view& text, std::string& scratch);
+    // `expected`: the name the child probably has (the same column of the row before), checked
+    // before the name is looked for character by character.
+    bool nextChildText(XmlElement& child, std::string_view& text, std::string& scratch,
+                       std::string_view expected = {});
     // Leaves the element just entered, checking its content. Throws XmlError.
     void skip();
     // Leaves elements, checking what it passes, until `depth` are open. Throws XmlError.

@@ -75,6 +75,11 @@ class ColumnFields {
     // The field of the column at `position` named `name`, or null. `raw` is the column's text as
     // read, in `scratch` perhaps, which the next column reuses; when an earlier column of this row
     // has the same name, `raw` becomes that column's text, which a repeated name takes.
+    // The name of the column at `position` in the row before; empty when it had none.
+    std::string_view nameBefore(size_t position) const {
+        return position < slots_.size() ? slots_[position].name : std::string_view();
+    }
+
     Field* lookup(size_t position, std::string_view name, std::string_view& raw, const std::string& scratch) {
         if (position >= slots_.size()) slots_.resize(position + 1);
         Slot& slot = slots_[position];
@@ -276,7 +281,7 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
             dataSet.append();
             fields.startRow();
             size_t position = 0;
-            while (rowList.nextChildText(cell, raw, scratch)) {
+            while (rowList.nextChildText(cell, raw, scratch, fields.nameBefore(position))) {
                 column = cell.name;
                 Field* field = fields.lookup(position++, column, raw, scratch);
                 DecodePayloadText(raw, text);
