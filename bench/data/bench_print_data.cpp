@@ -204,8 +204,10 @@ void BM_WholeOverBare(benchmark::State& state) {
         wholeFirst = !wholeFirst;
         state.ResumeTiming();
     }
-    state.counters["whole_over_bare"] = std::chrono::duration<double>(whole) / std::chrono::duration<double>(bare);
-    state.counters["whole_ms"] = std::chrono::duration<double, std::milli>(whole).count() / state.iterations();
+    state.counters["whole_over_bare"] =
+        std::chrono::duration<double>(whole) / std::chrono::duration<double>(bare);
+    state.counters["whole_ms"] =
+        std::chrono::duration<double, std::milli>(whole).count() / state.iterations();
     state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / state.iterations();
 }
 

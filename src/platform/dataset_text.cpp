@@ -74,7 +74,8 @@ std::optional<double> plainDecimal(std::string_view s) {
         }
     }
     if (digits == 0 || decimals > 22) return std::nullopt;
-    const double value = decimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPow10[decimals];
+    const double value =
+        decimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPow10[decimals];
     return negative ? -value : value;
 }
 

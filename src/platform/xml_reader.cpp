@@ -270,19 +270,22 @@ bool XmlReader::nextChildText(XmlElement& child, std::string_view& text, std::st
         const char* const nameBegin = p_ + 1;
         const char* nameEnd = nameBegin;
         if (!expected.empty() && static_cast<std::size_t>(end_ - nameBegin) > expected.size() &&
-            nameBegin[expected.size()] == '>' && sameName(std::string_view(nameBegin, expected.size()), expected)) {
+            nameBegin[expected.size()] == '>' &&
+            sameName(std::string_view(nameBegin, expected.size()), expected)) {
             nameEnd = nameBegin + expected.size();
         } else {
             while (nameEnd < end_ && !kNameEnds[static_cast<unsigned char>(*nameEnd)])
                 ++nameEnd;
         }
         // A start tag without attributes ("/" ends a name, so an end tag is not taken here).
-        if (nameEnd > nameBegin && nameEnd < end_ && *nameEnd == '>' && *nameBegin != '!' && *nameBegin != '?') {
+        if (nameEnd > nameBegin && nameEnd < end_ && *nameEnd == '>' && *nameBegin != '!' &&
+            *nameBegin != '?') {
             const std::string_view name(nameBegin, static_cast<std::size_t>(nameEnd - nameBegin));
             const char* const start = nameEnd + 1;
             const char* at = findMarkup(start, end_);
-            if (at < end_ && *at == '<' && static_cast<std::size_t>(end_ - at) >= name.size() + 3 && at[1] == '/' &&
-                sameName(std::string_view(at + 2, name.size()), name) && at[2 + name.size()] == '>') {
+            if (at < end_ && *at == '<' && static_cast<std::size_t>(end_ - at) >= name.size() + 3 &&
+                at[1] == '/' && sameName(std::string_view(at + 2, name.size()), name) &&
+                at[2 + name.size()] == '>') {
                 child.name = name;
                 child.contentBegin = static_cast<std::size_t>(start - begin_);
                 child.empty = false;

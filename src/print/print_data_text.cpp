@@ -94,13 +94,18 @@ bool decodePlainHex(std::string_view raw, std::string& out) {
     for (; i + 16 <= raw.size(); i += 16, o += 8)
         if (!decodeHex16(in + i, out.data() + o, ascii)) return false;
 #endif
+    // Through a local pointer: a char store could otherwise change `out` itself, which would then
+    // be read again for every byte.
+    char* const dst = out.data();
+    unsigned seen = 0; // every byte ORed: its top bit tells whether all are ASCII
     for (; i < raw.size(); i += 2, ++o) {
         const std::uint8_t hi = kHex[in[i]], lo = kHex[in[i + 1]];
         if ((hi | lo) & 0xF0) return false;
         const auto byte = static_cast<unsigned char>(hi << 4 | lo);
-        ascii = ascii && byte < 0x80;
-        out[o] = static_cast<char>(byte);
+        seen |= byte;
+        dst[o] = static_cast<char>(byte);
     }
+    ascii = ascii && seen < 0x80;
     // Invalid UTF-8 decodes to empty text.
     if (!ascii && !platform::isValidUtf8(out)) out.clear();
     return true;
