@@ -3,7 +3,8 @@
 // payloads built from the input; and the fast value decoder agrees with the general one.
 //
 // First input byte: 0 - the rest is the XML inside <xml_data>; 1 - the rest is the text of one
-// payload value; anything else - the rest drives a generated payload.
+// payload value; 2 - the rest is a whole reply (envelope and all); anything else - the rest drives
+// a generated payload.
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/escaped_text.h"
@@ -165,6 +166,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     case 1:
         compareDecoders(rest);
         break;
+    case 2: {
+        vx::print::PrintData data;
+        try {
+            (void)vx::print::ReadPrintReply(rest, data);
+        } catch (const std::exception&) {
+            // the retrieval's own message
+        }
+        break;
+    }
     default: {
         Choices c(data + 1, size - 1);
         vx::m_asModeID = c.next(2) ? "2057" : "2012";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -215,13 +216,19 @@ void XmlReader::skipMarkup() {
         if (!close) fail(start, "A processing instruction without its end");
         p_ = close + 2;
     } else if (startsWith(p_, end_, "!DOCTYPE")) {
-        // Up to the ">" outside quotes and outside an internal subset in brackets.
+        // Up to the ">" outside quotes and outside an internal subset in brackets; comments and
+        // processing instructions of the subset may hold quotes and brackets of their own.
         int brackets = 0;
         char quote = 0;
         for (++p_; p_ < end_; ++p_) {
             const char c = *p_;
             if (quote) {
                 if (c == quote) quote = 0;
+            } else if (c == '<' && (startsWith(p_, end_, "<!--") || startsWith(p_, end_, "<?"))) {
+                const bool comment = p_[1] == '!';
+                const char* close = find(p_ + (comment ? 4 : 2), end_, comment ? "-->" : "?>");
+                if (!close) break;
+                p_ = close + (comment ? 2 : 1);
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '[') {
@@ -333,8 +340,11 @@ void XmlReader::readTextSlow(std::string& out) {
 }
 
 const char* XmlReader::appendReference(const char* amp, std::string& out) {
-    const char* semi = static_cast<const char*>(std::memchr(amp, ';', std::min<std::size_t>(end_ - amp, 12)));
-    if (semi) {
+    // A reference is letters, digits or "#" up to ";" (leading zeros may make it long).
+    const char* semi = amp + 1;
+    while (semi < end_ && (std::isalnum(static_cast<unsigned char>(*semi)) || *semi == '#'))
+        ++semi;
+    if (semi < end_ && *semi == ';') {
         const std::string_view ref(amp + 1, static_cast<std::size_t>(semi - amp - 1));
         static constexpr std::pair<std::string_view, char> kNamed[] = {
             {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
