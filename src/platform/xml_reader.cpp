@@ -112,8 +112,9 @@ bool XmlReader::nextChild(XmlElement& child) {
     }
     if (bounded_ && open_.empty()) return false;
     for (;;) {
-        const char* lt =
-            (p_ < end_ && *p_ == '<') ? p_ : static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
+        const char* lt = p_ >= end_   ? nullptr
+                         : *p_ == '<' ? p_
+                                      : static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
         if (!lt) {
             if (open_.empty()) {
                 p_ = end_;
@@ -396,7 +397,8 @@ void XmlReader::leaveTo(std::size_t depth) {
         open_.pop_back();
     }
     while (open_.size() > depth) {
-        const char* lt = static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
+        // (An empty view may have no memory at all.)
+        const char* lt = p_ >= end_ ? nullptr : static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
         if (!lt) fail(end_, "The text ends inside <" + std::string(open_.back()) + ">");
         p_ = lt + 1;
         if (p_ >= end_) fail(lt, "The text ends inside a tag");
