@@ -12,6 +12,26 @@ namespace vx::platform {
 
 namespace {
 
+// Equality of two short byte runs (cell texts) without a library call each time.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    while (n >= 8) {
+        std::uint64_t u, v;
+        std::memcpy(&u, a, 8);
+        std::memcpy(&v, b, 8);
+        if (u != v) return false;
+        a += 8, b += 8, n -= 8;
+    }
+    while (n > 0) {
+        if (*a != *b) return false;
+        ++a, ++b, --n;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
 char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
@@ -413,7 +433,7 @@ Variant DataSet::cellValue(int row, int fieldIndex) const {
 DataSet::Cell DataSet::makeTextCell(Column& column, std::string_view text) {
     // Merged rows repeat their header's texts on every row: store each run of equal texts once.
     if (column.hasLastText && column.lastText.text.length == text.size() &&
-        std::memcmp(column.pool.data() + column.lastText.text.offset, text.data(), text.size()) == 0)
+        sameBytes(column.pool.data() + column.lastText.text.offset, text.data(), text.size()))
         return column.lastText;
     if (text.size() > std::numeric_limits<std::uint32_t>::max() - column.pool.size())
         throw DataSetError("Text too large for the dataset");

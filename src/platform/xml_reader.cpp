@@ -57,6 +57,16 @@ const char* findMarkup(const char* p, const char* end) {
     return p;
 }
 
+// A name as messages quote it: control characters (a NUL would end the message) become "?", and a
+// long one is cut.
+std::string shown(std::string_view name) {
+    std::string out(name.substr(0, 64));
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    if (name.size() > 64) out += "...";
+    return out;
+}
+
 const char* find(const char* p, const char* end, std::string_view what) {
     if (static_cast<std::size_t>(end - p) < what.size()) return nullptr;
     const void* at = memmem(p, static_cast<std::size_t>(end - p), what.data(), what.size());
@@ -120,7 +130,7 @@ bool XmlReader::nextChild(XmlElement& child) {
                 p_ = end_;
                 return false;
             }
-            fail(end_, "The text ends inside <" + std::string(open_.back()) + ">");
+            fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
         }
         p_ = lt + 1;
         if (p_ >= end_) fail(lt, "The text ends inside a tag");
@@ -167,15 +177,15 @@ std::string_view XmlReader::readStartTag(XmlElement& element) {
             }
             continue;
         }
-        if (afterSpace == p_) fail(p_, "A malformed tag <" + std::string(name) + ">");
+        if (afterSpace == p_) fail(p_, "A malformed tag <" + shown(name) + ">");
         const char* nameStart = afterSpace;
         p_ = afterSpace;
         while (p_ < end_ && !kNameEnds[static_cast<unsigned char>(*p_)])
             ++p_;
-        if (p_ == nameStart) fail(p_, "A malformed attribute in <" + std::string(element.name) + ">");
+        if (p_ == nameStart) fail(p_, "A malformed attribute in <" + shown(element.name) + ">");
         p_ = skipSpace(p_, end_);
         if (p_ >= end_ || *p_ != '=')
-            fail(p_, "An attribute without a value in <" + std::string(element.name) + ">");
+            fail(p_, "An attribute without a value in <" + shown(element.name) + ">");
         p_ = skipSpace(p_ + 1, end_);
         if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) fail(p_, "An attribute value without quotes");
         const void* close = std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1));
@@ -195,10 +205,9 @@ void XmlReader::readEndTag() {
     p_ = skipSpace(nameEnd, end_);
     if (p_ >= end_ || *p_ != '>') fail(tagStart, "A malformed end tag");
     ++p_;
-    if (open_.empty()) fail(tagStart, "The end tag </" + std::string(name) + "> closes no element");
+    if (open_.empty()) fail(tagStart, "The end tag </" + shown(name) + "> closes no element");
     if (!sameName(name, open_.back()))
-        fail(tagStart,
-             "The end tag </" + std::string(name) + "> does not match <" + std::string(open_.back()) + ">");
+        fail(tagStart, "The end tag </" + shown(name) + "> does not match <" + shown(open_.back()) + ">");
     open_.pop_back();
 }
 
@@ -315,7 +324,7 @@ void XmlReader::readTextSlow(std::string& out) {
         const char* at = findMarkup(p_, end_);
         out.append(p_, static_cast<std::size_t>(at - p_));
         p_ = at;
-        if (at >= end_) fail(end_, "The text ends inside <" + std::string(open_.back()) + ">");
+        if (at >= end_) fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
         if (*at == '&') {
             p_ = appendReference(at, out);
             continue;
@@ -399,7 +408,7 @@ void XmlReader::leaveTo(std::size_t depth) {
     while (open_.size() > depth) {
         // (An empty view may have no memory at all.)
         const char* lt = p_ >= end_ ? nullptr : static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
-        if (!lt) fail(end_, "The text ends inside <" + std::string(open_.back()) + ">");
+        if (!lt) fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
         p_ = lt + 1;
         if (p_ >= end_) fail(lt, "The text ends inside a tag");
         if (*p_ == '/') {
