@@ -391,6 +391,14 @@ const char* XmlReader::appendReference(const char* amp, std::string& out) {
     return amp + 1;
 }
 
+void XmlReader::resumeAfterElement(std::size_t offset) {
+    if (open_.empty() || enteredEmpty_ || offset > static_cast<std::size_t>(end_ - begin_) ||
+        begin_ + offset < p_)
+        throw XmlError("The reader cannot resume at offset " + std::to_string(offset));
+    p_ = begin_ + offset;
+    open_.pop_back();
+}
+
 void XmlReader::skip() {
     if (enteredEmpty_) {
         enteredEmpty_ = false;

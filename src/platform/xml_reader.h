@@ -80,6 +80,16 @@ class XmlReader {
     // Leaves elements, checking what it passes, until `depth` are open. Throws XmlError.
     void leaveTo(std::size_t depth);
 
+    // The whole text being read, and the name of the innermost open element ("" when none).
+    std::string_view text() const {
+        return std::string_view(begin_, static_cast<std::size_t>(end_ - begin_));
+    }
+    std::string_view openName() const { return open_.empty() ? std::string_view() : open_.back(); }
+    // Moves on to `offset`, leaving the innermost open element: for a part of the text up to that
+    // element's end that another reader has read (and checked). The element just entered, if any,
+    // must have been read or left.
+    void resumeAfterElement(std::size_t offset);
+
     // How many elements are open (for a reader of an element's content, that element counts).
     std::size_t depth() const { return open_.size(); }
     std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }

@@ -8,9 +8,13 @@
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -263,6 +267,163 @@ StepReport PrintData::DefineFields(platform::XmlReader& fieldList, PrintList lis
     return report;
 }
 
+namespace {
+
+// What reading rows came to: the last column read and, when a value could not be stored, that
+// column's text and the reason.
+struct RowsRead {
+    std::string_view lastColumn; // a view into the reply text
+    bool failed = false;
+    std::string failedRaw;
+    std::string why;
+};
+
+// Where reading rows may stop early, and what it tells on the way.
+struct RowHooks {
+    size_t until = std::string::npos;        // stop when a row ends exactly here
+    const std::atomic<bool>* stop = nullptr; // stop when set
+    std::function<void()> afterFirstRow;     // may set `until`
+    std::function<void()> passedUntil;       // a row ended beyond `until`
+};
+
+// Reads rows into `dataSet` until the list ends or a hook stops it (`stoppedAtUntil`: a row ended
+// at `until`). A value that cannot be stored ends the reading with its pending row dropped.
+// Throws XmlError.
+RowsRead readRows(platform::XmlReader& rows, DataSet& dataSet, bool master, RowHooks& hooks,
+                  bool& stoppedAtUntil) {
+    RowsRead result;
+    stoppedAtUntil = false;
+    std::string_view raw; // the current column's text as received
+    try {
+        ColumnFields fields(dataSet, master);
+        std::string text, scratch;
+        platform::XmlElement row, cell;
+        bool first = true;
+        while (rows.nextChild(row)) {
+            dataSet.append();
+            fields.startRow();
+            size_t position = 0;
+            while (rows.nextChildText(cell, raw, scratch, fields.nameBefore(position))) {
+                result.lastColumn = cell.name;
+                Field* field = fields.lookup(position++, cell.name, raw, scratch);
+                DecodePayloadText(raw, text);
+                SetFieldFromText(field, text);
+            }
+            dataSet.post();
+            if (first && hooks.afterFirstRow) hooks.afterFirstRow();
+            first = false;
+            if (hooks.until != std::string::npos) {
+                if (rows.offset() == hooks.until) {
+                    stoppedAtUntil = true;
+                    break;
+                }
+                if (rows.offset() > hooks.until) {
+                    hooks.until = std::string::npos;
+                    if (hooks.passedUntil) hooks.passedUntil();
+                }
+            }
+            if (hooks.stop && hooks.stop->load(std::memory_order_relaxed)) break;
+        }
+    } catch (const platform::XmlError&) {
+        dropPendingRow(dataSet);
+        throw;
+    } catch (const std::exception& e) {
+        dropPendingRow(dataSet);
+        result.failed = true;
+        result.failedRaw.assign(raw);
+        result.why = e.what();
+    }
+    return result;
+}
+
+// The second half of a long row list, read on another thread into a dataset of the same fields
+// while this thread reads the first half. It starts at a guessed row boundary: what it read
+// counts only when the first half's reading ends a row exactly there, which proves the guess.
+class SecondHalf {
+  public:
+    SecondHalf(std::string_view text, std::string_view listName, size_t boundary, const DataSet& like,
+               bool master)
+        : boundary_(boundary) {
+        for (const platform::FieldDef& def : like.fieldDefs())
+            rows_.addFieldDef(def.name, def.type, def.size);
+        rows_.createDataSet();
+        worker_ = std::thread([this, text, listName, master] {
+            try {
+                platform::XmlReader reader(text, platform::XmlElement{listName, boundary_, false});
+                bool unused = false;
+                RowHooks hooks;
+                hooks.stop = &stop_;
+                result_ = readRows(reader, rows_, master, hooks, unused);
+                if (!stop_.load() && !result_.failed) endOffset_ = reader.offset();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+    }
+    ~SecondHalf() { abandon(); }
+    SecondHalf(const SecondHalf&) = delete;
+    SecondHalf& operator=(const SecondHalf&) = delete;
+
+    size_t boundary() const { return boundary_; }
+
+    // The first half ended elsewhere: what this read does not count.
+    void abandon() {
+        if (!worker_.joinable()) return;
+        stop_.store(true);
+        worker_.join();
+    }
+
+    // The first half ended at the boundary: the rows join `dataSet` and the reader moves past the
+    // list's end. Rethrows what the second half could not read.
+    RowsRead finishInto(DataSet& dataSet, platform::XmlReader& reader) {
+        worker_.join();
+        if (error_) std::rethrow_exception(error_);
+        DataSet::FieldPairs pairs;
+        for (int i = 0; i < rows_.fieldCount(); ++i)
+            pairs.emplace_back(i, i);
+        dataSet.appendRows(rows_, pairs);
+        if (!result_.failed) {
+            reader.resumeAfterElement(endOffset_);
+        } else {
+            // The rest of the list still has to be well-formed.
+            platform::XmlReader rest(reader.text(),
+                                     platform::XmlElement{reader.openName(), boundary_, false});
+            rest.leaveTo(0);
+            reader.resumeAfterElement(rest.offset());
+        }
+        return std::move(result_);
+    }
+
+  private:
+    size_t boundary_;
+    DataSet rows_;
+    RowsRead result_;
+    size_t endOffset_ = 0;
+    std::exception_ptr error_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
+};
+
+// A list this long is read by two threads (a second half costs a thread and a copy of its rows).
+constexpr size_t kSplitBytes = 512 * 1024;
+
+bool hasChangeHandlers(const DataSet& dataSet) {
+    for (int i = 0; i < dataSet.fieldCount(); ++i)
+        if (dataSet.field(i).onChange) return true;
+    return false;
+}
+
+// Where a second half could start: the start of a row at about the middle of what is left of the
+// text, found as one row's end tag followed by the next row's start tag; npos when there is none.
+size_t guessRowBoundary(std::string_view text, size_t from, std::string_view rowName) {
+    if (text.size() < from || text.size() - from < kSplitBytes) return std::string_view::npos;
+    const std::string seam = "</" + std::string(rowName) + "><" + std::string(rowName) + ">";
+    const size_t at = text.find(seam, from + (text.size() - from) / 2);
+    return at == std::string_view::npos ? at : at + rowName.size() + 3;
+}
+
+} // namespace
+
 StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, const std::string& label,
                                bool master) {
     const size_t listDepth = rowList.depth();
@@ -271,38 +432,46 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
         rowList.leaveTo(listDepth - 1);
         return report;
     }
-    std::string_view column; // the column being stored
-    std::string_view raw;    // its text as received
-    try {
-        ColumnFields fields(dataSet, master);
-        std::string text, scratch;
-        platform::XmlElement row, cell;
-        while (rowList.nextChild(row)) {
-            dataSet.append();
-            fields.startRow();
-            size_t position = 0;
-            while (rowList.nextChildText(cell, raw, scratch, fields.nameBefore(position))) {
-                column = cell.name;
-                Field* field = fields.lookup(position++, column, raw, scratch);
-                DecodePayloadText(raw, text);
-                SetFieldFromText(field, text);
-            }
-            dataSet.post();
-        }
-    } catch (const platform::XmlError&) {
-        dropPendingRow(dataSet);
-        throw;
-    } catch (const std::exception& e) {
-        dropPendingRow(dataSet);
-        const std::string name(column);
-        report.logTitle = label + "设值";
-        report.logLine = name + "=" + std::string(raw);
-        report.message =
-            "[" + label + "]Error generating print data. Error field：" + name + "\r\n" + e.what();
-        rowList.leaveTo(listDepth - 1);
+    std::unique_ptr<SecondHalf> second;
+    RowHooks hooks;
+    hooks.afterFirstRow = [&] {
+        if (hasChangeHandlers(dataSet)) return;
+        // The row just read ends right before the current position.
+        const std::string_view text = rowList.text();
+        const size_t end = rowList.offset();
+        const size_t open = text.rfind("</", end);
+        if (open == std::string_view::npos || end < open + 4 || text[end - 1] != '>') return;
+        const std::string_view rowName = text.substr(open + 2, end - 1 - (open + 2));
+        if (rowName.find_first_of(" \t\r\n") != std::string_view::npos) return;
+        const size_t boundary = guessRowBoundary(text, end, rowName);
+        if (boundary == std::string_view::npos) return;
+        second = std::make_unique<SecondHalf>(text, rowList.openName(), boundary, dataSet, master);
+        hooks.until = boundary;
+    };
+    hooks.passedUntil = [&] { second->abandon(); };
+    bool atBoundary = false;
+    RowsRead read = readRows(rowList, dataSet, master, hooks, atBoundary);
+    bool listLeft = false;
+    if (second && atBoundary && !read.failed) {
+        RowsRead rest = second->finishInto(dataSet, rowList);
+        if (rest.lastColumn.data()) read.lastColumn = rest.lastColumn;
+        read.failed = rest.failed;
+        read.failedRaw = std::move(rest.failedRaw);
+        read.why = std::move(rest.why);
+        listLeft = true;
+    } else if (second) {
+        second->abandon();
     }
-    if (column.data()) {
-        report.curField = (master ? "m_" : "d_") + std::string(column);
+    if (read.failed) {
+        const std::string name(read.lastColumn);
+        report.logTitle = label + "设值";
+        report.logLine = name + "=" + read.failedRaw;
+        report.message =
+            "[" + label + "]Error generating print data. Error field：" + name + "\r\n" + read.why;
+        if (!listLeft) rowList.leaveTo(listDepth - 1);
+    }
+    if (read.lastColumn.data()) {
+        report.curField = (master ? "m_" : "d_") + std::string(read.lastColumn);
         report.setsCurField = true;
     }
     return report;

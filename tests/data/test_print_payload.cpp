@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "data/payload.h"
 #include "data/print_data_fixture.h"
+#include "net/reply.h"
 #include "print/print_data_load.h"
 #include "print/print_data_text.h"
 
@@ -294,4 +295,110 @@ TEST_F(PayloadTest, ThousandsOfFieldsAndAMegabyteAreKept) {
     ASSERT_EQ(data.MergedSet.recordCount(), 1);
     EXPECT_EQ(data.MergedSet.valueAt(0, 2999), Variant(2999));
     EXPECT_EQ(data.MergedSet.valueAt(0, 3000), Variant(megabyte)); // longer than its size: kept whole
+}
+
+// The reply's elements may come in any order: the datasets, the messages and their order, and the
+// field named last are the same whether the row lists come after everything else (read as they
+// arrive) or before (read again after the rest).
+TEST_F(PayloadTest, ElementsInAnyOrderGiveTheSameOutcome) {
+    const std::string masterFields =
+        fieldList("master_field", {{"billid", "t_keyid|0"}, {"amount", "decimal|x"}});
+    const std::string detailFields = fieldList("detail1_field", kDetailFields);
+    const std::string masterRows = rowList("master_data", {{{"billid", "1001"}}});
+    const std::string detailRows =
+        rowList("detail1_data", {{{"billid", "1001"}, {"goodsname", "螺丝"}, {"qty", "2"}},
+                                 {{"billid", "1001"}, {"goodsname", "垫圈"}, {"qty", "many"}}});
+    struct Outcome {
+        std::vector<std::string> errors;
+        std::string curField;
+        int merged = -1;
+        std::vector<Variant> goods;
+    };
+    auto run = [&](const std::string& inner) {
+        ui->clear();
+        ClearTerminateRequest();
+        print::PrintData fresh;
+        ReadPrintPayload(payload(inner), fresh);
+        Outcome o{errors(), fresh.m_asCurField, fresh.MergedSet.recordCount(), {}};
+        if (fresh.MergedSet.active()) o.goods = column(fresh.MergedSet, "goodsname");
+        return o;
+    };
+    const Outcome canonical = run(headerElements() + masterFields + detailFields + masterRows + detailRows);
+    ASSERT_EQ(canonical.errors.size(), 2u);
+    EXPECT_EQ(canonical.errors[0].rfind("Failed to create master field. The error field is：amount", 0), 0u);
+    EXPECT_EQ(canonical.errors[1].rfind("[Detail]Error generating print data. Error field：qty", 0), 0u);
+    EXPECT_EQ(canonical.merged, 1);
+    const std::string orders[] = {
+        detailRows + masterRows + headerElements() + detailFields + masterFields,
+        headerElements() + detailFields + detailRows + masterFields + masterRows,
+        masterRows + headerElements() + masterFields + detailFields + detailRows,
+    };
+    for (const std::string& inner : orders) {
+        const Outcome other = run(inner);
+        EXPECT_EQ(other.errors, canonical.errors) << inner;
+        EXPECT_EQ(other.curField, canonical.curField) << inner;
+        EXPECT_EQ(other.merged, canonical.merged) << inner;
+        EXPECT_EQ(other.goods, canonical.goods) << inner;
+    }
+}
+
+// A long row list is read by two threads, the second starting at a guessed row boundary in the
+// middle. Whatever the guess, the rows, the failures and their place are those of one reading.
+TEST_F(PayloadTest, LongListsReadInTwoHalvesKeepEveryRowInOrder) {
+    constexpr int kRows = 40000; // about 2.5 MB: over the size read by two threads
+    const test::Pairs fields = {{"itemno", "t_integer|0"}, {"goodsname", "varchar|20"}, {"qty", "t_qty|0"}};
+    struct Case {
+        const char* label;
+        int badRow;         // -1: none; else its qty is not a number
+        bool rowNamedCells; // every row also has a cell named like the rows: the guess may be wrong
+        bool brokenNearEnd; // a tag left open near the end
+    } cases[] = {
+        {"clean", -1, false, false},
+        {"bad value in the second half", kRows - 7, false, false},
+        {"bad value in the first half", 11, false, false},
+        {"cells named like the rows", -1, true, false},
+        {"not well-formed near the end", -1, false, true},
+    };
+    for (const Case& c : cases) {
+        ui->clear();
+        ClearTerminateRequest();
+        std::string rows = "<detail1_data>";
+        for (int i = 0; i < kRows; ++i) {
+            rows += "<row><itemno>" + hex(std::to_string(i)) + "</itemno><goodsname>" +
+                    hex("G" + std::to_string(i)) + "</goodsname><qty>" +
+                    hex(i == c.badRow ? "many" : std::to_string(i) + ".5") + "</qty>";
+            // Two such cells make "</row><row>" inside a row, before the one between rows.
+            if (c.rowNamedCells) rows += "<row>" + hex("x") + "</row><row>" + hex("y") + "</row>";
+            rows += "</row>";
+            if (c.brokenNearEnd && i == kRows - 3) rows += "<row><itemno>";
+        }
+        rows += "</detail1_data>";
+        print::PrintData fresh;
+        const std::string xml = payload(headerElements() + fieldList("detail1_field", fields) + rows);
+        if (c.brokenNearEnd) {
+            EXPECT_THROW(ReadPrintPayload(xml, fresh), ReplyError) << c.label;
+            continue;
+        }
+        ReadPrintPayload(xml, fresh);
+        const int expectedRows = c.badRow < 0 ? kRows : c.badRow;
+        const DataSet& ds = fresh.Detail1Set;
+        ASSERT_EQ(ds.recordCount(), expectedRows) << c.label;
+        int wrong = 0;
+        for (int i = 0; i < expectedRows && wrong < 3; ++i) {
+            const bool same = ds.valueAt(i, 0) == Variant(i) &&
+                              ds.valueAt(i, 1) == Variant("G" + std::to_string(i)) &&
+                              ds.valueAt(i, 2) == Variant(i + 0.5);
+            if (!same) ++wrong;
+            EXPECT_TRUE(same) << c.label << " row " << i;
+        }
+        EXPECT_EQ(fresh.MergedSet.recordCount(), expectedRows) << c.label;
+        if (c.badRow < 0) {
+            EXPECT_TRUE(errors().empty()) << c.label;
+        } else {
+            ASSERT_EQ(errors().size(), 1u) << c.label;
+            EXPECT_EQ(errors()[0].rfind("[Detail]Error generating print data. Error field：qty\r\n", 0), 0u)
+                << errors()[0];
+            EXPECT_NE(log().find("qty=" + hex("many")), std::string::npos) << c.label;
+        }
+    }
 }
