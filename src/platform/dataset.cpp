@@ -1,5 +1,7 @@
 #include "platform/dataset.h"
 
+#include "platform/bytes.h"
+
 #include "platform/dataset_text.h"
 #include "platform/locale_formats.h"
 
@@ -9,26 +11,6 @@
 #include <limits>
 
 namespace vx::platform {
-
-namespace {
-
-// Equality of two short byte runs (cell texts) without a library call each time.
-bool sameBytes(const char* a, const char* b, size_t n) {
-    while (n >= 8) {
-        std::uint64_t u, v;
-        std::memcpy(&u, a, 8);
-        std::memcpy(&v, b, 8);
-        if (u != v) return false;
-        a += 8, b += 8, n -= 8;
-    }
-    while (n > 0) {
-        if (*a != *b) return false;
-        ++a, ++b, --n;
-    }
-    return true;
-}
-
-} // namespace
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/xml_reader.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -75,24 +77,6 @@ const char* find(const char* p, const char* end, std::string_view what) {
 
 bool startsWith(const char* p, const char* end, std::string_view what) {
     return static_cast<std::size_t>(end - p) >= what.size() && std::memcmp(p, what.data(), what.size()) == 0;
-}
-
-void appendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
@@ -194,6 +178,12 @@ std::string_view XmlReader::readStartTag(XmlElement& element) {
     }
     element.contentBegin = static_cast<std::size_t>(p_ - begin_);
     return name;
+}
+
+void XmlReader::enterDescendant() {
+    XmlElement inner;
+    readStartTag(inner);
+    if (!inner.empty) open_.push_back(inner.name);
 }
 
 void XmlReader::readEndTag() {
@@ -342,9 +332,7 @@ void XmlReader::readTextSlow(std::string& out) {
         } else if (*p_ == '!' || *p_ == '?') {
             skipMarkup();
         } else {
-            XmlElement inner;
-            readStartTag(inner);
-            if (!inner.empty) open_.push_back(inner.name);
+            enterDescendant();
         }
     }
 }
@@ -381,7 +369,7 @@ const char* XmlReader::appendReference(const char* amp, std::string& out) {
                 ok = ok && cp <= 0x10FFFF;
             }
             if (ok && cp != 0 && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-                appendUtf8(out, cp);
+                appendUtf8(out, static_cast<char32_t>(cp));
                 return semi + 1;
             }
         }
@@ -425,9 +413,7 @@ void XmlReader::leaveTo(std::size_t depth) {
         } else if (*p_ == '!' || *p_ == '?') {
             skipMarkup();
         } else {
-            XmlElement inner;
-            readStartTag(inner);
-            if (!inner.empty) open_.push_back(inner.name);
+            enterDescendant();
         }
     }
 }

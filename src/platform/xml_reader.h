@@ -13,8 +13,9 @@
 // instructions and a document type declaration are passed over; attributes are checked for form and
 // ignored; the five predefined entities and character references are decoded, any other "&" stays
 // as written. Text between child elements is ignored.
+#include "platform/bytes.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,24 +29,9 @@ class XmlError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Equality of two short texts (element names) without a library call per comparison.
+// Equality of two element names.
 inline bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    std::size_t n = a.size();
-    while (n >= 8) {
-        std::uint64_t u, v;
-        __builtin_memcpy(&u, x, 8);
-        __builtin_memcpy(&v, y, 8);
-        if (u != v) return false;
-        x += 8, y += 8, n -= 8;
-    }
-    while (n > 0) {
-        if (*x != *y) return false;
-        ++x, ++y, --n;
-    }
-    return true;
+    return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
 }
 
 struct XmlElement {
@@ -101,6 +87,8 @@ class XmlReader {
     // At the name after "<": reads the start tag up to its ">" into `element`; returns the name
     // too, in registers, so the caller need not read back what was just stored.
     std::string_view readStartTag(XmlElement& element);
+    // At the name after "<" while passing over content: opens the element (unless it is empty).
+    void enterDescendant();
     // At the name after "</": reads the end tag and closes the innermost element.
     void readEndTag();
     // General text reading after the fast path gave up; appends to `out` from p_ on.
