@@ -219,16 +219,16 @@ StepReport PrintData::DefineFields(platform::XmlReader& fieldList, PrintList lis
         std::string typeName = "0";
         int size = 0;
         // "type|size" comes from the first element of a name.
-        std::unordered_map<std::string_view, std::string> specs;
+        std::unordered_map<std::string_view, std::string> typesAndSizes;
         std::string scratch;
         platform::XmlElement child;
         while (fieldList.nextChild(child)) {
             report.curField.assign(child.name);
             report.setsCurField = true;
             const std::string_view raw = fieldList.readText(scratch);
-            auto [spec, first] = specs.try_emplace(child.name);
-            if (first) DecodePayloadText(raw, spec->second);
-            const std::string& typeAndSize = spec->second;
+            auto [known, first] = typesAndSizes.try_emplace(child.name);
+            if (first) DecodePayloadText(raw, known->second);
+            const std::string& typeAndSize = known->second;
             if (size_t bar = typeAndSize.find('|'); bar != std::string::npos) {
                 typeName = typeAndSize.substr(0, bar);
                 size = platform::strToInt(std::string_view(typeAndSize).substr(bar + 1));
