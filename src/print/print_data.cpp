@@ -278,11 +278,15 @@ struct RowsRead {
     std::string why;
 };
 
+// A list is considered for reading in two halves once this many rows are read: a header list of a
+// row or two never costs a thread.
+constexpr int kRowsBeforeSplit = 64;
+
 // Where reading rows may stop early, and what it tells on the way.
 struct RowHooks {
     size_t until = std::string::npos;        // stop when a row ends exactly here
     const std::atomic<bool>* stop = nullptr; // stop when set
-    std::function<void()> afterFirstRow;     // may set `until`
+    std::function<void()> afterSomeRows;     // after kRowsBeforeSplit rows; may set `until`
     std::function<void()> passedUntil;       // a row ended beyond `until`
 };
 
@@ -298,7 +302,7 @@ RowsRead readRows(platform::XmlReader& rows, DataSet& dataSet, bool master, RowH
         ColumnFields fields(dataSet, master);
         std::string text, scratch;
         platform::XmlElement row, cell;
-        bool first = true;
+        int count = 0;
         while (rows.nextChild(row)) {
             dataSet.append();
             fields.startRow();
@@ -310,8 +314,7 @@ RowsRead readRows(platform::XmlReader& rows, DataSet& dataSet, bool master, RowH
                 SetFieldFromText(field, text);
             }
             dataSet.post();
-            if (first && hooks.afterFirstRow) hooks.afterFirstRow();
-            first = false;
+            if (++count == kRowsBeforeSplit && hooks.afterSomeRows) hooks.afterSomeRows();
             if (hooks.until != std::string::npos) {
                 if (rows.offset() == hooks.until) {
                     stoppedAtUntil = true;
@@ -434,7 +437,7 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
     }
     std::unique_ptr<SecondHalf> second;
     RowHooks hooks;
-    hooks.afterFirstRow = [&] {
+    hooks.afterSomeRows = [&] {
         if (hasChangeHandlers(dataSet)) return;
         // The row just read ends right before the current position.
         const std::string_view text = rowList.text();

@@ -355,7 +355,7 @@ TEST_F(PayloadTest, LongListsReadInTwoHalvesKeepEveryRowInOrder) {
     } cases[] = {
         {"clean", -1, false, false},
         {"bad value in the second half", kRows - 7, false, false},
-        {"bad value in the first half", 11, false, false},
+        {"bad value in the first half", 1000, false, false},
         {"cells named like the rows", -1, true, false},
         {"not well-formed near the end", -1, false, true},
     };
