@@ -289,9 +289,9 @@ void Report::rebuildHandles() {
         parameters_.push_back(std::unique_ptr<Parameter>(new Parameter(*this, static_cast<int>(i))));
 }
 
-bool Report::LoadFromFile(const std::string& path) {
+template <typename Read> bool Report::loadDefinition(Read&& read) {
     try {
-        SetDefinition(loadTemplateFile(path));
+        SetDefinition(read());
         lastError_.clear();
         return true;
     } catch (const TemplateError& e) {
@@ -301,16 +301,12 @@ bool Report::LoadFromFile(const std::string& path) {
     }
 }
 
+bool Report::LoadFromFile(const std::string& path) {
+    return loadDefinition([&] { return loadTemplateFile(path); });
+}
+
 bool Report::LoadFromText(std::string_view json) {
-    try {
-        SetDefinition(readTemplate(json));
-        lastError_.clear();
-        return true;
-    } catch (const TemplateError& e) {
-        lastError_ = e.what();
-        loadFailure_ = lastError_;
-        return false;
-    }
+    return loadDefinition([&] { return readTemplate(json); });
 }
 
 bool Report::SaveToFile(const std::string& path) {

@@ -353,6 +353,8 @@ class Report {
     friend class Control;
 
     ReportDefinition& mutableDef();
+    // Takes the definition `read` gives; false, with LastError, when it throws TemplateError.
+    template <typename Read> bool loadDefinition(Read&& read);
     void rebuildHandles();
     void collectControls(std::vector<report::Control*>& out);
     // Fires the events and returns a snapshot of definition and data for layout.
