@@ -9,9 +9,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -100,11 +102,40 @@ std::string pdfTextString(const std::string& utf8) {
 
 // --- TrueType subsets ----------------------------------------------------------------------------
 
-// A font program with only the used glyphs' outlines; glyph ids stay as they are, so the PDF maps
-// character ids to glyph ids one to one.
-std::string subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& used) {
+// A font program with only the used glyphs, numbered anew from 0 in the order of their old ids;
+// `newGlyph` maps an old glyph id to its new one. The PDF keeps the old ids as character ids and
+// maps them through a CIDToGIDMap, so content streams need not wait for the whole glyph set. A CJK
+// face's full loca and hmtx (~400 KB) are left behind, which keeps the PDF small and quick to write.
+struct FontSubset {
+    std::string program;
+    std::unordered_map<std::uint32_t, std::uint16_t> newGlyph;
+};
+
+// Each component reference inside a composite glyph's data, as the byte offset of its glyph index.
+template <typename Visit> void forEachComponent(const char* data, std::uint32_t length, Visit visit) {
+    auto u16 = [data](std::uint32_t at) {
+        return std::uint16_t((std::uint8_t(data[at]) << 8) | std::uint8_t(data[at + 1]));
+    };
+    if (length <= 10 || std::int16_t(u16(0)) >= 0) return;
+    std::uint32_t pos = 10;
+    for (;;) {
+        if (pos + 4 > length) break;
+        const std::uint16_t flags = u16(pos);
+        visit(pos + 2, u16(pos + 2));
+        pos += 4 + ((flags & 0x0001) ? 4 : 2);
+        if (flags & 0x0008)
+            pos += 2;
+        else if (flags & 0x0040)
+            pos += 4;
+        else if (flags & 0x0080)
+            pos += 8;
+        if (!(flags & 0x0020)) break;
+    }
+}
+
+FontSubset subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& used) {
     const QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), loca = raw.fontTable("loca"),
-                     glyf = raw.fontTable("glyf");
+                     glyf = raw.fontTable("glyf"), hhea = raw.fontTable("hhea"), hmtx = raw.fontTable("hmtx");
     if (head.size() < 54 || maxp.size() < 6) throw ReportError("font without head/maxp tables");
     const bool longLoca = be16(head, 50) != 0;
     const int numGlyphs = be16(maxp, 4);
@@ -112,50 +143,79 @@ std::string subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& u
         if (longLoca) return 4 * (gid + 1) <= loca.size() ? be32(loca, 4 * gid) : 0;
         return 2 * (gid + 1) <= loca.size() ? std::uint32_t(be16(loca, 2 * gid)) * 2 : 0;
     };
-    // Composite glyphs bring their components.
+    auto outline = [&](std::uint32_t gid) -> std::string_view {
+        if (int(gid) >= numGlyphs) return {};
+        const std::uint32_t start = offset(int(gid)), end = offset(int(gid) + 1);
+        if (end <= start || end > std::uint32_t(glyf.size())) return {};
+        return {glyf.constData() + start, end - start};
+    };
+    // Composite glyphs bring their components; glyph 0 (.notdef) always stays first.
     std::set<std::uint32_t> keep(used.begin(), used.end());
     keep.insert(0);
     std::vector<std::uint32_t> queue(keep.begin(), keep.end());
     while (!queue.empty()) {
-        std::uint32_t gid = queue.back();
+        const std::string_view data = outline(queue.back());
         queue.pop_back();
-        if (int(gid) >= numGlyphs) continue;
-        std::uint32_t start = offset(int(gid)), end = offset(int(gid) + 1);
-        if (end <= start + 10 || end > std::uint32_t(glyf.size())) continue;
-        if (std::int16_t(be16(glyf, int(start))) >= 0) continue;
-        std::uint32_t pos = start + 10;
-        for (;;) {
-            if (pos + 4 > end) break;
-            std::uint16_t flags = be16(glyf, int(pos)), component = be16(glyf, int(pos + 2));
-            if (keep.insert(component).second) queue.push_back(component);
-            pos += 4 + ((flags & 0x0001) ? 4 : 2);
-            if (flags & 0x0008)
-                pos += 2;
-            else if (flags & 0x0040)
-                pos += 4;
-            else if (flags & 0x0080)
-                pos += 8;
-            if (!(flags & 0x0020)) break;
-        }
+        forEachComponent(data.data(), std::uint32_t(data.size()),
+                         [&](std::uint32_t, std::uint16_t component) {
+                             if (keep.insert(component).second) queue.push_back(component);
+                         });
     }
-    std::string newGlyf, newLoca;
-    for (int gid = 0; gid < numGlyphs; ++gid) {
+    if (keep.size() > 0xFFFF) throw ReportError("too many glyphs for one embedded font");
+
+    FontSubset subset;
+    for (std::uint32_t gid : keep)
+        subset.newGlyph.emplace(gid, std::uint16_t(subset.newGlyph.size()));
+    const int glyphCount = int(keep.size());
+    const int longMetrics = hhea.size() >= 36 ? std::max(1, int(be16(hhea, 34))) : 0;
+
+    std::string newGlyf, newLoca, newHmtx;
+    for (std::uint32_t gid : keep) {
         put32(newLoca, std::uint32_t(newGlyf.size()));
-        if (!keep.count(std::uint32_t(gid))) continue;
-        std::uint32_t start = offset(gid), end = offset(gid + 1);
-        if (end > start && end <= std::uint32_t(glyf.size())) {
-            newGlyf.append(glyf.constData() + start, end - start);
-            while (newGlyf.size() % 4)
-                newGlyf += '\0';
+        const std::string_view data = outline(gid);
+        const std::size_t at = newGlyf.size();
+        newGlyf.append(data);
+        forEachComponent(data.data(), std::uint32_t(data.size()),
+                         [&](std::uint32_t pos, std::uint16_t component) {
+                             const auto it = subset.newGlyph.find(component);
+                             const std::uint16_t renumbered = it == subset.newGlyph.end() ? 0 : it->second;
+                             newGlyf[at + pos] = char(renumbered >> 8);
+                             newGlyf[at + pos + 1] = char(renumbered & 0xFF);
+                         });
+        while (newGlyf.size() % 4)
+            newGlyf += '\0';
+        if (longMetrics) {
+            // Every glyph gets a long metric: glyphs past the original long ones take the last
+            // advance and their own side bearing.
+            const int last = std::min(int(gid), longMetrics - 1);
+            const std::size_t advanceAt = 4 * std::size_t(last);
+            const std::size_t bearingAt =
+                int(gid) < longMetrics
+                    ? advanceAt + 2
+                    : 4 * std::size_t(longMetrics) + 2 * std::size_t(int(gid) - longMetrics);
+            put16(newHmtx, advanceAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(advanceAt)) : 0);
+            put16(newHmtx, bearingAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(bearingAt)) : 0);
         }
     }
     put32(newLoca, std::uint32_t(newGlyf.size()));
+
     std::string newHead(head.constData(), std::size_t(head.size()));
     newHead[8] = newHead[9] = newHead[10] = newHead[11] = 0; // checkSumAdjustment, set below
     newHead[50] = 0;
     newHead[51] = 1; // long offsets
-    std::map<std::string, std::string> tables = {{"glyf", newGlyf}, {"head", newHead}, {"loca", newLoca}};
-    for (const char* tag : {"cvt ", "fpgm", "hhea", "hmtx", "maxp", "prep"}) {
+    std::string newMaxp(maxp.constData(), std::size_t(maxp.size()));
+    newMaxp[4] = char(glyphCount >> 8);
+    newMaxp[5] = char(glyphCount & 0xFF);
+    std::map<std::string, std::string> tables = {
+        {"glyf", newGlyf}, {"head", newHead}, {"loca", newLoca}, {"maxp", newMaxp}};
+    if (longMetrics) {
+        std::string newHhea(hhea.constData(), std::size_t(hhea.size()));
+        newHhea[34] = char(glyphCount >> 8);
+        newHhea[35] = char(glyphCount & 0xFF);
+        tables["hhea"] = newHhea;
+        tables["hmtx"] = newHmtx;
+    }
+    for (const char* tag : {"cvt ", "fpgm", "prep"}) {
         QByteArray t = raw.fontTable(tag);
         if (!t.isEmpty()) tables[tag] = std::string(t.constData(), std::size_t(t.size()));
     }
@@ -186,7 +246,8 @@ std::string subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& u
     std::uint32_t adjustment = 0xB1B0AFBAu - tableChecksum(font);
     for (int k = 0; k < 4; ++k)
         font[headAt + 8 + std::size_t(k)] = char((adjustment >> (24 - 8 * k)) & 0xFF);
-    return font;
+    subset.program = std::move(font);
+    return subset;
 }
 
 } // namespace
@@ -261,7 +322,7 @@ class PdfWriter::Impl {
         if (inText) c += "ET\n";
 
         const int contents = newObject();
-        writeStream(contents, "", c);
+        writeStream(contents, "", c, 1);
         const int pageObject = newObject();
         pageObjects_.push_back(pageObject);
         std::string p = "<< /Type /Page /Parent ";
@@ -660,7 +721,8 @@ class PdfWriter::Impl {
         std::set<std::uint32_t> glyphs;
         for (const auto& [gid, info] : r.used)
             glyphs.insert(gid);
-        const std::string program = subsetTrueType(r.raw, glyphs);
+        const FontSubset subset = subsetTrueType(r.raw, glyphs);
+        const std::string& program = subset.program;
         // Subset tag from the glyph set, so the same subset gets the same name.
         std::uint32_t hash = 2166136261u;
         for (std::uint32_t g : glyphs)
@@ -708,12 +770,21 @@ class PdfWriter::Impl {
             widths += "] ";
         }
         widths += "]";
+        // Character ids are the face's glyph ids; the map gives each its glyph in the subset.
+        std::string gidMap(2 * std::size_t(*glyphs.rbegin() + 1), '\0');
+        for (std::uint32_t cid : glyphs) {
+            const std::uint16_t gid = subset.newGlyph.at(cid);
+            gidMap[2 * cid] = char(gid >> 8);
+            gidMap[2 * cid + 1] = char(gid & 0xFF);
+        }
+        const int cidToGid = newObject();
+        writeStream(cidToGid, "", gidMap);
         const int cidFont = newObject();
         writeObject(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
                                  " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
                                  "/FontDescriptor " +
                                  std::to_string(descriptor) + " 0 R /DW 1000 /W " + widths +
-                                 " /CIDToGIDMap /Identity >>");
+                                 " /CIDToGIDMap " + std::to_string(cidToGid) + " 0 R >>");
 
         std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"

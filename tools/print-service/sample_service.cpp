@@ -294,6 +294,9 @@ void PrintService::logRequest(const httplib::Request& req, const httplib::Respon
 }
 
 void PrintService::install(httplib::Server& server) {
+    // Headers and body go out as separate writes; with Nagle on, the body would wait for the
+    // client's delayed ACK (about 40 ms on Linux) on every reused connection.
+    server.set_tcp_nodelay(true);
     server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
         auto address = ParseActionPath(req.path);
         const bool known = address && isAction(address->action);
