@@ -122,8 +122,9 @@ bool TModeDesignForm::RunPrintMode() {
     }
     if (commandLine_.batch) {
         BatchProgressLine line(GetModeTitle(m_asModeID) + " " + m_asBillID);
-        if (line.progress()) printJob_->setProgress(*line.progress());
+        printJob_->setProgress(line.progress());
         printJob_->Run();
+        printJob_->setProgress(nullptr);
     } else {
         showPrintProgress();
         printing_ = true;
@@ -143,7 +144,7 @@ void TModeDesignForm::showPrintProgress() {
     printProgress_->show();
     printProgress_->raise();
     plnList->hide();
-    printJob_->setProgress(*printProgress_);
+    printJob_->setProgress(printProgress_);
 }
 
 bool TModeDesignForm::RunDesignMode() {

@@ -92,6 +92,7 @@ void PrintProgressPanel::stepStarted(PrintStep step) {
 }
 
 void PrintProgressPanel::pagesLaidOut(int pages, bool complete) {
+    laidOut_ = pages;
     detail_->setText(complete ? QStringLiteral("共 %1 页").arg(pages)
                               : QStringLiteral("已排版 %1 页").arg(pages));
     if (complete) {

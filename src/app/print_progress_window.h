@@ -35,12 +35,14 @@ class PrintProgressPanel : public QFrame, public print::PrintProgress {
     QProgressBar* progressBar() const { return bar_; }
     QString stepText() const;
     QString detailText() const;
+    int pagesLaidOut() const { return laidOut_; }
 
   private:
     void markSteps(print::PrintStep current);
     void letWindowRun();
 
     bool cancelRequested_ = false;
+    int laidOut_ = 0;
     print::PrintStep lastStep_;
     std::map<print::PrintStep, QLabel*> steps_;
     QLabel* heading_;

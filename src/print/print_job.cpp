@@ -98,7 +98,7 @@ void PrintJob::printOrWrite() {
         beginStep(PrintStep::WriteFile);
         if (pdf) {
             auto output = report::openPdfOutput(*doc, file);
-            sendPages(*doc, *output, report::selectedPages(*doc, {}), PrintStep::WriteFile);
+            sendPages(*doc, *output, report::selectedPages(*doc, {}));
         } else {
             report::E2XLSOption options;
             options.SetFileName(file);
@@ -120,7 +120,7 @@ void PrintJob::printOrWrite() {
     const PrintStep step = options.outputFile.empty() ? PrintStep::SendToPrinter : PrintStep::WriteFile;
     beginStep(step);
     auto output = report::openPrinterOutput(*doc, options);
-    sendPages(*doc, *output, report::selectedPages(*doc, options), step);
+    sendPages(*doc, *output, report::selectedPages(*doc, options));
 }
 
 } // namespace vx::print

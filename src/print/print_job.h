@@ -32,8 +32,9 @@ class PrintJob {
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
-    // Who watches the job and may cancel it (owned by the caller, alive while the job runs).
-    void setProgress(PrintProgress& progress) { progress_ = &progress; }
+    // Who watches the job and may cancel it (owned by the caller, alive while the job runs);
+    // nullptr: nobody.
+    void setProgress(PrintProgress* progress) { progress_ = progress ? progress : &noProgress_; }
     // The watcher cancelled the job: it ended at a step or page boundary, leaving no output.
     bool cancelled() const { return cancelled_; }
 
@@ -54,19 +55,19 @@ class PrintJob {
 
   private:
     void printOrWrite();
-    // Announces the step; false (the cancel logged) when the watcher cancelled the job.
+    // Announces the step; false (the cancel logged) when the watcher cancelled the job first.
     bool proceedTo(PrintStep step);
     // Announces the step; throws PrintCancelled when the watcher cancelled the job.
     void beginStep(PrintStep step);
-    void throwIfCancelled(PrintStep step);
+    void throwIfCancelled();
     void endCancelled(PrintStep step);
     std::shared_ptr<const report::Document> layOut();
-    void sendPages(const report::Document& doc, report::PageOutput& output, const std::vector<int>& pages,
-                   PrintStep step);
+    void sendPages(const report::Document& doc, report::PageOutput& output, const std::vector<int>& pages);
 
     NoPrintProgress noProgress_;
     PrintProgress* progress_ = &noProgress_;
     bool cancelled_ = false;
+    PrintStep currentStep_ = PrintStep::FetchData;
     PrintDestination destination_;
     PrintData data_;
     pugi::xml_document reply_;

@@ -16,19 +16,21 @@ bool PrintJob::proceedTo(PrintStep step) {
     try {
         beginStep(step);
         return true;
-    } catch (const PrintCancelled&) {
-        endCancelled(step);
+    } catch (const PrintCancelled& cancel) {
+        endCancelled(cancel.step());
         return false;
     }
 }
 
 void PrintJob::beginStep(PrintStep step) {
-    throwIfCancelled(step);
+    throwIfCancelled();
+    currentStep_ = step;
     progress_->stepStarted(step);
 }
 
-void PrintJob::throwIfCancelled(PrintStep step) {
-    if (progress_->cancelRequested()) throw PrintCancelled(step);
+void PrintJob::throwIfCancelled() {
+    // The step named is the one the cancel interrupted (or followed, at a step boundary).
+    if (progress_->cancelRequested()) throw PrintCancelled(currentStep_);
 }
 
 void PrintJob::endCancelled(PrintStep step) {
@@ -40,7 +42,7 @@ void PrintJob::endCancelled(PrintStep step) {
 std::shared_ptr<const report::Document> PrintJob::layOut() {
     auto layout = binding_.GridppReport.StartGeneration(report::outputMeasurer());
     for (;;) {
-        throwIfCancelled(PrintStep::Layout);
+        throwIfCancelled();
         bool done = false;
         try {
             done = layout->step(kPagesPerSlice);
@@ -55,15 +57,15 @@ std::shared_ptr<const report::Document> PrintJob::layOut() {
 }
 
 void PrintJob::sendPages(const report::Document& doc, report::PageOutput& output,
-                         const std::vector<int>& pages, PrintStep step) {
+                         const std::vector<int>& pages) {
     const int total = static_cast<int>(pages.size());
     int sent = 0;
     for (int index : pages) {
-        throwIfCancelled(step);
+        throwIfCancelled();
         output.addPage(doc.page(index));
         progress_->pagesSent(++sent, total);
     }
-    throwIfCancelled(step);
+    throwIfCancelled();
     output.finish();
 }
 

@@ -8,6 +8,7 @@
 #include "report/qt_output.h"
 #include "report/qt_painter.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
@@ -181,13 +182,13 @@ std::string mediaName(const Document& doc) {
 class SpoolerOutput : public PageOutput {
   public:
     SpoolerOutput(const Document& doc, const PrintOptions& options) : printer_(options.printerName) {
-        if (printer_.empty()) {
-            const char* fallback = cupsGetDefault();
-            if (!fallback) throw ReportError("no printer is installed");
-            printer_ = fallback;
-        }
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer_.c_str(), nullptr);
-        if (!dest) throw ReportError("printer \"" + printer_ + "\" is not installed");
+        // No name: the default printer.
+        cups_dest_t* dest =
+            cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer_.empty() ? nullptr : printer_.c_str(), nullptr);
+        if (!dest)
+            throw ReportError(printer_.empty() ? "no printer is installed"
+                                               : "printer \"" + printer_ + "\" is not installed");
+        printer_ = dest->name;
         cupsFreeDests(1, dest);
 
         http_ =
