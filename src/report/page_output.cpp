@@ -155,6 +155,7 @@ class SpoolDevice : public QIODevice {
     const std::string& failure() const { return failure_; }
     // Further bytes go nowhere: the job is being cancelled.
     void drop() { dropped_ = true; }
+    bool isSequential() const override { return true; }
 
   protected:
     qint64 readData(char*, qint64) override { return -1; }
