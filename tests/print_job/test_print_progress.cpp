@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "print/print_job.h"
 #include "progress_recorder.h"
+#include "support/fresh_session.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -26,16 +27,7 @@ const std::string kLongOrder = "modeid=2012;billid=9001;printid=1"; // 10,000 de
 
 class PrintProgressTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        test::qtApp();
-        ResetSessionGlobals();
-        ClearTerminateRequest();
-        SetDataPaths(DataPathsIn(dir.path()));
-    }
-    void TearDown() override {
-        ResetSessionGlobals();
-        ClearTerminateRequest();
-    }
+    void SetUp() override { test::qtApp(); }
 
     void run(const std::string& items, const std::string& output, test::ProgressRecorder& recorder) {
         ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
@@ -67,6 +59,7 @@ class PrintProgressTest : public ::testing::Test {
     }
 
     test::TempDir dir;
+    test::FreshSession session{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
     std::unique_ptr<print::PrintJob> job;

@@ -6,6 +6,7 @@
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/session.h"
+#include "support/fresh_session.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
@@ -47,14 +48,7 @@ class PrintWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::qtApp();
-        ResetSessionGlobals();
-        ClearTerminateRequest();
-        SetDataPaths(DataPathsIn(dir.path()));
         secret_char = service.key();
-    }
-    void TearDown() override {
-        ResetSessionGlobals();
-        ClearTerminateRequest();
     }
 
     app::CommandLine printCommand(const std::string& items) const {
@@ -65,6 +59,7 @@ class PrintWindowTest : public ::testing::Test {
     }
 
     test::TempDir dir;
+    test::FreshSession session{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
 };

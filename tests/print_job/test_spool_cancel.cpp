@@ -8,6 +8,7 @@
 #include "print/print_job.h"
 #include "progress_recorder.h"
 #include "support/cups_spooler.h"
+#include "support/fresh_session.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -43,13 +44,6 @@ class SpoolCancelTest : public ::testing::Test {
             FAIL() << spooler_->failure() << " (set VXPRINT_SKIP_CUPS_TESTS=1 to skip printer tests)";
         }
         test::qtApp();
-        ResetSessionGlobals();
-        ClearTerminateRequest();
-        SetDataPaths(DataPathsIn(dir.path()));
-    }
-    void TearDown() override {
-        ResetSessionGlobals();
-        ClearTerminateRequest();
     }
 
     void run(test::ProgressRecorder& recorder) {
@@ -70,6 +64,7 @@ class SpoolCancelTest : public ::testing::Test {
 
     static test::CupsSpooler* spooler_;
     test::TempDir dir;
+    test::FreshSession session{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
     std::unique_ptr<print::PrintJob> job;
