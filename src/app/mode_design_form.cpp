@@ -1,9 +1,12 @@
 #include "app/mode_design_form.h"
 
+#include "app/print_progress_window.h"
+#include "app/terminal_progress.h"
 #include "app/url_protocol.h"
 
 #include "core/ini_values.h"
 #include "core/launch.h"
+#include "core/mode_titles.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "preview/print_view_form.h"
@@ -117,9 +120,31 @@ bool TModeDesignForm::RunPrintMode() {
         exitCode_ = 1;
         return true;
     }
-    printJob_->Run();
-    exitCode_ = ErrorBoxShown() ? 1 : 0;
+    if (commandLine_.batch) {
+        BatchProgressLine line(GetModeTitle(m_asModeID) + " " + m_asBillID);
+        printJob_->setProgress(line.progress());
+        printJob_->Run();
+        printJob_->setProgress(nullptr);
+    } else {
+        showPrintProgress();
+        printing_ = true;
+        printJob_->Run();
+        printing_ = false;
+    }
+    // A cancelled job ends as a failed one does.
+    exitCode_ = ErrorBoxShown() || printJob_->cancelled() ? 1 : 0;
     return true;
+}
+
+void TModeDesignForm::showPrintProgress() {
+    const print::PrintStep lastStep =
+        commandLine_.output ? print::PrintStep::WriteFile : print::PrintStep::SendToPrinter;
+    printProgress_ = new PrintProgressPanel(q(GetModeTitle(m_asModeID)), q(m_asBillID), lastStep, this);
+    printProgress_->setGeometry(rect());
+    printProgress_->show();
+    printProgress_->raise();
+    plnList->hide();
+    printJob_->setProgress(printProgress_);
 }
 
 bool TModeDesignForm::RunDesignMode() {
@@ -163,6 +188,12 @@ void TModeDesignForm::showEvent(QShowEvent* event) {
 }
 
 void TModeDesignForm::closeEvent(QCloseEvent* event) {
+    if (printing_) {
+        // Closing the window while a job runs cancels the job; the window closes when it has ended.
+        printProgress_->requestCancel();
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::exit(exitCode_);
 }

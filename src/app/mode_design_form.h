@@ -12,6 +12,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+namespace vx::app {
+class PrintProgressPanel;
+}
+
 namespace vx::print {
 class PrintJob;
 }
@@ -35,6 +39,8 @@ class TModeDesignForm : public QWidget {
     void BtnOkClick();
     bool settingsShown() const;
     bool templateListShown() const;
+    // The print job's progress (print mode with a window, while the job runs and after).
+    PrintProgressPanel* printProgress() const { return printProgress_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +51,7 @@ class TModeDesignForm : public QWidget {
     void buildWidgets();
     void ParseLaunchUrl();
     bool RunPrintMode();
+    void showPrintProgress();
     bool RunDesignMode();
     void ShowSettings();
 
@@ -53,6 +60,8 @@ class TModeDesignForm : public QWidget {
     std::unique_ptr<print::PrintJob> printJob_;
     int exitCode_ = 0;
     bool shownOnce_ = false;
+    bool printing_ = false;
+    PrintProgressPanel* printProgress_ = nullptr;
 
     QLabel* lblTitle = nullptr;
     QFrame* plnList = nullptr;

@@ -7,6 +7,8 @@
 #include "net/protocol.h"
 #include "platform/interaction.h"
 #include "print/print_data_load.h"
+#include "report/page_output.h"
+#include "report/qt_output.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +29,8 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 PrintJob::PrintJob(PrintDestination destination) : destination_(std::move(destination)) {}
 
 void PrintJob::Run() {
-    if (LoadPrintData()) LoadPrintTemplate();
+    if (proceedTo(PrintStep::FetchData) && LoadPrintData() && proceedTo(PrintStep::FetchTemplate))
+        LoadPrintTemplate();
 }
 
 bool PrintJob::LoadPrintData() {
@@ -55,7 +58,7 @@ void PrintJob::LoadPrintTemplate() {
         }
         if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, 0, 0))) return;
         binding_.m_asTplFile = m_asTplPath + where.fileName;
-        PrintReport(g_previewBeforePrint);
+        if (proceedTo(PrintStep::Layout)) PrintReport(g_previewBeforePrint);
         std::error_code ec;
         std::filesystem::remove(binding_.m_asTplFile, ec);
     }
@@ -75,6 +78,8 @@ void PrintJob::PrintReport(bool preview) {
             else
                 printOrWrite();
             WriteLog("打印结束.", "打印");
+        } catch (const PrintCancelled& cancel) {
+            endCancelled(cancel.step());
         } catch (const std::exception& e) {
             MsgError(std::string("Error generating print file!\r\n") + e.what(), "错误");
             RequestTerminate();
@@ -84,29 +89,38 @@ void PrintJob::PrintReport(bool preview) {
 }
 
 void PrintJob::printOrWrite() {
-    report::Report& report = binding_.GridppReport;
     if (destination_.outputFile) {
         const std::string& file = *destination_.outputFile;
-        if (endsWith(file, ".pdf")) {
-            report.ExportToPdf(file);
-        } else if (endsWith(file, ".xlsx")) {
+        const bool pdf = endsWith(file, ".pdf");
+        if (!pdf && !endsWith(file, ".xlsx"))
+            throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
+        auto doc = layOut();
+        beginStep(PrintStep::WriteFile);
+        if (pdf) {
+            auto output = report::openPdfOutput(*doc, file);
+            sendPages(*doc, *output, report::selectedPages(*doc, {}));
+        } else {
             report::E2XLSOption options;
             options.SetFileName(file);
-            report.ExportToXlsx(options);
-        } else {
-            throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
+            report::writeXlsx(*doc, options);
         }
         return;
     }
-    if (destination_.printerName) {
-        report::PrintOptions options;
-        options.printerName = *destination_.printerName;
-        report.PrintWith(options);
-        return;
-    }
-    if (destination_.batch)
+    if (destination_.batch && !destination_.printerName)
         throw report::ReportError("Batch printing needs --output=FILE or --printer=NAME.");
-    report.Print(true);
+    auto doc = layOut();
+    report::PrintOptions options;
+    if (destination_.printerName) {
+        options.printerName = *destination_.printerName;
+    } else {
+        auto chosen = report::askPrintOptions(*doc);
+        if (!chosen) return; // the user closed the print dialog
+        options = *chosen;
+    }
+    const PrintStep step = options.outputFile.empty() ? PrintStep::SendToPrinter : PrintStep::WriteFile;
+    beginStep(step);
+    auto output = report::openPrinterOutput(*doc, options);
+    sendPages(*doc, *output, report::selectedPages(*doc, options));
 }
 
 } // namespace vx::print

@@ -2,12 +2,20 @@
 // One print job: fetch the document's data, fetch its template, print or preview, delete the
 // downloaded template. The main window owns one and runs it when the operation type is "1".
 #include "print/print_data.h"
+#include "print/print_progress.h"
 #include "print/report_binding.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
+
+namespace vx::report {
+class Document;
+class PageOutput;
+} // namespace vx::report
 
 namespace vx::print {
 
@@ -23,6 +31,12 @@ class PrintJob {
     explicit PrintJob(PrintDestination destination = {});
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
+
+    // Who watches the job and may cancel it (owned by the caller, alive while the job runs);
+    // nullptr: nobody.
+    void setProgress(PrintProgress* progress) { progress_ = progress ? progress : &noProgress_; }
+    // The watcher cancelled the job: it ended at a step or page boundary, leaving no output.
+    bool cancelled() const { return cancelled_; }
 
     // The program's own preview window (it lives above this library); called with the main report.
     std::function<void(report::Report&)> showPreviewWindow;
@@ -41,6 +55,19 @@ class PrintJob {
 
   private:
     void printOrWrite();
+    // Announces the step; false (the cancel logged) when the watcher cancelled the job first.
+    bool proceedTo(PrintStep step);
+    // Announces the step; throws PrintCancelled when the watcher cancelled the job.
+    void beginStep(PrintStep step);
+    void throwIfCancelled();
+    void endCancelled(PrintStep step);
+    std::shared_ptr<const report::Document> layOut();
+    void sendPages(const report::Document& doc, report::PageOutput& output, const std::vector<int>& pages);
+
+    NoPrintProgress noProgress_;
+    PrintProgress* progress_ = &noProgress_;
+    bool cancelled_ = false;
+    PrintStep currentStep_ = PrintStep::FetchData;
     PrintDestination destination_;
     PrintData data_;
     pugi::xml_document reply_;

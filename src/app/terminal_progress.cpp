@@ -1,0 +1,84 @@
+#include "app/terminal_progress.h"
+
+#include <unistd.h>
+
+namespace vx::app {
+
+TerminalProgress::TerminalProgress(std::FILE* out, std::string heading)
+    : out_(out), heading_(std::move(heading)) {}
+
+TerminalProgress::~TerminalProgress() {
+    clear();
+}
+
+void TerminalProgress::stepStarted(print::PrintStep step) {
+    step_ = print::PrintStepText(step);
+    show("");
+}
+
+void TerminalProgress::pagesLaidOut(int pages, bool complete) {
+    show((complete ? "共 " : "已排版 ") + std::to_string(pages) + " 页");
+}
+
+void TerminalProgress::pagesSent(int sent, int total) {
+    show(std::to_string(sent) + "/" + std::to_string(total) + " 页 (" +
+         std::to_string(total ? sent * 100 / total : 100) + "%)");
+}
+
+void TerminalProgress::show(const std::string& detail) {
+    // Carriage return, the line, and erase to its end: the terminal shows one line, however long
+    // the previous one was.
+    std::string line = heading_ + "  " + step_;
+    if (!detail.empty()) line += "  " + detail;
+    std::fprintf(out_, "\r%s\033[K", line.c_str());
+    std::fflush(out_);
+    shown_ = true;
+}
+
+void TerminalProgress::clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", out_);
+    std::fflush(out_);
+    shown_ = false;
+}
+
+int LineClearingInteraction::messageBox(const std::string& message, const std::string& title,
+                                        unsigned flags) {
+    line_.clear();
+    return inner_->messageBox(message, title, flags);
+}
+
+std::optional<std::string>
+LineClearingInteraction::openFileName(const std::string& title,
+                                      const std::vector<platform::FileFilter>& filters,
+                                      const std::string& initialDir) {
+    line_.clear();
+    return inner_->openFileName(title, filters, initialDir);
+}
+
+std::optional<std::string>
+LineClearingInteraction::saveFileName(const std::string& title,
+                                      const std::vector<platform::FileFilter>& filters,
+                                      const std::string& suggestedPath) {
+    line_.clear();
+    return inner_->saveFileName(title, filters, suggestedPath);
+}
+
+BatchProgressLine::BatchProgressLine(const std::string& heading) {
+    if (!::isatty(STDERR_FILENO)) return;
+    line_ = std::make_unique<TerminalProgress>(stderr, heading);
+    platform::setInteraction(
+        std::make_unique<LineClearingInteraction>(platform::setInteraction(nullptr), *line_));
+}
+
+BatchProgressLine::~BatchProgressLine() {
+    if (!line_) return;
+    line_->clear();
+    auto installed = platform::setInteraction(nullptr);
+    if (auto* ours = dynamic_cast<LineClearingInteraction*>(installed.get()))
+        platform::setInteraction(ours->release());
+    else
+        platform::setInteraction(std::move(installed));
+}
+
+} // namespace vx::app
