@@ -31,6 +31,7 @@ struct PrintServiceOptions {
     bool plain = false;                  // replies unscrambled (the session's isencry=false)
     std::string key = service::kDemoKey; // scramble key of the replies
     std::vector<std::string> templateDirs = {VX_SOURCE_DIR "/tests/net/data"};
+    std::string samplesDir; // documents/ and templates/; empty: the repository's samples/
 };
 
 class SamplePrintService {
@@ -74,6 +75,7 @@ class SamplePrintService {
         std::vector<std::string> args = {program, "--port=0", "--bind=127.0.0.1", "--data=" + dataDir(),
                                          "--key=" + options_.key};
         if (options_.plain) args.push_back("--plain");
+        if (!options_.samplesDir.empty()) args.push_back("--samples=" + options_.samplesDir);
         for (const auto& dir : options_.templateDirs)
             args.push_back("--template-dir=" + dir);
 

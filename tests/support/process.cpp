@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,21 +34,26 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
         if (!overridden(*e)) env.emplace_back(*e);
     for (size_t i = 0; i < extraEnv.size(); ++i) {
         bool laterSameName = false;
-        for (size_t j = i + 1; j < extraEnv.size(); ++j) laterSameName |= nameOf(extraEnv[j]) == nameOf(extraEnv[i]);
+        for (size_t j = i + 1; j < extraEnv.size(); ++j)
+            laterSameName |= nameOf(extraEnv[j]) == nameOf(extraEnv[i]);
         if (!laterSameName) env.push_back(extraEnv[i]);
     }
     std::vector<char*> envp, args;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> argvCopy = argv;
-    for (auto& a : argvCopy) args.push_back(a.data());
+    for (auto& a : argvCopy)
+        args.push_back(a.data());
     args.push_back(nullptr);
 
     ProcessResult result;
     pid_t pid = 0;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
         int status = 0;
-        waitpid(pid, &status, 0);
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        result.peakKiB = usage.ru_maxrss;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -9,6 +9,7 @@ struct ProcessResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    long peakKiB = 0; // the process's largest resident set
 };
 
 // `extraEnv` entries ("NAME=value") replace inherited variables of the same name.
