@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace vx::app {
 
 namespace {
@@ -114,11 +116,18 @@ bool TModeDesignForm::FormShow() {
 bool TModeDesignForm::RunPrintMode() {
     if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
         MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", "错误");
-        exitCode_ = 1;
+        exitCode_ = kExitErrorShown;
         return true;
     }
     printJob_->Run();
-    exitCode_ = ErrorBoxShown() ? 1 : 0;
+    exitCode_ = ErrorBoxShown() ? kExitErrorShown : kExitPrinted;
+    if (exitCode_ == kExitPrinted && printJob_->sentNoTemplate()) {
+        // The window stays silent here, but a batch run that printed nothing must not look like
+        // success.
+        exitCode_ = kExitNothingPrinted;
+        if (commandLine_.batch)
+            std::fputs("nothing was printed: the print service sent no template\n", stderr);
+    }
     return true;
 }
 

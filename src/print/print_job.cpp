@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "net/protocol.h"
 #include "platform/interaction.h"
+#include "platform/text_file.h"
 #include "print/print_data_load.h"
 
 #include <cstdio>
@@ -22,12 +23,31 @@ bool endsWith(const std::string& text, const std::string& suffix) {
             return false;
     return true;
 }
+
+// The report goes to a temporary file beside `file`, which replaces `file` only once it is
+// complete: a failed write (a full disk) leaves what was there before.
+void writeOutputFile(report::Report& report, const std::string& file) {
+    const bool pdf = endsWith(file, ".pdf");
+    if (!pdf && !endsWith(file, ".xlsx"))
+        throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
+    platform::ReplacingFile output(file);
+    if (pdf) {
+        report.ExportToPdf(output.path());
+    } else {
+        report::E2XLSOption options;
+        options.SetFileName(output.path());
+        report.ExportToXlsx(options);
+    }
+    output.commit();
+}
 } // namespace
 
 PrintJob::PrintJob(PrintDestination destination) : destination_(std::move(destination)) {}
 
 void PrintJob::Run() {
-    if (LoadPrintData()) LoadPrintTemplate();
+    // A data step that failed has shown its message and asked to terminate: nothing is printed
+    // from partial data.
+    if (LoadPrintData() && !TerminateRequested()) LoadPrintTemplate();
 }
 
 bool PrintJob::LoadPrintData() {
@@ -45,6 +65,7 @@ void PrintJob::LoadPrintTemplate() {
         MsgError("Failed to get the print template!\r\n" + result.failure, "错误");
         return;
     }
+    sentNoTemplate_ = !result.data;
     if (result.data) {
         TemplateLocation where;
         try {
@@ -86,16 +107,7 @@ void PrintJob::PrintReport(bool preview) {
 void PrintJob::printOrWrite() {
     report::Report& report = binding_.GridppReport;
     if (destination_.outputFile) {
-        const std::string& file = *destination_.outputFile;
-        if (endsWith(file, ".pdf")) {
-            report.ExportToPdf(file);
-        } else if (endsWith(file, ".xlsx")) {
-            report::E2XLSOption options;
-            options.SetFileName(file);
-            report.ExportToXlsx(options);
-        } else {
-            throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
-        }
+        writeOutputFile(report, *destination_.outputFile);
         return;
     }
     if (destination_.printerName) {
