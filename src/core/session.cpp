@@ -68,12 +68,12 @@ void AssignLaunchParameters(const LaunchItems& items) {
 
 std::string LaunchParameterLog() {
     const std::pair<const char*, const std::string*> rows[] = {
-        {"host", &m_Host},           {"url", &m_Url},
-        {"prodid", &m_asProdID},     {"accname", &m_asAccName},
-        {"opid", &m_asOpID},         {"optype", &m_asOpType},
-        {"modeid", &m_asModeID},     {"printid", &m_asPrintID},
+        {"host", &m_Host},          {"url", &m_Url},
+        {"prodid", &m_asProdID},    {"accname", &m_asAccName},
+        {"opid", &m_asOpID},        {"optype", &m_asOpType},
+        {"modeid", &m_asModeID},    {"printid", &m_asPrintID},
         {"menukind", &m_asMenukind}, {"billid", &m_asBillID},
-        {"a4flag", &m_asIsA4},       {"pgflag", &m_asIsPG},
+        {"a4flag", &m_asIsA4},      {"pgflag", &m_asIsPG},
         {"keyfield", &m_asKeyField}, {"encryflag", &m_asEncry},
         {"m_asFilter", &m_asFilter}, {"m_asOthAction", &m_asOthAction},
     };
@@ -103,10 +103,10 @@ bool ForceLocaleFormats() {
 }
 
 void ResetSessionGlobals() {
-    for (std::string* s : {&m_asExtPath,    &m_Host,         &m_Url,           &m_asTitle,   &m_asProdID,
-                           &m_asAccName,    &m_asOpID,       &m_asOpType,      &m_asModeID,  &m_asBillID,
-                           &m_asPrintID,    &m_asMenukind,   &m_asTplPath,     &m_asFilter,  &m_asOthAction,
-                           &m_asReportname, &m_asAccsetname, &m_asCompanyname, &m_asPrintor, &m_asPrintdate})
+    for (std::string* s : {&m_asExtPath, &m_Host, &m_Url, &m_asTitle, &m_asProdID, &m_asAccName, &m_asOpID,
+                           &m_asOpType, &m_asModeID, &m_asBillID, &m_asPrintID, &m_asMenukind, &m_asTplPath,
+                           &m_asFilter, &m_asOthAction, &m_asReportname, &m_asAccsetname, &m_asCompanyname,
+                           &m_asPrintor, &m_asPrintdate})
         s->clear();
     m_asIsA4 = "0";
     m_asIsPG = "0";

@@ -21,7 +21,7 @@ struct ItemCase {
 };
 
 class LaunchTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ResetSessionGlobals();
         SetDataPaths(DataPathsIn(dir.path()));
@@ -49,8 +49,7 @@ TEST(LaunchItems, ValuesByKey) {
         {"bare item in any case goes on", kScheme + "HOST;optype=1;Host=y", "host", "y"},
         {"absent key", kScheme + "optype=1", "billid", ""},
         {"%7C and %5C are undone", kScheme + "asfilter=a%7Cb%5Cc", "asfilter", "a|b\\c"},
-        {"lower-case and other escapes stay", kScheme + "asfilter=a%7cb%5cc%20d", "asfilter",
-         "a%7cb%5cc%20d"},
+        {"lower-case and other escapes stay", kScheme + "asfilter=a%7cb%5cc%20d", "asfilter", "a%7cb%5cc%20d"},
         {"replacement happens before the cut", "%7C%7C%7C" + kScheme.substr(3) + "host=h", "host", "h"},
         {"control characters split", kScheme + "host=a\tb\x01;optype=1", "optype", "1"},
         {"NUL ends the text", kScheme + std::string("host=a\0;optype=1", 16), "optype", ""},
@@ -65,7 +64,7 @@ TEST(LaunchItems, ServiceLines) {
     const struct {
         std::string isA4, path, keyField;
     } cases[] = {
-        {"1", "/common/print/printdata", "billid"},     {"9", "/OA/common/print/printdata", "id"},
+        {"1", "/common/print/printdata", "billid"}, {"9", "/OA/common/print/printdata", "id"},
         {"10", "/WB/common/print/printdata", "billid"}, {"0", "/ERP/common/print/printdata", "billid"},
         {"", "/ERP/common/print/printdata", "billid"},  {"09", "/ERP/common/print/printdata", "billid"},
     };
@@ -98,17 +97,15 @@ TEST_F(LaunchTest, DesignLaunchOnLineNine) {
 }
 
 TEST_F(LaunchTest, PrintTitleAndParameterLog) {
-    ParseLaunchUrl(kScheme +
-                   "host=h;prodid=P;accname=E4B8AD;opid=7;optype=1;modeid=2014;printid=5;menukind=M;"
-                   "billid=42;isa4=10;ispg=1;isencry=false;asfilter=F;dataurl=/d");
+    ParseLaunchUrl(kScheme + "host=h;prodid=P;accname=E4B8AD;opid=7;optype=1;modeid=2014;printid=5;menukind=M;"
+                             "billid=42;isa4=10;ispg=1;isencry=false;asfilter=F;dataurl=/d");
     EXPECT_EQ(m_asTitle, "销售开单-Print");
     const std::string log = test::readFile(dir.file("vxprint.log"));
-    const std::string block =
-        "[打印参数] \r\n    host=h\r\n    url=http://h/WB/common/print/printdata\r\n"
-        "    prodid=P\r\n    accname=中\r\n    opid=7\r\n    optype=1\r\n    modeid=2014\r\n"
-        "    printid=5\r\n    menukind=M\r\n    billid=42\r\n    a4flag=10\r\n    pgflag=1\r\n"
-        "    keyfield=billid\r\n    encryflag=false\r\n    m_asFilter=F\r\n"
-        "    m_asOthAction=/d\r\n";
+    const std::string block = "[打印参数] \r\n    host=h\r\n    url=http://h/WB/common/print/printdata\r\n"
+                              "    prodid=P\r\n    accname=中\r\n    opid=7\r\n    optype=1\r\n    modeid=2014\r\n"
+                              "    printid=5\r\n    menukind=M\r\n    billid=42\r\n    a4flag=10\r\n    pgflag=1\r\n"
+                              "    keyfield=billid\r\n    encryflag=false\r\n    m_asFilter=F\r\n"
+                              "    m_asOthAction=/d\r\n";
     ASSERT_GE(log.size(), 19u);
     EXPECT_EQ(log.substr(19), block);
 }
@@ -154,7 +151,6 @@ TEST_F(LaunchTest, HostileArgumentsNeverCrash) {
     EXPECT_NO_THROW(ParseLaunchUrl(huge));
     EXPECT_EQ(m_asOpType, "3");
     std::string binary = kScheme;
-    for (int i = 1; i < 256; ++i)
-        binary += static_cast<char>(i);
+    for (int i = 1; i < 256; ++i) binary += static_cast<char>(i);
     EXPECT_NO_THROW(ParseLaunchUrl(binary));
 }
