@@ -147,7 +147,7 @@ bool IsServicePath(std::string_view dataUrl) {
 }
 
 std::string ServiceAddressProblem() {
-    if (m_Host.empty()) return "The LaunchUrl names no print service (host=): nothing was sent.";
+    if (m_Host.empty()) return "The LaunchUrl names no print service (host=). Nothing was sent.";
     if (!IsServiceHost(m_Host))
         return "The LaunchUrl's host " + quoted(m_Host) +
                " is not a print service address: it must be a host name, an IPv4 address or an [IPv6] "

@@ -89,7 +89,7 @@ TEST(ServiceAddress, DataUrlsThatArePaths) {
 
 TEST(ServiceAddress, ProblemsNameTheValueBriefly) {
     ResetSessionGlobals();
-    EXPECT_EQ(ServiceAddressProblem(), "The LaunchUrl names no print service (host=): nothing was sent.");
+    EXPECT_EQ(ServiceAddressProblem(), "The LaunchUrl names no print service (host=). Nothing was sent.");
     m_Host = "erp:8080";
     EXPECT_EQ(ServiceAddressProblem(), "");
     m_asOthAction = "/x?y";
