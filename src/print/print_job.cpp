@@ -31,12 +31,20 @@ void writeOutputFile(report::Report& report, const std::string& file) {
     if (!pdf && !endsWith(file, ".xlsx"))
         throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
     platform::ReplacingFile output(file);
-    if (pdf) {
-        report.ExportToPdf(output.path());
-    } else {
-        report::E2XLSOption options;
-        options.SetFileName(output.path());
-        report.ExportToXlsx(options);
+    try {
+        if (pdf) {
+            report.ExportToPdf(output.path());
+        } else {
+            report::E2XLSOption options;
+            options.SetFileName(output.path());
+            report.ExportToXlsx(options);
+        }
+    } catch (const std::exception& e) {
+        // The message names the file the user asked for, not its temporary name.
+        std::string message = e.what();
+        for (size_t at; (at = message.find(output.path())) != std::string::npos;)
+            message.replace(at, output.path().size(), file);
+        throw report::ReportError(message);
     }
     output.commit();
 }

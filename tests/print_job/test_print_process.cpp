@@ -172,7 +172,9 @@ TEST_F(PrintProcessTest, OutputReplacesTheFileOnlyWhenComplete) {
                               {"VXPRINT_SECRET_CHAR=" + service.key()});
         EXPECT_EQ(cut.exitCode, 1) << cut.err;
         // (the workbook library writes lines of its own first)
-        EXPECT_NE(cut.err.find("[错误] Error generating print file!\r\n"), std::string::npos) << cut.err;
+        EXPECT_NE(cut.err.find("[错误] Error generating print file!\r\ncannot write the "), std::string::npos)
+            << cut.err;
+        EXPECT_NE(cut.err.find(" file " + target), std::string::npos) << cut.err; // not its temporary name
         EXPECT_TRUE(readFile(target) == complete); // the complete file is still there
         EXPECT_TRUE(hiddenFiles(dir.path()).empty());
     }
