@@ -56,7 +56,13 @@ std::string UsageText() {
            "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
            "  --register         register the URL-scheme handler for this user and exit\n"
            "  --help             show this text\n"
-           "  --version          show the version\n";
+           "  --version          show the version\n"
+           "\n"
+           "Exit status:\n"
+           "  0  printed (or the mode's work done)\n"
+           "  1  an error box was shown\n"
+           "  2  bad command line\n"
+           "  3  nothing printed: the print service sent no template\n";
 }
 
 } // namespace vx::app

@@ -5,6 +5,12 @@
 
 namespace vx::app {
 
+// Exit statuses of the program.
+inline constexpr int kExitPrinted = 0;        // done (printed, or the mode's work finished)
+inline constexpr int kExitErrorShown = 1;     // an error box was shown
+inline constexpr int kExitBadCommandLine = 2; // the arguments cannot be used
+inline constexpr int kExitNothingPrinted = 3; // print mode ended without printing and without an error
+
 struct CommandLine {
     bool batch = false;
     bool help = false;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "vxprint: %s\n%s", cl.error.c_str(), app::UsageText().c_str());
-        return 2;
+        return app::kExitBadCommandLine;
     }
     // No window in --batch: the offscreen platform still gives fonts and painting.
     if (cl.batch && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     if (cl.batch) {
         form->FormShow();
         int code = form->exitCode();
-        if (code == 0 && ErrorBoxShown()) code = 1;
+        if (code != app::kExitErrorShown && ErrorBoxShown()) code = app::kExitErrorShown;
         return code;
     }
     form->show();

@@ -6,8 +6,8 @@
 
 #include "core/ini_values.h"
 #include "core/launch.h"
-#include "core/mode_titles.h"
 #include "core/messages.h"
+#include "core/mode_titles.h"
 #include "core/session.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace vx::app {
 
@@ -117,7 +119,7 @@ bool TModeDesignForm::FormShow() {
 bool TModeDesignForm::RunPrintMode() {
     if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
         MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", "错误");
-        exitCode_ = 1;
+        exitCode_ = kExitErrorShown;
         return true;
     }
     if (commandLine_.batch) {
@@ -132,7 +134,14 @@ bool TModeDesignForm::RunPrintMode() {
         printing_ = false;
     }
     // A cancelled job ends as a failed one does.
-    exitCode_ = ErrorBoxShown() || printJob_->cancelled() ? 1 : 0;
+    exitCode_ = ErrorBoxShown() || printJob_->cancelled() ? kExitErrorShown : kExitPrinted;
+    if (exitCode_ == kExitPrinted && printJob_->sentNoTemplate()) {
+        // The window stays silent here, but a batch run that printed nothing must not look like
+        // success.
+        exitCode_ = kExitNothingPrinted;
+        if (commandLine_.batch)
+            std::fputs("nothing was printed: the print service sent no template\n", stderr);
+    }
     return true;
 }
 

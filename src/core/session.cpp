@@ -30,10 +30,8 @@ LaunchItems SplitLaunchUrl(const std::string& launchUrl) {
 std::string GetParamValue(const LaunchItems& items, const std::string& key) {
     for (const auto& item : items) {
         size_t eq = item.find('=');
-        if (eq == std::string::npos) {
-            if (platform::equalsIgnoreCase(item, key)) return {};
-            continue;
-        }
+        // A bare item (no "=") never matches: the search goes on to a later "key=value".
+        if (eq == std::string::npos) continue;
         if (platform::equalsIgnoreCase(item.substr(0, eq), key)) return item.substr(eq + 1);
     }
     return {};

@@ -5,8 +5,9 @@
 
 namespace vx {
 
-// Percent-encodes "%", "&", "=" and "+" so that a value like "A&B+C" reaches the server intact;
-// every other byte (Chinese text included) goes as it is.
+// Percent-encodes "&", "=" and "+" so that a value like "A&B+C" reaches the server intact, and a
+// "%" that does not begin a %XX escape ("50%"); an escape such as "%20" goes as it is, for the
+// service to decode. Every other byte (Chinese text included) goes as it is.
 std::string EncodeFormValue(std::string_view value);
 
 class FormText {

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/reply.h"
+#include "net/service_address.h"
 
 namespace vx {
 
@@ -20,6 +21,12 @@ std::string SendRequest(TVXHttp& http, const ActionRequest& request) {
 
 ActionReply FetchServerReply(const ActionRequest& request) {
     ActionReply reply;
+    // Checked before a client exists: a hostile LaunchUrl reaches neither a name server nor a host.
+    if (std::string problem = ServiceAddressProblem(); !problem.empty()) {
+        MsgError(problem, "错误");
+        reply.status = ActionStatus::BadAddress;
+        return reply;
+    }
     auto http = std::make_unique<TVXHttp>();
     if (!http->Init(m_Host)) {
         reply.status = ActionStatus::InitFailed;
@@ -52,7 +59,8 @@ ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& r
     result.http = std::move(fetched.http);
     result.status = fetched.status;
     result.failure = std::move(fetched.failure);
-    if (fetched.status == ActionStatus::InitFailed || fetched.status == ActionStatus::ConnectionFailed)
+    if (fetched.status == ActionStatus::BadAddress || fetched.status == ActionStatus::InitFailed ||
+        fetched.status == ActionStatus::ConnectionFailed)
         return result;
     reply.reset();
     if (fetched.status != ActionStatus::Ok) return result;

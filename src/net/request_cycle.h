@@ -12,6 +12,7 @@ namespace vx {
 
 enum class ActionStatus {
     Ok,               // errno is not -1; `data` is xml_data (null when the reply has none)
+    BadAddress,       // already shown: the LaunchUrl's host or dataurl is no address; nothing was sent
     InitFailed,       // already shown: "初始化HTTP失败!"
     ConnectionFailed, // already shown by HttpMessage (and logged by TVXHttp)
     Rejected,         // errno -1: the decoded errmsg has been shown with MsgError
@@ -30,13 +31,13 @@ struct ActionResult {
     bool ok() const { return status == ActionStatus::Ok; }
     // The user has already been told about the failure.
     bool reported() const {
-        return status == ActionStatus::InitFailed || status == ActionStatus::ConnectionFailed ||
-               status == ActionStatus::Rejected;
+        return status == ActionStatus::BadAddress || status == ActionStatus::InitFailed ||
+               status == ActionStatus::ConnectionFailed || status == ActionStatus::Rejected;
     }
 };
 
 // The first half of the cycle, for a caller that reads the reply text itself (ReadEnvelopeStreamed):
-// status Ok with the decoded reply in `text`, or InitFailed, ConnectionFailed (both shown),
+// status Ok with the decoded reply in `text`, or BadAddress, InitFailed, ConnectionFailed (shown),
 // EmptyReply or BadReply (the reply does not decode; `failure` says why).
 struct ActionReply {
     ActionStatus status = ActionStatus::BadReply;

@@ -166,7 +166,81 @@ bool DataSet::NameEqual::operator()(std::string_view a, std::string_view b) cons
     return true;
 }
 
+// --- Storage budget -------------------------------------------------------------------------------
+
+namespace {
+// A dataset takes up to this much of a budget at a time (about 1 MB of cells, or of text), and
+// never more than a small part of it, so that datasets sharing a budget can each reach it.
+constexpr std::uint64_t kCellChunk = 1u << 17;
+constexpr std::uint64_t kTextChunk = 1u << 20;
+constexpr std::uint64_t kChunksPerBudget = 256;
+
+std::string withThousands(std::uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+} // namespace
+
+std::uint64_t StorageBudget::take(std::atomic<std::uint64_t>& used, std::uint64_t max, std::uint64_t need,
+                                  std::uint64_t want) {
+    std::uint64_t now = used.load();
+    for (;;) {
+        if (now > max || need > max - now) return 0;
+        const std::uint64_t amount = std::min(want, max - now);
+        if (used.compare_exchange_weak(now, now + amount)) return amount;
+    }
+}
+
+void StorageBudget::giveBack(std::uint64_t cells, std::uint64_t text) {
+    cells_.fetch_sub(cells);
+    text_.fetch_sub(text);
+}
+
+void StorageBudget::fail(bool cells) const {
+    const std::string& source = cells ? cellsSource_ : textSource_;
+    const std::string where = source.empty() ? "" : " (" + source + ")";
+    if (cells)
+        throw StorageLimitError("The data would hold more than " + withThousands(maxCells_) + " values" +
+                                where);
+    throw StorageLimitError("The data would hold more than " + withThousands(maxText_) + " bytes of text" +
+                            where);
+}
+
+void DataSet::setBudget(std::shared_ptr<StorageBudget> budget) {
+    if (active()) throw DataSetError("Cannot change the budget of an open dataset");
+    releaseBudget();
+    budget_ = std::move(budget);
+    allowedCells_ = budget_ ? 0 : UINT64_MAX;
+    allowedText_ = budget_ ? 0 : UINT64_MAX;
+}
+
+void DataSet::drawBudget(bool cells, std::uint64_t added) {
+    std::uint64_t& held = cells ? heldCells_ : heldText_;
+    std::uint64_t& allowed = cells ? allowedCells_ : allowedText_;
+    const std::uint64_t need = held - allowed;
+    const std::uint64_t max = cells ? budget_->maxCells_ : budget_->maxText_;
+    const std::uint64_t chunk = std::min(cells ? kCellChunk : kTextChunk, max / kChunksPerBudget);
+    const std::uint64_t got =
+        StorageBudget::take(cells ? budget_->cells_ : budget_->text_, max, need, std::max(need, chunk));
+    if (got == 0) {
+        held -= added; // the change is not made
+        budget_->fail(cells);
+    }
+    allowed += got;
+}
+
+void DataSet::releaseBudget() {
+    if (budget_) budget_->giveBack(allowedCells_, allowedText_);
+    heldCells_ = heldText_ = 0;
+    allowedCells_ = allowedText_ = budget_ ? 0 : UINT64_MAX;
+}
+
 DataSet::~DataSet() {
+    releaseBudget();
     auto observers = std::move(observers_);
     for (auto& [id, observer] : observers)
         observer(DataSetChange::Destroyed, -1);
@@ -227,6 +301,7 @@ void DataSet::buildFields() {
 }
 
 void DataSet::dropRows() {
+    releaseBudget();
     recordCount_ = 0;
     current_ = -1;
     savedCurrent_ = -1;
@@ -300,6 +375,7 @@ void DataSet::reserve(int rows) {
 void DataSet::append() {
     checkBrowseMode();
     if (recordCount_ == std::numeric_limits<int>::max()) throw DataSetError("Too many rows");
+    holdCells(columns_.size());
     for (auto& column : columns_) {
         column.cells.push_back(Cell{});
         column.nulls.push_back(1);
@@ -419,6 +495,7 @@ DataSet::Cell DataSet::makeTextCell(Column& column, std::string_view text) {
         return column.lastText;
     if (text.size() > std::numeric_limits<std::uint32_t>::max() - column.pool.size())
         throw DataSetError("Text too large for the dataset");
+    holdText(text.size());
     Cell cell{};
     cell.text.offset = static_cast<std::uint32_t>(column.pool.size());
     cell.text.length = static_cast<std::uint32_t>(text.size());
@@ -587,6 +664,11 @@ void DataSet::appendRows(const DataSet& source, const FieldPairs& pairs) {
             std::numeric_limits<std::uint32_t>::max() - columns_[to].pool.size())
             throw DataSetError("Text too large for the dataset");
     if (count == 0) return;
+    std::uint64_t text = 0;
+    for (auto [from, to] : pairs)
+        if (fields_[to]->type() == FieldType::String) text += source.columns_[from].pool.size();
+    holdCells(static_cast<std::uint64_t>(count) * columns_.size());
+    holdText(text);
 
     const size_t end = static_cast<size_t>(recordCount_) + static_cast<size_t>(count);
     for (auto& column : columns_) {

@@ -16,6 +16,7 @@
 // does not cut longer texts.
 #include "platform/variant.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,46 @@ namespace vx::platform {
 class DataSetError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A row or text that would take a dataset past its StorageBudget.
+class StorageLimitError : public DataSetError {
+  public:
+    using DataSetError::DataSetError;
+};
+
+// What a group of datasets may hold together: value cells (one per field of each row) and text
+// bytes. Shared by the datasets it is given to, on any thread; a row or a text that would pass it
+// throws StorageLimitError, and a dataset gives back what it holds when it is closed or destroyed.
+// The sources, when given, say in the messages where each limit is set.
+class StorageBudget {
+  public:
+    StorageBudget(std::uint64_t maxCells, std::uint64_t maxTextBytes, std::string cellsSource = {},
+                  std::string textSource = {})
+        : maxCells_(maxCells), maxText_(maxTextBytes), cellsSource_(std::move(cellsSource)),
+          textSource_(std::move(textSource)) {}
+    StorageBudget(const StorageBudget&) = delete;
+    StorageBudget& operator=(const StorageBudget&) = delete;
+
+    std::uint64_t maxCells() const { return maxCells_; }
+    std::uint64_t maxTextBytes() const { return maxText_; }
+    std::uint64_t cellsTaken() const { return cells_.load(); }
+    std::uint64_t textTaken() const { return text_.load(); }
+
+  private:
+    friend class DataSet;
+    // Takes `want` (at least `need`) of one kind; false when not even `need` is left.
+    static std::uint64_t take(std::atomic<std::uint64_t>& used, std::uint64_t max, std::uint64_t need,
+                              std::uint64_t want);
+    void giveBack(std::uint64_t cells, std::uint64_t text);
+    [[noreturn]] void fail(bool cells) const;
+
+    std::uint64_t maxCells_;
+    std::uint64_t maxText_;
+    std::string cellsSource_;
+    std::string textSource_;
+    std::atomic<std::uint64_t> cells_{0};
+    std::atomic<std::uint64_t> text_{0};
 };
 
 enum class FieldType { String, Integer, Float, Boolean, Date, DateTime };
@@ -148,6 +189,11 @@ class DataSet {
     // Moves to a posted row (0-based); throws DataSetError when out of range.
     void moveTo(int row);
 
+    // Counts this dataset's cells and texts against a budget shared with other datasets (null: no
+    // bound). Only while it is closed.
+    void setBudget(std::shared_ptr<StorageBudget> budget);
+    const std::shared_ptr<StorageBudget>& budget() const { return budget_; }
+
     // Room for `rows` rows in all, so that a long run of appends does not reallocate.
     void reserve(int rows);
     // append/edit post a pending row first; so do first/next/moveTo/locate.
@@ -224,6 +270,15 @@ class DataSet {
     void notify(DataSetChange change, int row);
     void buildFields();
     void dropRows();
+    // Counts what a change adds before it is made; throws StorageLimitError past the budget.
+    void holdCells(std::uint64_t cells) {
+        if ((heldCells_ += cells) > allowedCells_) drawBudget(true, cells);
+    }
+    void holdText(std::uint64_t bytes) {
+        if ((heldText_ += bytes) > allowedText_) drawBudget(false, bytes);
+    }
+    void drawBudget(bool cells, std::uint64_t added);
+    void releaseBudget();
 
     std::vector<FieldDef> defs_;
     std::vector<std::unique_ptr<Field>> fields_;
@@ -246,6 +301,11 @@ class DataSet {
     int savedCurrent_ = -1;        // cursor before append
     std::vector<Cell> editBackup_; // row before edit, for cancel
     std::vector<std::uint8_t> editNullBackup_;
+
+    // Taken from the budget in chunks, so that rows need no shared counter each.
+    std::shared_ptr<StorageBudget> budget_;
+    std::uint64_t heldCells_ = 0, heldText_ = 0;
+    std::uint64_t allowedCells_ = UINT64_MAX, allowedText_ = UINT64_MAX;
 
     int disabled_ = 0;
     bool changedWhileDisabled_ = false;

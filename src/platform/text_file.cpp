@@ -1,8 +1,13 @@
 #include "platform/text_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx::platform {
@@ -17,23 +22,49 @@ std::optional<std::string> readWholeFile(const std::string& path) {
 }
 
 bool writeWholeFileAtomically(const std::string& path, const std::string& content) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
+    try {
+        ReplacingFile file(path);
+        {
+            std::ofstream out(file.path(), std::ios::binary | std::ios::trunc);
+            if (!out) return false;
+            out.write(content.data(), static_cast<std::streamsize>(content.size()));
             out.close();
-            std::remove(temp.c_str());
-            return false;
+            if (!out) return false;
         }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+        file.commit();
+        return true;
+    } catch (const std::runtime_error&) {
         return false;
     }
-    return true;
+}
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+    const std::filesystem::path finalPath(target);
+    temp_ = (finalPath.parent_path() / ("." + finalPath.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp_.data());
+    if (fd < 0)
+        throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(errno));
+    // mkstemp makes the file private; the result gets what any new file of the user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (!committed_) ::unlink(temp_.c_str());
+}
+
+void ReplacingFile::commit() {
+    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+        throw std::runtime_error("cannot replace " + target_ + ": " + std::strerror(errno));
+    committed_ = true;
+}
+
+std::string ReplacingFile::targetNamed(std::string message) const {
+    for (std::size_t at; (at = message.find(temp_)) != std::string::npos;)
+        message.replace(at, temp_.size(), target_);
+    return message;
 }
 
 } // namespace vx::platform

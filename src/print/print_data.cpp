@@ -198,6 +198,16 @@ void PrintData::Reset() {
     m_asCurField.clear();
 }
 
+void PrintData::SetLimits(const PrintDataLimits& limits) {
+    Reset();
+    auto budget = std::make_shared<platform::StorageBudget>(limits.cells, limits.textBytes,
+                                                            "system.ini [VXPRINT] max_print_cells",
+                                                            "system.ini [VXPRINT] max_print_text_mb");
+    for (DataSet* dataSet :
+         {&MasterSet, &Detail1Set, &Detail2Set, &Detail3Set, &ApprovedSet, &MergedSet, &MasterCopySet})
+        dataSet->setBudget(budget);
+}
+
 void PrintData::CreatePrintFields(platform::XmlReader& fieldList, PrintList list) {
     Show(DefineFields(fieldList, list));
 }
@@ -347,6 +357,7 @@ class SecondHalf {
     SecondHalf(std::string_view text, std::string_view listName, size_t boundary, const DataSet& like,
                bool master)
         : boundary_(boundary) {
+        rows_.setBudget(like.budget()); // its rows count with the list's own
         for (const platform::FieldDef& def : like.fieldDefs())
             rows_.addFieldDef(def.name, def.type, def.size);
         rows_.createDataSet();
@@ -572,6 +583,8 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
 
 void PrintData::ComputeShouldAmounts() {
     const std::vector<std::string> billIds = splitBillIds(m_asBillID);
+    // The fields are looked up for each bill: without one there is nothing to check or compute.
+    if (billIds.empty()) return;
 
     DataSet& detail = Detail1Set;
     Field& key = detail.fieldByName(m_asKeyField);

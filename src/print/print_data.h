@@ -4,6 +4,7 @@
 #include "platform/dataset.h"
 #include "platform/xml_reader.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vx::print {
@@ -26,8 +27,22 @@ struct StepReport {
 // Halves away from zero: x > 0 gives floor(x + 0.5), otherwise ceil(x - 0.5).
 double RoundHalfAway(double x);
 
+// What the seven datasets may hold together, so that a reply cannot ask for more memory than the
+// machine has (a few MB of empty rows under many fields would otherwise take GBs). A real document
+// stays far below the defaults.
+struct PrintDataLimits {
+    static constexpr std::uint64_t kDefaultCells = 30'000'000; // about 270 MB of values
+    static constexpr std::uint64_t kDefaultTextMiB = 512;
+    std::uint64_t cells = kDefaultCells;
+    std::uint64_t textBytes = kDefaultTextMiB << 20;
+};
+
 class PrintData {
   public:
+    PrintData() { SetLimits({}); }
+    PrintData(const PrintData&) = delete;
+    PrintData& operator=(const PrintData&) = delete;
+
     platform::DataSet MasterSet;     // header rows; fields "m_" + payload name
     platform::DataSet Detail1Set;    // detail rows of the main grid
     platform::DataSet Detail2Set;    // sub-report SubReport2
@@ -62,6 +77,9 @@ class PrintData {
     void Show(const StepReport& report);
     // Back to the state before anything was defined: every dataset closed without fields.
     void Reset();
+    // Resets, then bounds the seven datasets together; a step that would pass a limit fails with
+    // a message that names its list and the system.ini setting.
+    void SetLimits(const PrintDataLimits& limits);
     // append: each source row becomes a new target row. Otherwise each target row takes the values
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
     void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);

@@ -1,11 +1,13 @@
 #include "print/print_data_load.h"
 
+#include "core/ini_values.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/reply.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
+#include "platform/convert.h"
 #include "platform/interaction.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
@@ -227,15 +229,27 @@ void ReadPrintPayload(std::string_view xml, PrintData& printData) {
     pass.finish();
 }
 
+PrintDataLimits ConfiguredPrintDataLimits() {
+    PrintDataLimits limits;
+    if (auto cells = platform::tryStrToInt(ReadIniString("VXPRINT", "max_print_cells", ""));
+        cells && *cells > 0)
+        limits.cells = static_cast<std::uint64_t>(*cells);
+    if (auto mib = platform::tryStrToInt(ReadIniString("VXPRINT", "max_print_text_mb", "")); mib && *mib > 0)
+        limits.textBytes = static_cast<std::uint64_t>(*mib) << 20;
+    return limits;
+}
+
 bool LoadPrintData(PrintData& printData) {
     WriteLog("获取打印数据    Begin. ", "数据");
+    printData.SetLimits(ConfiguredPrintDataLimits());
     std::string failure;
     std::optional<std::string> refusal;
     {
         platform::BusyCursor busy;
         ActionReply reply = FetchServerReply(GetPrintDataRequest());
-        // Init and connection failures have been shown; they end without "End.".
-        if (reply.status == ActionStatus::InitFailed || reply.status == ActionStatus::ConnectionFailed)
+        // Address, init and connection failures have been shown; they end without "End.".
+        if (reply.status == ActionStatus::BadAddress || reply.status == ActionStatus::InitFailed ||
+            reply.status == ActionStatus::ConnectionFailed)
             return false;
         try {
             if (reply.status != ActionStatus::Ok) throw PrintDataError(reply.failure);

@@ -33,8 +33,13 @@ std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& print
 // The same for a text whose document element is the payload (xml_data) itself.
 void ReadPrintPayload(std::string_view xml, PrintData& printData);
 
-// Posts GetPrintData for the session's document and reads the reply. True when the print job may
-// go on; every failure has been shown to the user.
+// The bound on the print data from system.ini, section VXPRINT: max_print_cells (values, one per
+// field of each row, over all lists) and max_print_text_mb (MiB of text); a missing, non-numeric
+// or non-positive value gives the default.
+PrintDataLimits ConfiguredPrintDataLimits();
+
+// Posts GetPrintData for the session's document and reads the reply within the configured limits. True when
+// the print job may go on; every failure has been shown to the user.
 bool LoadPrintData(PrintData& printData);
 
 } // namespace vx::print

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "net/protocol.h"
 #include "platform/interaction.h"
+#include "platform/text_file.h"
 #include "print/print_data_load.h"
 #include "report/page_output.h"
 #include "report/qt_output.h"
@@ -24,12 +25,29 @@ bool endsWith(const std::string& text, const std::string& suffix) {
             return false;
     return true;
 }
+
+// The workbook goes to a temporary file beside `file`, which replaces `file` only once it is
+// complete: a failed write (a full disk) leaves what was there before.
+void writeWorkbook(const report::Document& doc, const std::string& file) {
+    platform::ReplacingFile output(file);
+    try {
+        report::E2XLSOption options;
+        options.SetFileName(output.path());
+        report::writeXlsx(doc, options);
+    } catch (const std::exception& e) {
+        throw report::ReportError(output.targetNamed(e.what()));
+    }
+    output.commit();
+}
 } // namespace
 
 PrintJob::PrintJob(PrintDestination destination) : destination_(std::move(destination)) {}
 
 void PrintJob::Run() {
-    if (proceedTo(PrintStep::FetchData) && LoadPrintData() && proceedTo(PrintStep::FetchTemplate))
+    // A data step that failed has shown its message and asked to terminate: nothing is printed
+    // from partial data.
+    if (proceedTo(PrintStep::FetchData) && LoadPrintData() && !TerminateRequested() &&
+        proceedTo(PrintStep::FetchTemplate))
         LoadPrintTemplate();
 }
 
@@ -48,6 +66,7 @@ void PrintJob::LoadPrintTemplate() {
         MsgError("Failed to get the print template!\r\n" + result.failure, "错误");
         return;
     }
+    sentNoTemplate_ = !result.data;
     if (result.data) {
         TemplateLocation where;
         try {
@@ -100,9 +119,7 @@ void PrintJob::printOrWrite() {
             auto output = report::openPdfOutput(*doc, file);
             sendPages(*doc, *output, report::selectedPages(*doc, {}));
         } else {
-            report::E2XLSOption options;
-            options.SetFileName(file);
-            report::writeXlsx(*doc, options);
+            writeWorkbook(*doc, file);
         }
         return;
     }

@@ -41,13 +41,17 @@ class PrintJob {
     // The program's own preview window (it lives above this library); called with the main report.
     std::function<void(report::Report&)> showPreviewWindow;
 
-    // LoadPrintData and, when it succeeds, LoadPrintTemplate. Failures have been shown.
+    // LoadPrintData and, when it succeeds and no step asked to terminate, LoadPrintTemplate.
+    // Failures have been shown.
     void Run();
     bool LoadPrintData();
     void LoadPrintTemplate();
     // Previews (our window or the kit's) or prints the main report; failures are shown and ask the
     // application to terminate.
     void PrintReport(bool preview);
+
+    // The template reply came without xml_data: nothing was printed and nothing was shown.
+    bool sentNoTemplate() const { return sentNoTemplate_; }
 
     PrintData& data() { return data_; }
     ReportBinding& reports() { return binding_; }
@@ -72,6 +76,7 @@ class PrintJob {
     PrintData data_;
     pugi::xml_document reply_;
     ReportBinding binding_{data_};
+    bool sentNoTemplate_ = false;
 };
 
 } // namespace vx::print

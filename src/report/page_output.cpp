@@ -3,6 +3,7 @@
 // half-way can be cancelled in the spooler rather than printed.
 #include "report/page_output.h"
 
+#include "platform/text_file.h"
 #include "report/pdf_writer.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -70,64 +71,55 @@ class QtPdfPages {
     QPainter painter_;
 };
 
-// A file of our own beside the target, renamed onto it at the end; removed when not finished.
-class PartFile {
-  public:
-    explicit PartFile(std::string target) : target_(std::move(target)) {
-        std::string pattern = target_ + ".part-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) throw ReportError("cannot write the PDF file " + target_);
-        // mkstemp creates the file for its owner only; the output gets the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        path_ = pattern;
-    }
-    ~PartFile() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    void commit() {
-        std::error_code ec;
-        std::filesystem::rename(path_, target_, ec);
-        if (ec) throw ReportError("cannot write the PDF file " + target_ + ": " + ec.message());
-        path_.clear();
-    }
-
-  private:
-    std::string target_, path_;
-};
-
 class PdfFileOutput : public PageOutput {
   public:
-    PdfFileOutput(const Document& doc, const std::string& path) : doc_(doc), file_(path) {
+    PdfFileOutput(const Document& doc, const std::string& path) : doc_(doc), file_(openBeside(path)) {
         ours_ = std::make_unique<PdfWriter>(file_.path(), doc.title(), doc.measurer());
     }
 
     void addPage(const Page& page) override {
-        if (ours_ && !ours_->canWrite(page)) switchToQt();
-        if (ours_)
-            ours_->addPage(page);
-        else
-            qt_->addPage(page);
+        namingTarget([&] {
+            if (ours_ && !ours_->canWrite(page)) switchToQt();
+            if (ours_)
+                ours_->addPage(page);
+            else
+                qt_->addPage(page);
+        });
         written_.push_back(page.number - 1);
     }
 
     void finish() override {
-        if (ours_) {
-            ours_->finish();
-            ours_.reset();
-        } else if (qt_) {
-            if (!qt_->end()) throw ReportError("cannot write the PDF file " + file_.path());
-            qt_.reset();
-            device_.close();
-        }
-        file_.commit();
+        namingTarget([&] {
+            if (ours_) {
+                ours_->finish();
+                ours_.reset();
+            } else if (qt_) {
+                if (!qt_->end()) throw ReportError("cannot write the PDF file " + file_.path());
+                qt_.reset();
+                device_.close();
+            }
+            file_.commit();
+        });
     }
 
   private:
+    static platform::ReplacingFile openBeside(const std::string& path) {
+        try {
+            return platform::ReplacingFile(path);
+        } catch (const std::exception& e) {
+            throw ReportError(std::string("cannot write the PDF file ") + path + ": " + e.what());
+        }
+    }
+
+    // Failures name the file the user asked for, not its temporary name.
+    template <typename Step> void namingTarget(Step step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            throw ReportError(file_.targetNamed(e.what()));
+        }
+    }
+
     // A font our writer cannot embed (not TrueType outlines): Qt's PDF engine writes the file
     // again from its first page.
     void switchToQt() {
@@ -141,7 +133,7 @@ class PdfFileOutput : public PageOutput {
     }
 
     const Document& doc_;
-    PartFile file_;
+    platform::ReplacingFile file_;
     std::unique_ptr<PdfWriter> ours_;
     QFile device_;
     std::unique_ptr<QtPdfPages> qt_;

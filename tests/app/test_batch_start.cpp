@@ -1,16 +1,19 @@
 // The program as a user starts it: a real process in --batch mode.
+#include "net/proxy_trap.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vx::test;
 
 namespace {
-ProcessResult vxprint(const std::vector<std::string>& args) {
+ProcessResult vxprint(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv{VXPRINT_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProcess(argv);
+    return runProcess(argv, env);
 }
 } // namespace
 
@@ -21,7 +24,8 @@ TEST(BatchStart, SettingsModeLogsTheParametersAndExitsZero) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string log = readFile(dir.file("vxprint.log"));
-    EXPECT_NE(log.find("[打印参数] \r\n    host=127.0.0.1:9\r\n    url=http://127.0.0.1:9/OA/common/print/printdata\r\n"),
+    EXPECT_NE(log.find("[打印参数] \r\n    host=127.0.0.1:9\r\n    "
+                       "url=http://127.0.0.1:9/OA/common/print/printdata\r\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("\r\n    keyfield=id\r\n"), std::string::npos);
@@ -62,4 +66,42 @@ TEST(BatchStart, HelpVersionAndUnknownOption) {
     auto bad = vxprint({"--bogus"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("unknown option --bogus"), std::string::npos);
+}
+
+TEST(BatchStart, HostileAddressesEndWithAMessageBeforeAnyRequest) {
+    TempDir dir;
+    ProxyTrap trap; // whatever the program sends goes here, and no name is resolved
+    const std::string job = "prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1";
+    const struct {
+        const char* label;
+        std::string launchUrl;
+        std::string shown; // how the message begins
+    } cases[] = {
+        {"no host", "ZEVIdadudODADudadAzu:" + job, "The LaunchUrl names no print service"},
+        {"prefix one character short", "ZEVIdadudODADudadAzuhost=127.0.0.1:9;" + job,
+         "The LaunchUrl names no print service"},
+        {"scheme form", "ZEVIdadudODADudadAzu:host=http://127.0.0.1:9;" + job, "The LaunchUrl's host"},
+        {"userinfo", "ZEVIdadudODADudadAzu:host=127.0.0.1:9@evil.invalid;" + job, "The LaunchUrl's host"},
+        {"path", "ZEVIdadudODADudadAzu:host=evil.invalid/ERP;" + job, "The LaunchUrl's host"},
+        {"quoted blank", "ZEVIdadudODADudadAzu:\"host=evil invalid\";" + job, "The LaunchUrl's host"},
+        {"dataurl that is no path",
+         "ZEVIdadudODADudadAzu:host=trap.invalid;isa4=1;dataurl=.evil.invalid;" + job,
+         "The LaunchUrl's dataurl"},
+    };
+    for (const auto& c : cases) {
+        auto r =
+            vxprint({"--batch", "--data-dir=" + dir.path(), "--output=" + dir.file("x.pdf"), c.launchUrl},
+                    trap.environment());
+        EXPECT_EQ(r.exitCode, 1) << c.label << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("[错误] " + c.shown, 0), 0u) << c.label << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.label << ": " << r.err;
+    }
+    EXPECT_TRUE(trap.requests().empty());
+}
+
+TEST(BatchStart, HelpNamesTheExitStatuses) {
+    const std::string help = vxprint({"--help"}).out;
+    for (const char* line :
+         {"  0  printed", "  1  an error box was shown", "  2  bad command line", "  3  nothing printed"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
 }

@@ -45,6 +45,8 @@ TEST(LaunchItems, ValuesByKey) {
         {"unbalanced quote runs to the end", kScheme + "x=1;\"asfilter=a;b", "asfilter", "a;b"},
         {"value keeps further =", kScheme + "asfilter=a=b", "asfilter", "a=b"},
         {"key without = is empty", kScheme + "host;optype=1", "host", ""},
+        {"bare item never matches: the search goes on", kScheme + "host;host=x", "host", "x"},
+        {"bare item in any case goes on", kScheme + "HOST;optype=1;Host=y", "host", "y"},
         {"absent key", kScheme + "optype=1", "billid", ""},
         {"%7C and %5C are undone", kScheme + "asfilter=a%7Cb%5Cc", "asfilter", "a|b\\c"},
         {"lower-case and other escapes stay", kScheme + "asfilter=a%7cb%5cc%20d", "asfilter", "a%7cb%5cc%20d"},

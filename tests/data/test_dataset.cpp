@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -350,4 +351,50 @@ TEST(DataSet, ManyRowsKeepTheirValues) {
         EXPECT_EQ(ds.valueAt(i, 2), Variant(i * 0.5));
         EXPECT_TRUE(ds.isNullAt(i, 3));
     }
+}
+
+TEST(DataSet, SharedBudgetBoundsCellsAndTextAndIsGivenBack) {
+    auto budget = std::make_shared<StorageBudget>(10, 8, "cells setting", "text setting");
+    DataSet a, b, c;
+    for (DataSet* ds : {&a, &b, &c}) {
+        ds->setBudget(budget);
+        ds->addFieldDef("name", FieldType::String, 20);
+        ds->addFieldDef("n", FieldType::Integer);
+        ds->createDataSet();
+    }
+    auto addRow = [](DataSet& ds, const std::string& name) {
+        ds.append();
+        ds.field(0).setText(name);
+        ds.post();
+    };
+    addRow(a, "abc");
+    addRow(a, "def");
+    addRow(b, "gh");
+    EXPECT_EQ(budget->cellsTaken(), 6u);
+    EXPECT_EQ(budget->textTaken(), 8u);
+    addRow(b, "");
+    addRow(b, "");
+    try {
+        addRow(b, ""); // 12 values of 10
+        FAIL();
+    } catch (const StorageLimitError& e) {
+        EXPECT_STREQ(e.what(), "The data would hold more than 10 values (cells setting)");
+    }
+    EXPECT_EQ(b.recordCount(), 3);
+    a.close(); // gives back what it held
+    addRow(b, "x");
+    try {
+        addRow(b, "longer than eight");
+        FAIL();
+    } catch (const StorageLimitError& e) {
+        EXPECT_STREQ(e.what(), "The data would hold more than 8 bytes of text (text setting)");
+    }
+    b.cancel();
+    EXPECT_EQ(b.recordCount(), 4);
+    // Bulk copies count as well, before anything is copied.
+    EXPECT_THROW(c.appendRows(b, {{0, 0}, {1, 1}}), StorageLimitError);
+    EXPECT_EQ(c.recordCount(), 0);
+    b.close();
+    EXPECT_EQ(budget->cellsTaken(), 0u);
+    EXPECT_EQ(budget->textTaken(), 0u);
 }

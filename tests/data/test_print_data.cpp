@@ -323,7 +323,7 @@ TEST_F(ShouldAmountsTest, PerBillSinglePrecisionAndRounding) {
               (std::vector<Variant>{-0.125, double(0.1f), -0.125, 99.0}));
 }
 
-TEST_F(ShouldAmountsTest, NeedsItsFields) {
+TEST_F(ShouldAmountsTest, NeedsItsFieldsOnlyWhenThereIsABill) {
     m_asKeyField = "billid";
     m_asBillID = "11";
     define(data.Detail1Set, {{"billid", FieldType::Integer},
@@ -331,6 +331,12 @@ TEST_F(ShouldAmountsTest, NeedsItsFields) {
                              {"lcexpenseamt", FieldType::Float},
                              {"lcamount", FieldType::Float}});
     addRow(data.Detail1Set, {11, 1.0, 1.0, {}});
+    // Without a bill nothing is looked up, so nothing is missing.
+    for (const char* noBill : {"", " , ,", ","}) {
+        m_asBillID = noBill;
+        EXPECT_NO_THROW(data.ComputeShouldAmounts()) << '"' << noBill << '"';
+    }
+    m_asBillID = "11";
     try {
         data.ComputeShouldAmounts();
         FAIL();

@@ -1,4 +1,5 @@
 #include "core/escaped_text.h"
+#include "core/ini_values.h"
 #include "core/session.h"
 #include "data/payload.h"
 #include "data/print_data_fixture.h"
@@ -7,6 +8,8 @@
 #include "print/print_data_text.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace vx;
 using namespace vx::print;
@@ -400,5 +403,85 @@ TEST_F(PayloadTest, LongListsReadInTwoHalvesKeepEveryRowInOrder) {
                 << errors()[0];
             EXPECT_NE(log().find("qty=" + hex("many")), std::string::npos) << c.label;
         }
+    }
+}
+
+TEST_F(PayloadTest, ListsPastTheLimitsEndWithAMessageNamingTheList) {
+    std::vector<test::Pairs> clients; // texts that differ, so that each is stored
+    for (int i = 0; i < 20; ++i)
+        clients.push_back({{"clientname", std::string(100, static_cast<char>('a' + i))}});
+    const struct {
+        const char* label;
+        print::PrintDataLimits limits;
+        std::string inner;
+        std::string message;
+    } cases[] = {
+        {"values",
+         {1000, 1 << 20},
+         fieldList("detail1_field", kDetailFields) +
+             rowList("detail1_data", std::vector<test::Pairs>(400, {{"billid", "1"}})),
+         "[Detail]Error generating print data. Error field：billid\r\nThe data would hold more than 1,000 "
+         "values "
+         "(system.ini [VXPRINT] max_print_cells)"},
+        {"text",
+         {1000000, 1000},
+         fieldList("master_field", kMasterFields) + rowList("master_data", clients),
+         "[Master]Error generating print data. Error field：clientname\r\nThe data would hold more than "
+         "1,000 "
+         "bytes of text (system.ini [VXPRINT] max_print_text_mb)"},
+    };
+    for (const auto& c : cases) {
+        ui->clear();
+        ClearTerminateRequest();
+        print::PrintData fresh;
+        fresh.SetLimits(c.limits);
+        ReadPrintPayload(payload(c.inner + headerElements()), fresh);
+        ASSERT_FALSE(errors().empty()) << c.label;
+        EXPECT_EQ(errors()[0], c.message) << c.label;
+        EXPECT_TRUE(TerminateRequested()) << c.label;
+    }
+}
+
+TEST_F(PayloadTest, CraftedReplyOfEmptyRowsStaysWithinItsBound) {
+    // 100 text fields and 1,000,000 empty rows: about 4 MB that once asked for GBs.
+    test::Pairs fields;
+    for (int i = 0; i < 100; ++i)
+        fields.push_back({"f" + std::to_string(i), "varchar|20"});
+    std::string rows = "<detail1_data>";
+    for (int i = 0; i < 1000000; ++i)
+        rows += "<r/>";
+    rows += "</detail1_data>";
+    const std::string xml = payload(fieldList("detail1_field", fields) + headerElements() + rows);
+    ASSERT_LT(xml.size(), 5u << 20);
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ReadPrintPayload(xml, data); // the default limits
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_FALSE(errors().empty());
+    EXPECT_EQ(errors()[0].rfind("[Detail]Error generating print data.", 0), 0u) << errors()[0];
+    EXPECT_NE(errors()[0].find("more than 30,000,000 values (system.ini [VXPRINT] max_print_cells)"),
+              std::string::npos)
+        << errors()[0];
+    EXPECT_TRUE(TerminateRequested());
+    EXPECT_LE(static_cast<std::uint64_t>(data.Detail1Set.recordCount()) * 100,
+              print::PrintDataLimits::kDefaultCells);
+    const long grownKiB = after.ru_maxrss - before.ru_maxrss;
+    EXPECT_LT(grownKiB, 1L << 20) << "peak grew by " << grownKiB / 1024 << " MiB";
+}
+
+TEST_F(PayloadTest, LimitsComeFromSystemIni) {
+    auto limits = print::ConfiguredPrintDataLimits();
+    EXPECT_EQ(limits.cells, print::PrintDataLimits::kDefaultCells);
+    EXPECT_EQ(limits.textBytes, print::PrintDataLimits::kDefaultTextMiB << 20);
+    WriteIniString("VXPRINT", "max_print_cells", "5000");
+    WriteIniString("VXPRINT", "max_print_text_mb", "3");
+    limits = print::ConfiguredPrintDataLimits();
+    EXPECT_EQ(limits.cells, 5000u);
+    EXPECT_EQ(limits.textBytes, 3u << 20);
+    for (const char* unusable : {"0", "-5", "many", ""}) {
+        WriteIniString("VXPRINT", "max_print_cells", unusable);
+        EXPECT_EQ(print::ConfiguredPrintDataLimits().cells, print::PrintDataLimits::kDefaultCells)
+            << unusable;
     }
 }

@@ -3,6 +3,7 @@
 #include "net/mime64.h"
 #include "net/protocol.h"
 #include "net_test_session.h"
+#include "proxy_trap.h"
 #include "raw_server.h"
 #include "support/print_service.h"
 
@@ -177,6 +178,48 @@ TEST_F(ProtocolTest, RepliesTheServiceNeverSendsEndInTheMessagePath) {
         EXPECT_FALSE(result.reported());
         EXPECT_TRUE(shown().empty());
     }
+}
+
+TEST_F(ProtocolTest, HostileAddressesEndBeforeAnyRequest) {
+    test::ScopedProxyTrap trap;
+    const struct {
+        const char* label;
+        std::string host, dataUrl;
+        ActionRequest (*build)();
+    } cases[] = {
+        {"no host", "", "", GetTplListRequest},
+        {"scheme form", "http://evil.invalid", "", GetTplListRequest},
+        {"userinfo", "127.0.0.1:1@evil.invalid", "", GetTplListRequest},
+        {"path", "evil.invalid/x", "", GetTplListRequest},
+        {"query", "evil.invalid?", "", GetTplListRequest},
+        {"fragment", "evil.invalid#", "", GetTplListRequest},
+        {"blank", "evil .invalid", "", GetTplListRequest},
+        {"dataurl that continues the host", "trap.invalid", "@evil.invalid", GetPrintDataRequest},
+        {"dataurl with a query", "trap.invalid", "/x?", GetPrintDataRequest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        boxes_->clear();
+        m_Host = c.host;
+        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        m_asOthAction = c.dataUrl;
+        pugi::xml_document reply;
+        ActionResult result = RunServerAction(c.build(), reply);
+        EXPECT_EQ(result.status, ActionStatus::BadAddress);
+        EXPECT_TRUE(result.reported());
+        EXPECT_FALSE(result.http); // no client was made
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_NE(shown()[0].find("Nothing was sent."), std::string::npos) << shown()[0];
+    }
+    EXPECT_TRUE(trap.requests().empty());
+    // The trap catches what the check lets through: a host of the right form is asked for.
+    m_Host = "trap.invalid";
+    m_Url = "http://trap.invalid/ERP/common/print/printdata";
+    m_asOthAction.clear();
+    pugi::xml_document reply;
+    RunServerAction(GetTplListRequest(), reply);
+    ASSERT_EQ(trap.requests().size(), 1u);
+    EXPECT_EQ(trap.requests()[0].rfind("POST http://trap.invalid/ERP/", 0), 0u) << trap.requests()[0];
 }
 
 TEST_F(ProtocolTest, FailuresTheUserIsToldAbout) {

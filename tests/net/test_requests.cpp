@@ -25,8 +25,22 @@ class RequestTest : public NetTest {
     }
 };
 
-TEST(FormText, EncodesOnlyTheFourSeparatorCharacters) {
-    EXPECT_EQ(EncodeFormValue("A&B+C=D%E"), "A%26B%2BC%3DD%25E");
+TEST(FormText, EncodesTheSeparatorsAndPercentsThatBeginNoEscape) {
+    const struct {
+        const char* label;
+        std::string value, sent;
+    } cases[] = {
+        {"separators", "A&B+C=D%E", "A%26B%2BC%3DD%25E"},
+        {"an escape from the LaunchUrl goes as it is", "a%20b", "a%20b"},
+        {"escapes in either case", "%7c%5C%e4%B8%AD", "%7c%5C%e4%B8%AD"},
+        {"a bare percent at the end", "50%", "50%25"},
+        {"one hex digit is no escape", "%A", "%25A"},
+        {"a non-hex digit is no escape", "%G0 %0G", "%25G0 %250G"},
+        {"percent before an escape", "%%41", "%25%41"},
+        {"encoded separators stay encoded", "%26%3D%2B&", "%26%3D%2B%26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeFormValue(c.value), c.sent) << c.label;
     EXPECT_EQ(EncodeFormValue("销售 订单/#?;:,"), "销售 订单/#?;:,");
     EXPECT_EQ(FormText().add("a", "").add("b", 0).add("c", -3).text(), "a=&b=0&c=-3");
 }

@@ -5,6 +5,7 @@
 #include "core/launch.h"
 #include "core/session.h"
 #include "print/print_job.h"
+#include "scripted_print_service.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -203,4 +204,32 @@ TEST_F(PrintJobTest, ServiceThatIsNotThereEndsBeforePrinting) {
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].title, "错误");
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+}
+
+TEST_F(PrintJobTest, FailedDataStepEndsTheJobBeforeTheTemplate) {
+    test::ScriptedPrintService peer(
+        test::oneRowDocument("not a number"),
+        test::envelope("<xml_data><filename>31</filename><path>31</path></xml_data>"));
+    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
+                   ";optype=1;modeid=2012;billid=1;printid=1;isencry=false");
+    print::PrintJob failing(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    failing.Run();
+    EXPECT_EQ(errors().rfind("[错误] [Master]Error generating print data. Error field：billid\r\n", 0), 0u)
+        << errors();
+    EXPECT_TRUE(TerminateRequested());
+    EXPECT_TRUE(peer.asked("GetPrintData"));
+    EXPECT_FALSE(peer.asked("ExportTplFile")); // nothing is printed from partial data
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+}
+
+TEST_F(PrintJobTest, TemplateReplyWithoutDataPrintsNothingAndSaysNothing) {
+    test::ScriptedPrintService peer(test::oneRowDocument("1"), test::envelope(""));
+    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
+                   ";optype=1;modeid=2012;billid=1;printid=1;isencry=false");
+    print::PrintJob silent(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    silent.Run();
+    EXPECT_EQ(errors(), "");
+    EXPECT_TRUE(silent.sentNoTemplate());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+    EXPECT_NE(test::readFile(dir.file("vxprint.log")).find("获取打印模板    End. "), std::string::npos);
 }

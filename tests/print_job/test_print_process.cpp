@@ -1,4 +1,5 @@
 // The program as the web page starts it, in --batch: exit status, messages, files and the spooler.
+#include "scripted_print_service.h"
 #include "support/cups_spooler.h"
 #include "support/print_service.h"
 #include "support/process.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace vx::test;
@@ -22,6 +24,21 @@ class PrintProcessTest : public ::testing::Test {
         std::vector<std::string> fullEnv{"VXPRINT_SECRET_CHAR=" + service.key()};
         fullEnv.insert(fullEnv.end(), env.begin(), env.end());
         return runProcess(argv, fullEnv);
+    }
+    // The same against a scripted peer, whose replies are unscrambled.
+    ProcessResult printFrom(const ScriptedPrintService& peer, const std::vector<std::string>& options) {
+        std::vector<std::string> argv{VXPRINT_EXE, "--batch", "--data-dir=" + dir.path()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back("ZEVIdadudODADudadAzu:host=" + peer.host() +
+                       ";prodid=1;opid=7;optype=1;modeid=2012;billid=1;printid=1;isencry=false");
+        return runProcess(argv);
+    }
+    // Files of `folder` whose names begin with ".": what a write left under a temporary name.
+    static std::vector<std::string> hiddenFiles(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind('.', 0) == 0) names.push_back(entry.path().string());
+        return names;
     }
     TempDir dir;
     SamplePrintService service;
@@ -100,4 +117,65 @@ TEST_F(PrintProcessTest, PrintsThroughTheSpooler) {
     writeFile(dir.file("job.pdf"), jobs[0].data);
     auto text = runProcess({"/usr/bin/pdftotext", dir.file("job.pdf"), "-"});
     EXPECT_NE(text.out.find("SO-2026-1001"), std::string::npos);
+}
+
+TEST_F(PrintProcessTest, TemplateReplyWithoutDataExitsThreeWithOneLine) {
+    ScriptedPrintService peer(oneRowDocument("1"), envelope(""));
+    auto r = printFrom(peer, {"--output=" + dir.file("x.pdf")});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "nothing was printed: the print service sent no template\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+TEST_F(PrintProcessTest, FailedDataStepExitsOneWithoutPrinting) {
+    ScriptedPrintService peer(oneRowDocument("not a number"),
+                              envelope("<xml_data><filename>31</filename><path>31</path></xml_data>"));
+    auto r = printFrom(peer, {"--output=" + dir.file("x.pdf")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("[错误] [Master]Error generating print data. Error field：billid\r\n", 0), 0u)
+        << r.err;
+    EXPECT_EQ(r.err.find("[错误]", 1), std::string::npos) << r.err; // one box, nothing after it
+    EXPECT_FALSE(peer.asked("ExportTplFile"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
+}
+
+TEST_F(PrintProcessTest, OutputReplacesTheFileOnlyWhenComplete) {
+    // A write that fails part-way (as on a full disk): the file size limit of the process, with
+    // SIGXFSZ ignored so that the write returns an error instead of ending the process. The
+    // template and the log stay below the limit. (The workbook is cut where it is zipped: the
+    // library does not notice a cut in its own temporary files.)
+    const struct {
+        const char* name;
+        std::string items;
+        int limitKiB;
+    } cases[] = {
+        {"order.pdf", "modeid=2012;billid=1001;printid=1", 24},
+        {"long.xlsx", "modeid=2012;billid=9001;printid=2", 4}, // 10,000 rows; a template under 4 KiB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = dir.file(c.name);
+        writeFile(target, "the previous file");
+        auto done = print(c.items, {"--output=" + target});
+        ASSERT_EQ(done.exitCode, 0) << done.err;
+        const std::string complete = readFile(target);
+        ASSERT_GT(complete.size(), size_t(c.limitKiB) * 1024); // the limit cuts it short
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+
+        TempDir otherData;
+        const std::string launchUrl =
+            "ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + c.items;
+        auto cut = runProcess({"/bin/bash", "-c",
+                               "trap '' XFSZ; ulimit -f " + std::to_string(c.limitKiB) + "; exec \"$@\"",
+                               "bash", VXPRINT_EXE, "--batch", "--data-dir=" + otherData.path(),
+                               "--output=" + target, launchUrl},
+                              {"VXPRINT_SECRET_CHAR=" + service.key()});
+        EXPECT_EQ(cut.exitCode, 1) << cut.err;
+        // (the workbook library writes lines of its own first)
+        EXPECT_NE(cut.err.find("[错误] Error generating print file!\r\ncannot write the "), std::string::npos)
+            << cut.err;
+        EXPECT_NE(cut.err.find(" file " + target), std::string::npos) << cut.err; // not its temporary name
+        EXPECT_TRUE(readFile(target) == complete); // the complete file is still there
+        EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
 }

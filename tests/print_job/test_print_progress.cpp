@@ -32,6 +32,7 @@ class PrintProgressTest : public ::testing::Test {
     void run(const std::string& items, const std::string& output, test::ProgressRecorder& recorder) {
         ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
         secret_char = service.key();
+        ClearTerminateRequest(); // one job per process in the program; here each job starts afresh
         job =
             std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
         job->setProgress(&recorder);

@@ -50,6 +50,7 @@ class SpoolCancelTest : public ::testing::Test {
         ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
                        ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1");
         secret_char = service.key();
+        ClearTerminateRequest(); // one job per process in the program; here each job starts afresh
         job = std::make_unique<print::PrintJob>(
             print::PrintDestination{std::nullopt, std::string(test::CupsSpooler::kQueue), true});
         job->setProgress(&recorder);
