@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/reply.h"
+#include "platform/control_escape.h"
 
 namespace vx {
 
@@ -60,7 +61,7 @@ ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& r
         ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, std::move(fetched.text));
         result.envelope = envelope.element;
         if (envelope.errnum == -1) {
-            std::string message = ReplyText(envelope.element, "errmsg");
+            std::string message = platform::escapeControls(ReplyText(envelope.element, "errmsg"));
             result.status = ActionStatus::Rejected;
             MsgError(message, "错误");
             return result;

@@ -232,7 +232,7 @@ TEST_F(ScriptedLoad, Failures) {
         {"not well-formed", "<response><errno>0</errno>",
          "Failed to get print data！\r\nThe reply is not well-formed", false, true, false},
         {"errno not an integer", "<response><errno>x</errno></response>",
-         "Failed to get print data！\r\nThe reply's errno 'x' is not an integer", false, true, false},
+         "Failed to get print data！\r\nThe reply's errno at offset 17 is not an integer", false, true, false},
         {"empty reply", "", "Failed to get print data！\r\n", false, true, false},
         {"no xml_data", "<response><errno>0</errno></response>",
          "Failed to get print data！\r\nThe reply has no <xml_data> element", false, true, false},
