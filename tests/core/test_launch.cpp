@@ -114,7 +114,8 @@ TEST_F(LaunchTest, PrintTitleAndParameterLog) {
 TEST_F(LaunchTest, LaunchUrlTextIsLoggedAndShownWithControlsEscaped) {
     const std::string forged = "\r\n2024-01-01 00:00:00[打印参数] forged\x1b[2J";
     try {
-        ParseLaunchUrl(kScheme + "host=h" + forged + ";optype=1;billid=1\n2;modeid=x" + forged);
+        // Quoted items keep their control characters.
+        ParseLaunchUrl(kScheme + "\"host=h" + forged + "\";optype=1;\"billid=1\n2\";\"modeid=x" + forged + "\"");
         FAIL() << "no error";
     } catch (const platform::ConversionError& e) {
         EXPECT_STREQ(e.what(), "'x\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J' is not a valid integer value");

@@ -121,7 +121,7 @@ TEST(Scrambler, CycleOfKeyLengthMinusOne) {
 TEST(Scrambler, AnyKeyLengthMatchesTheByteByByteRule) {
     for (size_t keyLength : {2u, 3u, 4096u, 4097u, 4098u, 4099u, 8193u, 20000u}) {
         const std::string key = randomBytes(keyLength, static_cast<unsigned>(keyLength) + 1);
-        for (size_t n : {0u, 1u, keyLength - 1, keyLength, 3 * keyLength + 5}) {
+        for (size_t n : {size_t{0}, size_t{1}, keyLength - 1, keyLength, 3 * keyLength + 5}) {
             const std::string original = randomBytes(n, static_cast<unsigned>(n) + 2);
             std::string expected = original;
             for (size_t i = 0; i < n; ++i)
