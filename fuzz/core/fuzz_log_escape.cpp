@@ -32,7 +32,8 @@ void checkEscaped(std::string_view raw, std::string_view shown) {
     size_t at = 0;
     for (char ch : raw) {
         const std::string escape = escapeOf(static_cast<unsigned char>(ch));
-        const std::string_view expected = escape.empty() ? std::string_view(&ch, 1) : std::string_view(escape);
+        const std::string_view expected =
+            escape.empty() ? std::string_view(&ch, 1) : std::string_view(escape);
         if (shown.substr(at, expected.size()) != expected) std::abort();
         at += expected.size();
     }
@@ -45,7 +46,8 @@ void checkEscaped(std::string_view raw, std::string_view shown) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static const std::string logFile = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("vxprint-fuzz-log-" + std::to_string(::getpid()));
+        auto dir =
+            std::filesystem::temp_directory_path() / ("vxprint-fuzz-log-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         vx::SetDataPaths(vx::DataPathsIn(dir.string()));
         return vx::LogFilePath();
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string text = vx::platform::readWholeFile(logFile).value_or("");
     const std::string expected = "[数据] Failed to get print data！\r\n    " + shown + "\r\nend\r\n";
     // "yyyy-mm-dd hh:nn:ss" and then the entry as written.
-    if (text.size() != 19 + expected.size() || text.compare(19, std::string::npos, expected) != 0) std::abort();
+    if (text.size() != 19 + expected.size() || text.compare(19, std::string::npos, expected) != 0)
+        std::abort();
     return 0;
 }

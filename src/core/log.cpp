@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,14 +87,14 @@ class LockedLog {
             int locked;
             while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
             }
+            if (locked != 0) return; // a file system without locks: written unlocked, as before
             struct stat atPath {};
             const FileState held = stateOf(fd_);
-            if (locked == 0 && ::stat(path.c_str(), &atPath) == 0 && atPath.st_dev == held.device &&
+            if (::stat(path.c_str(), &atPath) == 0 && atPath.st_dev == held.device &&
                 atPath.st_ino == held.inode)
                 return;
             ::close(fd_);
             fd_ = -1;
-            if (locked != 0) return;
         }
     }
     ~LockedLog() {
@@ -164,7 +164,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 // Writes the newest kLogLineCap lines of the log and the entry to a new file and renames it into
 // place; the state of the new file, taken before the rename, so that an append by another copy in
 // between is noticed.
-std::optional<FileState> rewriteWithCap(const std::string& path, const std::string& entry, size_t& linesAfter) {
+std::optional<FileState> rewriteWithCap(const std::string& path, const std::string& entry,
+                                        size_t& linesAfter) {
     std::string existing = platform::readWholeFile(path).value_or(std::string{});
     std::vector<std::string> lines = splitLines(existing);
     for (auto& line : splitLines(entry)) lines.push_back(std::move(line));

@@ -41,7 +41,9 @@ std::string GetParamValue(const LaunchItems& items, const std::string& key) {
     return {};
 }
 
-std::string ServiceScheme() { return ReadIniString("VXPRINT", "https", "false") == "true" ? "https://" : "http://"; }
+std::string ServiceScheme() {
+    return ReadIniString("VXPRINT", "https", "false") == "true" ? "https://" : "http://";
+}
 
 ServiceLine ServiceLineFor(const std::string& isA4) {
     if (isA4 == "1") return {"/common/print/printdata", "billid"};

@@ -168,7 +168,9 @@ long ConfiguredTimeoutSeconds() {
     return *seconds;
 }
 
-std::string ConfiguredCaFile() { return ReadIniString("VXPRINT", "ca_file", ""); }
+std::string ConfiguredCaFile() {
+    return ReadIniString("VXPRINT", "ca_file", "");
+}
 
 TVXHttp::TVXHttp() = default;
 TVXHttp::~TVXHttp() = default;

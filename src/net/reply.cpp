@@ -134,7 +134,8 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
         if (!errnum) throw ReplyError("The reply has no errno");
         auto value = platform::tryStrToInt(*errnum);
         if (!value)
-            throw ReplyError("The reply's errno at offset " + std::to_string(errnumOffset) + " is not an integer");
+            throw ReplyError("The reply's errno at offset " + std::to_string(errnumOffset) +
+                             " is not an integer");
         envelope.errnum = *value;
         if (envelope.errnum == -1) {
             if (!errmsg) throw ReplyError("The reply has no errmsg");

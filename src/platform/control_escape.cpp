@@ -5,12 +5,15 @@
 namespace vx::platform {
 
 namespace {
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 } // namespace
 
 std::string escapeControls(std::string_view text) {
     // Nearly every text has none: return it as it is without a second look.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return isControl(static_cast<unsigned char>(c)); }))
         return std::string(text);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;

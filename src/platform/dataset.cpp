@@ -176,7 +176,8 @@ void DataSet::addFieldDef(std::string name, FieldType type, int size) {
     if (active()) throw DataSetError("Cannot change the field definitions of an open dataset");
     if (name.empty()) throw DataSetError("Field name missing");
     if (size < 0)
-        throw DataSetError("Invalid field size " + std::to_string(size) + " for field " + quotedForMessage(name));
+        throw DataSetError("Invalid field size " + std::to_string(size) + " for field " +
+                           quotedForMessage(name));
     if (defIndexByName_.contains(name)) throw DataSetError("Duplicate field name " + quotedForMessage(name));
     defIndexByName_.emplace(name, static_cast<int>(defs_.size()));
     defs_.push_back(FieldDef{std::move(name), type, size});

@@ -158,8 +158,7 @@ std::string_view XmlReader::readStartTag(XmlElement& element) {
             ++p_;
         if (p_ == nameStart) fail(p_, "A malformed attribute");
         p_ = skipSpace(p_, end_);
-        if (p_ >= end_ || *p_ != '=')
-            fail(p_, "An attribute without a value");
+        if (p_ >= end_ || *p_ != '=') fail(p_, "An attribute without a value");
         p_ = skipSpace(p_ + 1, end_);
         if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) fail(p_, "An attribute value without quotes");
         const void* close = std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1));
@@ -186,8 +185,7 @@ void XmlReader::readEndTag() {
     if (p_ >= end_ || *p_ != '>') fail(tagStart, "A malformed end tag");
     ++p_;
     if (open_.empty()) fail(tagStart, "An end tag that closes no element");
-    if (!sameName(name, open_.back()))
-        fail(tagStart, "An end tag that does not match its start tag");
+    if (!sameName(name, open_.back())) fail(tagStart, "An end tag that does not match its start tag");
     open_.pop_back();
 }
 

@@ -264,8 +264,9 @@ StepReport PrintData::DefineFields(platform::XmlReader& fieldList, PrintList lis
             heading = "Error creating approval process field. The field is：";
             break;
         }
-        report.message =
-            heading + platform::escapeControls(report.setsCurField ? report.curField : m_asCurField) + "\r\n" + e.what();
+        report.message = heading +
+                         platform::escapeControls(report.setsCurField ? report.curField : m_asCurField) +
+                         "\r\n" + e.what();
     }
     return report;
 }
@@ -567,7 +568,8 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
     } catch (const std::exception& e) {
         dropPendingRow(target);
         if (copying) m_asCurField = copying->name();
-        MsgError("Error merging print data, Invalid field：" + platform::escapeControls(m_asCurField) + "\r\n" + e.what(),
+        MsgError("Error merging print data, Invalid field：" + platform::escapeControls(m_asCurField) +
+                     "\r\n" + e.what(),
                  kErrorTitle);
         RequestTerminate();
         return;

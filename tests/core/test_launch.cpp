@@ -115,13 +115,16 @@ TEST_F(LaunchTest, LaunchUrlTextIsLoggedAndShownWithControlsEscaped) {
     const std::string forged = "\r\n2024-01-01 00:00:00[打印参数] forged\x1b[2J";
     try {
         // Quoted items keep their control characters.
-        ParseLaunchUrl(kScheme + "\"host=h" + forged + "\";optype=1;\"billid=1\n2\";\"modeid=x" + forged + "\"");
+        ParseLaunchUrl(kScheme + "\"host=h" + forged + "\";optype=1;\"billid=1\n2\";\"modeid=x" + forged +
+                       "\"");
         FAIL() << "no error";
     } catch (const platform::ConversionError& e) {
-        EXPECT_STREQ(e.what(), "'x\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J' is not a valid integer value");
+        EXPECT_STREQ(e.what(),
+                     "'x\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J' is not a valid integer value");
     }
     const std::string log = test::readFile(dir.file("vxprint.log"));
-    EXPECT_NE(log.find("\r\n    host=h\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J\r\n"), std::string::npos)
+    EXPECT_NE(log.find("\r\n    host=h\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J\r\n"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("\r\n    billid=1\\n2\r\n"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 17); // the entry line and its 16 parameters

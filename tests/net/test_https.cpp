@@ -39,8 +39,9 @@ class TestCertificates {
                                                       altName + "\n");
         run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + name +
             "' -keyout " + name + ".key -out " + name + ".csr");
-        run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile " +
-            name + ".ext -out " + name + ".pem");
+        run("openssl x509 -req -in " + name +
+            ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile " + name + ".ext -out " + name +
+            ".pem");
     }
     test::TempDir dir_;
 };

@@ -5,10 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     else
         tlsOrPlain = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
     httplib::Server& server = *tlsOrPlain;
-    if (!server.is_valid()) fail("cannot use the certificate " + options.tlsCert + " and key " + options.tlsKey);
+    if (!server.is_valid())
+        fail("cannot use the certificate " + options.tlsCert + " and key " + options.tlsKey);
     service->install(server);
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.bind)
