@@ -302,9 +302,10 @@ RowsRead readRows(platform::XmlReader& rows, DataSet& dataSet, bool master, RowH
     RowsRead result;
     stoppedAtUntil = false;
     std::string_view raw; // the current column's text as received
+    // `raw` may point into `fields` or `scratch`: both outlive the catch that copies it.
+    ColumnFields fields(dataSet, master);
+    std::string text, scratch;
     try {
-        ColumnFields fields(dataSet, master);
-        std::string text, scratch;
         platform::XmlElement row, cell;
         int count = 0;
         while (rows.nextChild(row)) {
