@@ -75,6 +75,16 @@ FileState stateOf(int fd) {
     return state;
 }
 
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // The log file opened for appending and locked (flock) against the other copies of the program that
 // share the data folder, for the whole of one entry: append or read, cap and rewrite. A rewrite
 // renames a new file into place, so a copy that waited for the lock on the old file opens again.
@@ -106,15 +116,7 @@ class LockedLog {
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
-    bool append(const std::string& text) const {
-        for (size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool append(const std::string& text) const { return writeAll(fd_, text); }
 
   private:
     int fd_ = -1;
@@ -181,15 +183,9 @@ std::optional<FileState> rewriteWithCap(const std::string& path, const std::stri
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return std::nullopt;
-    bool ok = true;
-    for (size_t done = 0; ok && done < out.size();) {
-        const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
+    const bool written = writeAll(fd, out);
     const FileState state = stateOf(fd);
-    ok = ::close(fd) == 0 && ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    const bool ok = ::close(fd) == 0 && written && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return std::nullopt;
