@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs each for a bounded time.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 30). Crashes are written to build-fuzz/crashes/.
+# Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) and runs each for a bounded time
+# on its seeds (fuzz/seeds/<target>/, when there) and on what earlier runs found (build-fuzz/corpus/).
+# Every fuzz_* program the build makes is run: a new target needs no change here.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] (default 30). Crashes are written to build-fuzz/crashes/;
+# a crash input belongs in fuzz/seeds/<target>/ once fixed, so it is tried on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 seconds=${1:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXPRINT_FUZZ=ON \
   -DVXPRINT_SANITIZE=ON -DVXPRINT_GUI=OFF -DVXPRINT_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$(nproc)" --target fuzzers
 mkdir -p build-fuzz/crashes
 status=0
 for target in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz_*' | sort); do
@@ -16,7 +19,7 @@ for target in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz
   mkdir -p "$corpus"
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-  echo "== $name (${seconds}s)"
+  echo "== $name (${seconds}s, seeds: ${seeds[*]:-none})"
   if ! "$target" -max_total_time="$seconds" -max_len=65536 -artifact_prefix=build-fuzz/crashes/"$name"- \
        "$corpus" "${seeds[@]}" 2>build-fuzz/"$name".log; then
     echo "   FAILED: see build-fuzz/$name.log"

@@ -14,3 +14,6 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXPRINT_SANITIZE=ON -DVXPRINT_GUI=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ctest --output-on-failure -j "$jobs" -L sanitize)
+
+# Fuzz smoke: every fuzz target for 15 s on its seeds, so an input once found is tried again.
+scripts/fuzz.sh 15

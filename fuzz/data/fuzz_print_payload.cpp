@@ -8,6 +8,7 @@
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/escaped_text.h"
+#include "core/log.h"
 #include "core/session.h"
 #include "platform/interaction.h"
 #include "platform/locale_formats.h"
@@ -15,6 +16,7 @@
 #include "print/print_data_text.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -150,11 +152,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         auto dir = std::filesystem::temp_directory_path() / "vxprint-fuzz-payload";
         std::filesystem::create_directories(dir);
         vx::SetDataPaths(vx::DataPathsIn(dir.string()));
-        vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(false));
         vx::ForceLocaleFormats();
         return true;
     }();
     (void)ready;
+    // Whatever one input leaves behind (message boxes, session texts, the log) is dropped before
+    // it returns: memory still held at the end of an input makes libFuzzer run a leak check after
+    // it, which cost thirty times the input itself.
+    static vx::platform::ScriptedInteraction* const boxes = [] {
+        auto owned = std::make_unique<vx::platform::ScriptedInteraction>(false);
+        auto* raw = owned.get();
+        vx::platform::setInteraction(std::move(owned));
+        return raw;
+    }();
+    struct DropAtEnd {
+        ~DropAtEnd() {
+            boxes->clear();
+            vx::ResetSessionGlobals();
+            std::remove(vx::LogFilePath().c_str());
+        }
+    } dropAtEnd;
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     vx::ResetSessionGlobals();

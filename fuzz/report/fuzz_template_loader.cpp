@@ -1,4 +1,4 @@
-// Run: fuzz_template_loader -max_len=65536 fuzz/report/corpus samples/templates
+// Run: fuzz_template_loader -max_len=65536 CORPUS_DIR fuzz/seeds/fuzz_template_loader
 #include "report/report.h"
 #include "report/template_file.h"
 

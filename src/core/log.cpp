@@ -4,10 +4,14 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vx {
@@ -48,12 +52,81 @@ size_t countLines(const std::string& text) {
     return lines;
 }
 
+// Enough of a file's identity and state to tell whether anyone wrote to it since we looked.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec mtime {};
+    bool operator==(const FileState& o) const {
+        return device == o.device && inode == o.inode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileState stateOf(int fd) {
+    FileState state;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return state;
+    state.device = st.st_dev;
+    state.inode = st.st_ino;
+    state.size = st.st_size;
+    state.mtime = st.st_mtim;
+    return state;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The log file opened for appending and locked (flock) against the other copies of the program that
+// share the data folder, for the whole of one entry: append or read, cap and rewrite. A rewrite
+// renames a new file into place, so a copy that waited for the lock on the old file opens again.
+class LockedLog {
+  public:
+    explicit LockedLog(const std::string& path) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd_ < 0) return;
+            int locked;
+            while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0) return; // a file system without locks: written unlocked, as before
+            struct stat atPath {};
+            const FileState held = stateOf(fd_);
+            if (::stat(path.c_str(), &atPath) == 0 && atPath.st_dev == held.device &&
+                atPath.st_ino == held.inode)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockedLog() {
+        if (fd_ >= 0) ::close(fd_); // ends the lock
+    }
+    LockedLog(const LockedLog&) = delete;
+    LockedLog& operator=(const LockedLog&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    bool append(const std::string& text) const { return writeAll(fd_, text); }
+
+  private:
+    int fd_ = -1;
+};
+
 // What we know of the log file since our last write, so an entry under the cap is a plain append.
 struct KnownLog {
     std::string path;
     size_t lines = 0;
-    off_t size = -1;
-    struct timespec mtime {};
+    FileState state;
 };
 
 KnownLog& known() {
@@ -61,19 +134,11 @@ KnownLog& known() {
     return state;
 }
 
-bool statFile(const std::string& path, off_t& size, struct timespec& mtime) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    size = st.st_size;
-    mtime = st.st_mtim;
-    return true;
-}
-
-void remember(const std::string& path, size_t lines) {
+void remember(const std::string& path, size_t lines, const FileState& state) {
     auto& k = known();
     k.path = path;
     k.lines = lines;
-    if (!statFile(path, k.size, k.mtime)) k.size = -1;
+    k.state = state;
 }
 
 void reportFailureOnce(const std::string& path) {
@@ -98,7 +163,11 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-bool rewriteWithCap(const std::string& path, const std::string& entry, size_t& linesAfter) {
+// Writes the newest kLogLineCap lines of the log and the entry to a new file and renames it into
+// place; the state of the new file, taken before the rename, so that an append by another copy in
+// between is noticed.
+std::optional<FileState> rewriteWithCap(const std::string& path, const std::string& entry,
+                                        size_t& linesAfter) {
     std::string existing = platform::readWholeFile(path).value_or(std::string{});
     std::vector<std::string> lines = splitLines(existing);
     for (auto& line : splitLines(entry)) lines.push_back(std::move(line));
@@ -110,7 +179,18 @@ bool rewriteWithCap(const std::string& path, const std::string& entry, size_t& l
         out += "\r\n";
     }
     linesAfter = lines.size() - drop;
-    return platform::writeWholeFileAtomically(path, out);
+
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return std::nullopt;
+    const bool written = writeAll(fd, out);
+    const FileState state = stateOf(fd);
+    const bool ok = ::close(fd) == 0 && written && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return state;
 }
 
 } // namespace
@@ -128,16 +208,18 @@ void WriteLog(const std::string& message, const std::string& title) {
     const std::string entry = withCrLf(FormatLogEntry(message, title, currentTimestamp())) + "\r\n";
     const size_t entryLines = countLines(entry);
 
-    off_t size = -1;
-    struct timespec mtime {};
-    bool exists = statFile(path, size, mtime);
+    LockedLog log(path);
+    if (!log.ok()) {
+        reportFailureOnce(path);
+        return;
+    }
+    const FileState now = stateOf(log.fd());
     auto& k = known();
     size_t lines = 0;
     bool endsWithBreak = true;
-    if (exists && k.path == path && k.size == size && k.mtime.tv_sec == mtime.tv_sec &&
-        k.mtime.tv_nsec == mtime.tv_nsec) {
+    if (k.path == path && k.state == now) {
         lines = k.lines;
-    } else if (exists) {
+    } else if (now.size > 0) {
         auto text = platform::readWholeFile(path);
         if (!text) {
             reportFailureOnce(path);
@@ -148,22 +230,20 @@ void WriteLog(const std::string& message, const std::string& title) {
     }
 
     if (lines + entryLines <= kLogLineCap && endsWithBreak) {
-        std::ofstream out(path, std::ios::binary | std::ios::app);
-        out << entry;
-        out.flush();
-        if (!out) {
+        if (!log.append(entry)) {
             reportFailureOnce(path);
             return;
         }
-        remember(path, lines + entryLines);
+        remember(path, lines + entryLines, stateOf(log.fd()));
         return;
     }
     size_t linesAfter = 0;
-    if (!rewriteWithCap(path, entry, linesAfter)) {
+    const auto written = rewriteWithCap(path, entry, linesAfter);
+    if (!written) {
         reportFailureOnce(path);
         return;
     }
-    remember(path, linesAfter);
+    remember(path, linesAfter, *written);
 }
 
 } // namespace vx

@@ -1,6 +1,8 @@
 #include "core/session.h"
 
 #include "core/escaped_text.h"
+#include "core/ini_values.h"
+#include "platform/control_escape.h"
 #include "platform/delimited_text.h"
 #include "platform/ini_file.h"
 #include "platform/locale_formats.h"
@@ -37,6 +39,10 @@ std::string GetParamValue(const LaunchItems& items, const std::string& key) {
     return {};
 }
 
+std::string ServiceScheme() {
+    return ReadIniString("VXPRINT", "https", "false") == "true" ? "https://" : "http://";
+}
+
 ServiceLine ServiceLineFor(const std::string& isA4) {
     if (isA4 == "1") return {"/common/print/printdata", "billid"};
     if (isA4 == "9") return {"/OA/common/print/printdata", "id"};
@@ -62,7 +68,7 @@ void AssignLaunchParameters(const LaunchItems& items) {
     m_asPrintView = GetParamValue(items, "isview");
 
     ServiceLine line = ServiceLineFor(m_asIsA4);
-    m_Url = "http://" + m_Host + line.path;
+    m_Url = ServiceScheme() + m_Host + line.path;
     m_asKeyField = line.keyField;
 }
 
@@ -82,7 +88,7 @@ std::string LaunchParameterLog() {
         block += "\r\n    ";
         block += name;
         block += '=';
-        block += *value;
+        block += platform::escapeControls(*value); // LaunchUrl text: it must not forge log lines
     }
     return block;
 }

@@ -47,6 +47,10 @@ LaunchItems SplitLaunchUrl(const std::string& launchUrl);
 // Value of the first item whose key equals `key` without regard to case; empty when absent.
 std::string GetParamValue(const LaunchItems& items, const std::string& key);
 
+// "https://" when system.ini [VXPRINT] https is "true", else "http://": how every address of the print
+// service begins. The scrambling of replies is no protection (one captured reply gives the key away).
+std::string ServiceScheme();
+
 // Base URL and key field of a service line ("isa4").
 struct ServiceLine {
     std::string path;

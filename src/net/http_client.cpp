@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "platform/control_escape.h"
 #include "platform/convert.h"
 
 #include <cerrno>
@@ -128,8 +129,13 @@ struct TVXHttp::Client {
         if (curl) curl_easy_cleanup(curl);
     }
 
-    // Runs the prepared request into `sink`; empty on success, else the reason of the failure.
+    // Runs the prepared request into `sink`; empty on success, else the reason of the failure,
+    // control characters escaped: it may hold the peer's status line.
     std::string perform(const std::string& url, Sink& sink) {
+        return platform::escapeControls(performRaw(url, sink));
+    }
+
+    std::string performRaw(const std::string& url, Sink& sink) {
         errorBuffer[0] = '\0';
         statusLine.clear();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -160,6 +166,10 @@ long ConfiguredTimeoutSeconds() {
     auto seconds = platform::tryStrToInt(ReadIniString("VXPRINT", "timeout", ""));
     if (!seconds || *seconds <= 0) return kDefaultTimeoutSeconds;
     return *seconds;
+}
+
+std::string ConfiguredCaFile() {
+    return ReadIniString("VXPRINT", "ca_file", "");
 }
 
 TVXHttp::TVXHttp() = default;
@@ -209,7 +219,13 @@ bool TVXHttp::Init(const std::string& host) {
 #if LIBCURL_VERSION_NUM >= 0x075500
              curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
 #endif
+             // HTTPS (system.ini "https"): the certificate and the host name are always checked.
+             curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_USERAGENT, "VXPrint") == CURLE_OK;
+        // A private certificate authority instead of the system's (system.ini "ca_file").
+        const std::string caFile = ConfiguredCaFile();
+        if (ok && !caFile.empty()) ok = curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str()) == CURLE_OK;
         // Basic authentication is on, but with an empty user name no credentials are sent.
         if (ok && !userName_.empty()) {
             ok = curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC) == CURLE_OK &&

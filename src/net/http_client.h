@@ -21,6 +21,9 @@ std::string AdaptServiceUrl(const std::string& url);
 
 // Whole-request time-out: system.ini VXPRINT/timeout (seconds), default 60.
 long ConfiguredTimeoutSeconds();
+// The certificate authorities an HTTPS service's certificate is checked against: system.ini
+// VXPRINT/ca_file (a PEM file); empty for the system's, libcurl's default.
+std::string ConfiguredCaFile();
 
 class TVXHttp {
   public:

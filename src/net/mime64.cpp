@@ -2,6 +2,7 @@
 
 #include "net/base64_avx2.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -182,8 +183,9 @@ void SetEncrypt(std::string& bytes, std::string_view key) {
     // Key characters 1 to L-1 in turn: the cycle is L-1 bytes long.
     const size_t period = key.size() - 1;
     // A pattern of whole cycles, long enough for the compiler to vectorise the XOR.
+    // A key longer than the chunk is its own pattern: at least one whole cycle, never zero bytes.
     constexpr size_t kChunk = 4096;
-    const size_t patternLength = (kChunk / period) * period;
+    const size_t patternLength = std::max<size_t>(kChunk / period, 1) * period;
     std::string pattern;
     pattern.reserve(patternLength);
     while (pattern.size() < patternLength)

@@ -22,7 +22,8 @@ void Base64Decode2(std::string_view text, std::string& out);
 void Base64DecodeInPlace(std::string& text);
 
 // XORs byte n with key character (n mod (L-1)); the L-th key character is never used, as the print
-// service does. Symmetric. Throws std::invalid_argument for a key shorter than two characters.
+// service does. Symmetric; a key of any length from two characters on. Throws std::invalid_argument
+// for a key shorter than two characters.
 void SetEncrypt(std::string& bytes, std::string_view key);
 
 } // namespace vx

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/mime64.h"
+#include "platform/control_escape.h"
 #include "platform/convert.h"
 
 namespace vx {
@@ -14,7 +15,7 @@ bool HttpMessage(const std::string& text) {
     if (text.find("Connection service failed") == std::string::npos &&
         text.find("连接服务失败") == std::string::npos)
         return true;
-    MsgError(text, "错误");
+    MsgError(platform::escapeControls(text), "错误"); // may be a reply body
     return false;
 }
 
@@ -64,7 +65,8 @@ ResponseEnvelope readEnvelope(pugi::xml_document& doc, const pugi::xml_parse_res
     if (!errnum) throw ReplyError("The reply has no errno");
     auto value = platform::tryStrToInt(errnum.child_value());
     if (!value)
-        throw ReplyError(std::string("The reply's errno '") + errnum.child_value() + "' is not an integer");
+        throw ReplyError("The reply's errno at offset " + std::to_string(errnum.offset_debug()) +
+                         " is not an integer");
     envelope.errnum = *value;
     envelope.data = envelope.element.child("xml_data");
     return envelope;
@@ -89,11 +91,13 @@ ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml)
 
 namespace {
 
+// The reason of a failed decoding quotes the text, so it is left out here: reply text is never shown.
 std::string decodedText(std::string_view raw, const char* name) {
     try {
         return DecodeEscapedText(raw);
-    } catch (const std::exception& e) {
-        throw ReplyError(std::string("The reply's ") + name + " cannot be decoded: " + e.what());
+    } catch (const std::exception&) {
+        throw ReplyError(std::string("The reply's ") + name +
+                         " is not escaped text (\\u escapes or hexadecimal UTF-8)");
     }
 }
 
@@ -103,6 +107,7 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
                                       const std::function<void(platform::XmlReader&)>& readData) {
     StreamedEnvelope envelope;
     std::optional<std::string> errnum;
+    size_t errnumOffset = 0;
     std::optional<platform::XmlElement> errmsg;
     try {
         platform::XmlReader reader(xml);
@@ -111,6 +116,7 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
         std::string scratch;
         while (reader.nextChild(child)) {
             if (child.name == "errno" && !errnum) {
+                errnumOffset = child.contentBegin;
                 errnum = std::string(reader.readText(scratch));
             } else if (child.name == "errmsg" && !errmsg) {
                 errmsg = child;
@@ -127,12 +133,14 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
             reader.skip();
         if (!errnum) throw ReplyError("The reply has no errno");
         auto value = platform::tryStrToInt(*errnum);
-        if (!value) throw ReplyError("The reply's errno '" + *errnum + "' is not an integer");
+        if (!value)
+            throw ReplyError("The reply's errno at offset " + std::to_string(errnumOffset) +
+                             " is not an integer");
         envelope.errnum = *value;
         if (envelope.errnum == -1) {
             if (!errmsg) throw ReplyError("The reply has no errmsg");
             platform::XmlReader text(xml, *errmsg);
-            envelope.errmsg = decodedText(text.readText(scratch), "errmsg");
+            envelope.errmsg = platform::escapeControls(decodedText(text.readText(scratch), "errmsg"));
         }
     } catch (const platform::XmlError& e) {
         throw ReplyError(std::string("The reply is not well-formed XML (") + e.what() + ")");

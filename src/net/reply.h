@@ -48,7 +48,7 @@ ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml)
 struct StreamedEnvelope {
     int errnum = 0;
     bool hasData = false;              // xml_data was there (and was handed to the reader)
-    std::optional<std::string> errmsg; // decoded; read only when errnum is -1
+    std::optional<std::string> errmsg; // decoded, control characters escaped; read only when errnum is -1
 };
 // Reads the whole reply text in one pass, checking that it is well-formed; the first xml_data is
 // handed to `readData` with the reader just inside it, which must read it to its end (leaveTo).

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "net/reply.h"
 #include "net/service_address.h"
+#include "platform/control_escape.h"
 
 namespace vx {
 
@@ -68,7 +69,7 @@ ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& r
         ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, std::move(fetched.text));
         result.envelope = envelope.element;
         if (envelope.errnum == -1) {
-            std::string message = ReplyText(envelope.element, "errmsg");
+            std::string message = platform::escapeControls(ReplyText(envelope.element, "errmsg"));
             result.status = ActionStatus::Rejected;
             MsgError(message, "错误");
             return result;

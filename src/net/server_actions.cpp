@@ -45,12 +45,12 @@ std::string ActionUrl(const std::string& base, const std::string& action) {
 
 std::string PrintDataBase() {
     if (m_asOthAction.empty()) return m_Url;
-    return "http://" + m_Host + linePrefix() + m_asOthAction;
+    return ServiceScheme() + m_Host + linePrefix() + m_asOthAction;
 }
 
 std::string TplFieldBase() {
     if (m_asModeID != "887") return m_Url;
-    return "http://" + m_Host + (m_asIsA4 == "1" ? "" : "/CW") + m_asOthAction;
+    return ServiceScheme() + m_Host + (m_asIsA4 == "1" ? "" : "/CW") + m_asOthAction;
 }
 
 ActionRequest GetTplListRequest() {

@@ -46,13 +46,16 @@ void ClearCachedTemplates(const std::string& folder, const std::string& printId,
     }
 }
 
+// The name itself is left out: reply text is never quoted.
+constexpr const char* kNoUsableFile =
+    "The reply names no usable template file (its name is empty, \".\" or \"..\")";
+
 TemplateLocation ReadTemplateLocation(pugi::xml_node data) {
     TemplateLocation location;
     const std::string filename = ReplyText(data, "filename");
     location.fileName = LocalTemplateName(filename);
     location.path = ReplyText(data, "path");
-    if (location.fileName.empty())
-        throw ReplyError("The reply names no usable template file: '" + filename + "'");
+    if (location.fileName.empty()) throw ReplyError(kNoUsableFile);
     return location;
 }
 
@@ -63,12 +66,11 @@ std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const 
     std::replace(remote.begin(), remote.end(), '\\', '/');
     const std::string local = LocalTemplateName(fileName);
     if (local.empty()) {
-        std::string failure =
-            std::string(kFailurePrefix) + "The reply names no usable template file: '" + fileName + "'";
+        std::string failure = std::string(kFailurePrefix) + kNoUsableFile;
         WriteLog(failure, "DoGetFile请求");
         return failure;
     }
-    return http.DoGetFile("http://" + m_Host + "/" + remote, m_asTplPath + local);
+    return http.DoGetFile(ServiceScheme() + m_Host + "/" + remote, m_asTplPath + local);
 }
 
 } // namespace vx

@@ -1,5 +1,7 @@
 #include "platform/convert.h"
 
+#include "platform/control_escape.h"
+
 #include <cctype>
 
 namespace vx::platform {
@@ -47,7 +49,7 @@ std::optional<std::int32_t> tryStrToInt(std::string_view text) {
 
 std::int32_t strToInt(std::string_view text) {
     if (auto v = tryStrToInt(text)) return *v;
-    throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
+    throw ConversionError("'" + escapeControls(text) + "' is not a valid integer value");
 }
 
 } // namespace vx::platform

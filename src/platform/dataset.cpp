@@ -250,8 +250,9 @@ void DataSet::addFieldDef(std::string name, FieldType type, int size) {
     if (active()) throw DataSetError("Cannot change the field definitions of an open dataset");
     if (name.empty()) throw DataSetError("Field name missing");
     if (size < 0)
-        throw DataSetError("Invalid field size " + std::to_string(size) + " for field '" + name + "'");
-    if (defIndexByName_.contains(name)) throw DataSetError("Duplicate field name '" + name + "'");
+        throw DataSetError("Invalid field size " + std::to_string(size) + " for field " +
+                           quotedForMessage(name));
+    if (defIndexByName_.contains(name)) throw DataSetError("Duplicate field name " + quotedForMessage(name));
     defIndexByName_.emplace(name, static_cast<int>(defs_.size()));
     defs_.push_back(FieldDef{std::move(name), type, size});
 }
@@ -315,7 +316,7 @@ Field* DataSet::findField(std::string_view name) const {
 
 Field& DataSet::fieldByName(std::string_view name) const {
     if (Field* f = findField(name)) return *f;
-    throw DataSetError("Field '" + std::string(name) + "' not found");
+    throw DataSetError("Field " + quotedForMessage(name) + " not found");
 }
 
 void DataSet::requireActive() const {

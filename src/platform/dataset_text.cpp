@@ -1,5 +1,7 @@
 #include "platform/dataset_text.h"
 
+#include "platform/control_escape.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -252,12 +254,12 @@ std::optional<DateTime> parseDateTimeText(std::string_view text, const LocaleFor
 
 std::string quotedForMessage(std::string_view text) {
     constexpr size_t kShown = 64;
-    if (text.size() <= kShown) return "'" + std::string(text) + "'";
+    if (text.size() <= kShown) return "'" + escapeControls(text) + "'";
     // Cut at a character boundary so the message stays valid UTF-8.
     size_t cut = kShown;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
-    return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+    return "'" + escapeControls(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
 }
 
 } // namespace vx::platform

@@ -24,7 +24,8 @@ std::optional<bool> parseBooleanText(std::string_view text);
 // A date with an optional time of day, in whole seconds.
 std::optional<DateTime> parseDateTimeText(std::string_view text, const LocaleFormats& formats);
 
-// The text as an error message quotes it: long texts are cut so that a message box stays readable.
+// The text as an error message quotes it: control characters escaped, long texts cut so that a
+// message box stays readable.
 std::string quotedForMessage(std::string_view text);
 
 } // namespace vx::platform

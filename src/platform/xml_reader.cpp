@@ -59,16 +59,6 @@ const char* findMarkup(const char* p, const char* end) {
     return p;
 }
 
-// A name as messages quote it: control characters (a NUL would end the message) become "?", and a
-// long one is cut.
-std::string shown(std::string_view name) {
-    std::string out(name.substr(0, 64));
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20) c = '?';
-    if (name.size() > 64) out += "...";
-    return out;
-}
-
 const char* find(const char* p, const char* end, std::string_view what) {
     if (static_cast<std::size_t>(end - p) < what.size()) return nullptr;
     const void* at = memmem(p, static_cast<std::size_t>(end - p), what.data(), what.size());
@@ -114,7 +104,7 @@ bool XmlReader::nextChild(XmlElement& child) {
                 p_ = end_;
                 return false;
             }
-            fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
+            fail(end_, "The text ends inside an element");
         }
         p_ = lt + 1;
         if (p_ >= end_) fail(lt, "The text ends inside a tag");
@@ -161,15 +151,14 @@ std::string_view XmlReader::readStartTag(XmlElement& element) {
             }
             continue;
         }
-        if (afterSpace == p_) fail(p_, "A malformed tag <" + shown(name) + ">");
+        if (afterSpace == p_) fail(p_, "A malformed tag");
         const char* nameStart = afterSpace;
         p_ = afterSpace;
         while (p_ < end_ && !kNameEnds[static_cast<unsigned char>(*p_)])
             ++p_;
-        if (p_ == nameStart) fail(p_, "A malformed attribute in <" + shown(element.name) + ">");
+        if (p_ == nameStart) fail(p_, "A malformed attribute");
         p_ = skipSpace(p_, end_);
-        if (p_ >= end_ || *p_ != '=')
-            fail(p_, "An attribute without a value in <" + shown(element.name) + ">");
+        if (p_ >= end_ || *p_ != '=') fail(p_, "An attribute without a value");
         p_ = skipSpace(p_ + 1, end_);
         if (p_ >= end_ || (*p_ != '"' && *p_ != '\'')) fail(p_, "An attribute value without quotes");
         const void* close = std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1));
@@ -195,9 +184,8 @@ void XmlReader::readEndTag() {
     p_ = skipSpace(nameEnd, end_);
     if (p_ >= end_ || *p_ != '>') fail(tagStart, "A malformed end tag");
     ++p_;
-    if (open_.empty()) fail(tagStart, "The end tag </" + shown(name) + "> closes no element");
-    if (!sameName(name, open_.back()))
-        fail(tagStart, "The end tag </" + shown(name) + "> does not match <" + shown(open_.back()) + ">");
+    if (open_.empty()) fail(tagStart, "An end tag that closes no element");
+    if (!sameName(name, open_.back())) fail(tagStart, "An end tag that does not match its start tag");
     open_.pop_back();
 }
 
@@ -314,7 +302,7 @@ void XmlReader::readTextSlow(std::string& out) {
         const char* at = findMarkup(p_, end_);
         out.append(p_, static_cast<std::size_t>(at - p_));
         p_ = at;
-        if (at >= end_) fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
+        if (at >= end_) fail(end_, "The text ends inside an element");
         if (*at == '&') {
             p_ = appendReference(at, out);
             continue;
@@ -404,7 +392,7 @@ void XmlReader::leaveTo(std::size_t depth) {
     while (open_.size() > depth) {
         // (An empty view may have no memory at all.)
         const char* lt = p_ >= end_ ? nullptr : static_cast<const char*>(std::memchr(p_, '<', end_ - p_));
-        if (!lt) fail(end_, "The text ends inside <" + shown(open_.back()) + ">");
+        if (!lt) fail(end_, "The text ends inside an element");
         p_ = lt + 1;
         if (p_ >= end_) fail(lt, "The text ends inside a tag");
         if (*p_ == '/') {

@@ -23,7 +23,8 @@
 
 namespace vx::platform {
 
-// Text that is not well-formed XML; the message names the place (a byte offset).
+// Text that is not well-formed XML; the message says what was expected and where (a byte offset),
+// never quoting the text: a reply unscrambled with a wrong guess of the key would show the key.
 class XmlError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -4,7 +4,9 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "platform/control_escape.h"
 #include "platform/convert.h"
+#include "platform/dataset_text.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
@@ -272,7 +274,9 @@ StepReport PrintData::DefineFields(platform::XmlReader& fieldList, PrintList lis
             heading = "Error creating approval process field. The field is：";
             break;
         }
-        report.message = heading + (report.setsCurField ? report.curField : m_asCurField) + "\r\n" + e.what();
+        report.message = heading +
+                         platform::escapeControls(report.setsCurField ? report.curField : m_asCurField) +
+                         "\r\n" + e.what();
     }
     return report;
 }
@@ -308,9 +312,10 @@ RowsRead readRows(platform::XmlReader& rows, DataSet& dataSet, bool master, RowH
     RowsRead result;
     stoppedAtUntil = false;
     std::string_view raw; // the current column's text as received
+    // `raw` may point into `fields` or `scratch`: both outlive the catch that copies it.
+    ColumnFields fields(dataSet, master);
+    std::string text, scratch;
     try {
-        ColumnFields fields(dataSet, master);
-        std::string text, scratch;
         platform::XmlElement row, cell;
         int count = 0;
         while (rows.nextChild(row)) {
@@ -477,9 +482,10 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
         second->abandon();
     }
     if (read.failed) {
-        const std::string name(read.lastColumn);
+        // The column name and its value come from the service: escaped, they cannot forge log lines.
+        const std::string name = platform::escapeControls(read.lastColumn);
         report.logTitle = label + "设值";
-        report.logLine = name + "=" + read.failedRaw;
+        report.logLine = name + "=" + platform::escapeControls(read.failedRaw);
         report.message =
             "[" + label + "]Error generating print data. Error field：" + name + "\r\n" + read.why;
         if (!listLeft) rowList.leaveTo(listDepth - 1);
@@ -544,7 +550,7 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
             auto keyOf = [&](DataSet& dataSet, const std::string& name) -> Field& {
                 if (Field* f = dataSet.findField(name)) return *f;
                 m_asCurField = name;
-                throw DataSetError("Field '" + name + "' not found");
+                throw DataSetError("Field " + platform::quotedForMessage(name) + " not found");
             };
             Field& key = keyOf(target, m_asKeyField);
             Field& sourceKey = keyOf(source, "m_" + m_asKeyField);
@@ -574,7 +580,9 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
     } catch (const std::exception& e) {
         dropPendingRow(target);
         if (copying) m_asCurField = copying->name();
-        MsgError("Error merging print data, Invalid field：" + m_asCurField + "\r\n" + e.what(), kErrorTitle);
+        MsgError("Error merging print data, Invalid field：" + platform::escapeControls(m_asCurField) +
+                     "\r\n" + e.what(),
+                 kErrorTitle);
         RequestTerminate();
         return;
     }

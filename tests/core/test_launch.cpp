@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vx;
 
 namespace {
@@ -108,6 +110,27 @@ TEST_F(LaunchTest, PrintTitleAndParameterLog) {
                               "    m_asOthAction=/d\r\n";
     ASSERT_GE(log.size(), 19u);
     EXPECT_EQ(log.substr(19), block);
+}
+
+// A page chooses the LaunchUrl: its line breaks must not forge log lines, nor its ESC reach a terminal.
+TEST_F(LaunchTest, LaunchUrlTextIsLoggedAndShownWithControlsEscaped) {
+    const std::string forged = "\r\n2024-01-01 00:00:00[打印参数] forged\x1b[2J";
+    try {
+        // Quoted items keep their control characters.
+        ParseLaunchUrl(kScheme + "\"host=h" + forged + "\";optype=1;\"billid=1\n2\";\"modeid=x" + forged +
+                       "\"");
+        FAIL() << "no error";
+    } catch (const platform::ConversionError& e) {
+        EXPECT_STREQ(e.what(),
+                     "'x\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J' is not a valid integer value");
+    }
+    const std::string log = test::readFile(dir.file("vxprint.log"));
+    EXPECT_NE(log.find("\r\n    host=h\\r\\n2024-01-01 00:00:00[打印参数] forged\\x1b[2J\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\n    billid=1\\n2\r\n"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 17); // the entry line and its 16 parameters
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
 }
 
 TEST_F(LaunchTest, PreviewChoiceIsCaseSensitive) {

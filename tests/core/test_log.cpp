@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace vx;
 
@@ -72,6 +75,39 @@ TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
     WriteLog("next", "");
     EXPECT_EQ(log().rfind("partial\r\n", 0), 0u);
     EXPECT_EQ(lineCount(), 2u);
+}
+
+// Copies of the program sharing a data folder: at the cap every entry rewrites the file, and without
+// a lock one copy's rewrite dropped what another had just appended.
+TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
+    writeLines(kLogLineCap);
+    constexpr int kWriters = 4, kEntries = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kEntries; ++i)
+                WriteLog("writer " + std::to_string(w) + " entry " + std::to_string(i), "");
+            std::_Exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string text = log();
+    EXPECT_EQ(lineCount(), kLogLineCap);
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kEntries; ++i)
+            if (text.find(" writer " + std::to_string(w) + " entry " + std::to_string(i) + "\r\n") ==
+                std::string::npos)
+                ++missing;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(text.rfind("old line " + std::to_string(kWriters * kEntries + 1) + "\r\n", 0), 0u);
 }
 
 TEST(LogFailure, UnwritableLogNeverStopsTheProgram) {

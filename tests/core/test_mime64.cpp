@@ -117,6 +117,22 @@ TEST(Scrambler, CycleOfKeyLengthMinusOne) {
     EXPECT_THROW(SetEncrypt(data, ""), std::invalid_argument);
 }
 
+// Keys around and beyond the scrambler's 4,096-byte pattern once made it loop forever.
+TEST(Scrambler, AnyKeyLengthMatchesTheByteByByteRule) {
+    for (size_t keyLength : {2u, 3u, 4096u, 4097u, 4098u, 4099u, 8193u, 20000u}) {
+        const std::string key = randomBytes(keyLength, static_cast<unsigned>(keyLength) + 1);
+        for (size_t n : {size_t{0}, size_t{1}, keyLength - 1, keyLength, 3 * keyLength + 5}) {
+            const std::string original = randomBytes(n, static_cast<unsigned>(n) + 2);
+            std::string expected = original;
+            for (size_t i = 0; i < n; ++i)
+                expected[i] = static_cast<char>(expected[i] ^ key[i % (keyLength - 1)]);
+            std::string data = original;
+            SetEncrypt(data, key);
+            ASSERT_EQ(data, expected) << "key " << keyLength << ", " << n << " bytes";
+        }
+    }
+}
+
 TEST(MimeEscapes, EncodeAndDecode) {
     EXPECT_EQ(MimeEncode(""), "");
     EXPECT_EQ(MimeEncode("A="), "=41=3D");

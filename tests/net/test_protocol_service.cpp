@@ -1,5 +1,6 @@
 // The request cycle and the template download against the sample print service (and, for the
 // replies the service never sends, against scripted peers).
+#include "core/file_encoders.h"
 #include "net/mime64.h"
 #include "net/protocol.h"
 #include "net_test_session.h"
@@ -244,6 +245,44 @@ TEST_F(ProtocolTest, FailuresTheUserIsToldAbout) {
     result = RunServerAction(ModifTplFileRequest(2012, 999, 1), reply);
     EXPECT_EQ(result.status, ActionStatus::Rejected);
     EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 打印模板不存在"});
+}
+
+// Text from the service reaches the message box and the log with its control characters escaped:
+// a CR LF cannot forge a log line, an ESC sequence cannot reach the terminal of a batch run.
+TEST_F(ProtocolTest, ServiceTextIsShownAndLoggedWithControlsEscaped) {
+    const std::string forged = "\r\n2024-01-01 00:00:00[DoPost请求] forged\x1b[2J";
+    const std::string escaped = "\\r\\n2024-01-01 00:00:00[DoPost请求] forged\\x1b[2J";
+    m_asEncry = "false";
+    const struct {
+        const char* label;
+        std::string response;
+        ActionStatus status;
+        std::string shown;
+    } cases[] = {
+        {"HTTP reason", "HTTP/1.1 500 Broken" + forged.substr(2) + "\r\nContent-Length: 0\r\n\r\n",
+         ActionStatus::ConnectionFailed, "[错误] 连接服务失败：HTTP/1.1 500 Broken" + escaped.substr(4)},
+        {"errmsg",
+         RawServer::response("200 OK", "<response><errno>-1</errno><errmsg>" + StreamToHex("no" + forged) +
+                                           "</errmsg></response>"),
+         ActionStatus::Rejected, "[错误] no" + escaped},
+        {"reply that reports a connection failure",
+         RawServer::response("200 OK", "Connection service failed" + forged), ActionStatus::ConnectionFailed,
+         "[错误] Connection service failed" + escaped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        boxes_->clear();
+        test::writeFile(dataPaths().logFile, "");
+        RawServer server([&](const std::string&) { return c.response; });
+        m_Host = server.host();
+        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        pugi::xml_document reply;
+        EXPECT_EQ(RunServerAction(GetTplListRequest(), reply).status, c.status);
+        EXPECT_EQ(shown(), std::vector<std::string>{c.shown});
+        const std::string log = logText();
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        EXPECT_EQ(log.find("\n2024-01-01"), std::string::npos) << log;
+    }
 }
 
 TEST_F(ProtocolTest, TemplateDownloadClearsTheCacheAndStoresTheServedFile) {

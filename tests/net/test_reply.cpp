@@ -134,5 +134,61 @@ TEST_F(ReplyTest, ReplyTextDecodesAndNamesWhatIsMissing) {
     EXPECT_THROW(ReplyText(envelope.data, "d"), ReplyError); // odd number of hex digits
 }
 
+// A reply unscrambled with the session's key turns whatever the sender could not choose into key
+// bytes: a message quoting reply text would show the key. Each shape once quoted its text.
+TEST_F(ReplyTest, MessagesAboutAReplyNeverQuoteItsText) {
+    m_asEncry = "true";
+    secret_char = kKey;
+    const std::string k = "K3YB1T5"; // stands for bytes the sender could not choose
+    const struct {
+        const char* label;
+        std::string xml;
+    } cases[] = {
+        {"ends inside an element", "<" + k + ">"},
+        {"ends inside a nested element", "<r><" + k + ">text"},
+        {"malformed tag", "<r><" + k + "\"></r>"},
+        {"malformed attribute", "<r><a " + k + "=/></r>"},
+        {"attribute without a value", "<r><a " + k + "></a></r>"},
+        {"end tag that closes nothing", "</" + k + ">"},
+        {"end tag that does not match", "<r></" + k + "></r>"},
+        {"errno not an integer", "<r><errno>" + k + "</errno></r>"},
+        {"errmsg not escaped text", "<r><errno>-1</errno><errmsg>\\u" + k + "</errmsg></r>"},
+        {"errmsg of odd length", "<r><errno>-1</errno><errmsg>" + k + "</errmsg></r>"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = DecodeResponse(scrambled(c.xml, kKey));
+        std::string streamed = "(none)", tree = "(none)";
+        try {
+            ReadEnvelopeStreamed(text, [](platform::XmlReader& reader) { reader.skip(); });
+        } catch (const ReplyError& e) {
+            streamed = e.what();
+        }
+        try {
+            pugi::xml_document doc;
+            ResponseEnvelope envelope = LoadEnvelope(doc, text);
+            if (envelope.errnum == -1) (void)ReplyText(envelope.element, "errmsg");
+        } catch (const ReplyError& e) {
+            tree = e.what();
+        }
+        EXPECT_NE(streamed, "(none)") << c.label;
+        EXPECT_NE(tree, "(none)") << c.label;
+        EXPECT_EQ(streamed.find("K3Y"), std::string::npos) << c.label << ": " << streamed;
+        EXPECT_EQ(tree.find("K3Y"), std::string::npos) << c.label << ": " << tree;
+    }
+
+    // The attack itself: one lucky guess of the key's first character makes the rest of the key
+    // the name of an element that never ends.
+    std::string crafted(40, '\0');
+    crafted[0] = static_cast<char>('<' ^ kKey[0]);
+    const std::string reply = Base64Encode2(crafted);
+    try {
+        ReadEnvelopeStreamed(DecodeResponse(reply), [](platform::XmlReader& reader) { reader.skip(); });
+        ADD_FAILURE() << "a reply without an end was read";
+    } catch (const ReplyError& e) {
+        EXPECT_EQ(std::string(e.what()).find("123456789ABCDEF"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("offset"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
 } // namespace vx

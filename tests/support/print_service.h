@@ -32,6 +32,7 @@ struct PrintServiceOptions {
     std::string key = service::kDemoKey; // scramble key of the replies
     std::vector<std::string> templateDirs = {VX_SOURCE_DIR "/tests/net/data"};
     std::string samplesDir; // documents/ and templates/; empty: the repository's samples/
+    std::string tlsCert, tlsKey; // both set: HTTPS with this certificate and key (PEM files)
 };
 
 class SamplePrintService {
@@ -55,12 +56,12 @@ class SamplePrintService {
     void clearRequestLog() const { writeFile(dataDir() + "/requests.log", ""); }
 
     // Points the session at this service on a service line ("isa4"): m_Host, m_asIsA4, m_Url,
-    // m_asKeyField, m_asEncry and secret_char.
+    // m_asKeyField, m_asEncry and secret_char. m_Url begins as system.ini's "https" setting says.
     void applyToSession(const std::string& isa4 = "0") const {
         m_Host = host_;
         m_asIsA4 = isa4;
         ServiceLine line = ServiceLineFor(isa4);
-        m_Url = "http://" + m_Host + line.path;
+        m_Url = ServiceScheme() + m_Host + line.path;
         m_asKeyField = line.keyField;
         m_asEncry = options_.plain ? "false" : "true";
         secret_char = options_.key;
@@ -76,6 +77,10 @@ class SamplePrintService {
                                          "--key=" + options_.key};
         if (options_.plain) args.push_back("--plain");
         if (!options_.samplesDir.empty()) args.push_back("--samples=" + options_.samplesDir);
+        if (!options_.tlsCert.empty()) {
+            args.push_back("--tls-cert=" + options_.tlsCert);
+            args.push_back("--tls-key=" + options_.tlsKey);
+        }
         for (const auto& dir : options_.templateDirs)
             args.push_back("--template-dir=" + dir);
 

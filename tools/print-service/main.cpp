@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <httplib.h>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -28,6 +29,8 @@ The sample print service: answers the print program's requests from a data folde
   --template-dir=DIR  a further folder searched for template files (may be repeated)
   --key=KEY           scramble key of the replies (default: $VXPRINT_SECRET_CHAR, else the demo key)
   --plain             send replies unscrambled (for clients started with isencry=false)
+  --tls-cert=FILE     serve HTTPS with this PEM certificate (chain); needs --tls-key
+  --tls-key=FILE      the certificate's PEM private key
   --help              this text
 
 The first line on standard output is "listening on ADDRESS:PORT"; then one line per request.
@@ -41,6 +44,7 @@ struct Options {
     std::vector<fs::path> templateDirs;
     std::string key;
     bool plain = false;
+    std::string tlsCert, tlsKey;
 };
 
 bool takeValue(const std::string& arg, const char* name, std::string& value) {
@@ -78,6 +82,10 @@ Options parseOptions(int argc, char** argv) {
             o.samples = value;
         } else if (takeValue(arg, "--template-dir", value)) {
             o.templateDirs.emplace_back(value);
+        } else if (takeValue(arg, "--tls-cert", value)) {
+            o.tlsCert = value;
+        } else if (takeValue(arg, "--tls-key", value)) {
+            o.tlsKey = value;
         } else if (takeValue(arg, "--key", value)) {
             o.key = value;
         } else {
@@ -89,6 +97,7 @@ Options parseOptions(int argc, char** argv) {
         o.key = env && *env ? env : kDemoKey;
     }
     if (!o.plain && o.key.size() < 2) fail("the scramble key must have at least two characters");
+    if (o.tlsCert.empty() != o.tlsKey.empty()) fail("--tls-cert and --tls-key go together");
     if (o.data.empty()) {
         std::string pattern = (fs::temp_directory_path() / "vxprint-service-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) fail("cannot create a data folder under the temporary directory");
@@ -125,7 +134,14 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> tlsOrPlain;
+    if (options.tlsCert.empty())
+        tlsOrPlain = std::make_unique<httplib::Server>();
+    else
+        tlsOrPlain = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+    httplib::Server& server = *tlsOrPlain;
+    if (!server.is_valid())
+        fail("cannot use the certificate " + options.tlsCert + " and key " + options.tlsKey);
     service->install(server);
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.bind)
@@ -147,7 +163,8 @@ int main(int argc, char** argv) {
         }
     });
     std::printf("listening on %s:%d\n", options.bind.c_str(), port);
-    std::printf("data folder %s, replies %s\n", options.data.c_str(), options.plain ? "plain" : "scrambled");
+    std::printf("data folder %s, replies %s%s\n", options.data.c_str(), options.plain ? "plain" : "scrambled",
+                options.tlsCert.empty() ? "" : ", over HTTPS");
     std::fflush(stdout);
     server.listen_after_bind();
     finished = true;

@@ -1,0 +1,15 @@
+#pragma once
+// Text from outside the program (the print service, the LaunchUrl, an HTTP status line) as the log,
+// standard error and message boxes show it: a CR LF in it would forge a log line and an ESC sequence
+// would reach the terminal, so control characters are shown escaped. The program's own messages keep
+// their line breaks; only the outside parts go through here.
+#include <string>
+#include <string_view>
+
+namespace vx::platform {
+
+// CR, LF and tab become "\r", "\n" and "\t"; every other byte below 0x20 and DEL become "\xHH"
+// (two lower-case hex digits, "\x1b"). Everything else, backslashes and UTF-8 included, is kept.
+std::string escapeControls(std::string_view text);
+
+} // namespace vx::platform
