@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cctype>
+
 namespace vx::app {
 
 namespace {
@@ -10,6 +12,14 @@ bool takeValue(const std::string& arg, const std::string& name, std::optional<st
     target = arg.substr(prefix.size());
     if (target->empty()) error = "--" + name + " needs a value";
     return true;
+}
+
+// Only what an address of the print service can hold: it becomes part of a URL.
+bool isServiceAddress(const std::string& value) {
+    for (char c : value)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
+            return false;
+    return !value.empty() && value.front() != ':';
 }
 } // namespace
 
@@ -32,6 +42,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.version = true;
         else if (arg == "--register")
             cl.registerHandler = true;
+        else if (arg == "--doctor")
+            cl.doctor = true;
+        else if (takeValue(arg, "doctor", cl.doctorService, cl.error)) {
+            cl.doctor = true;
+            if (cl.error.empty() && !isServiceAddress(*cl.doctorService)) cl.error = "--doctor needs HOST:PORT";
+        }
         else if (takeValue(arg, "output", cl.output, cl.error) ||
                  takeValue(arg, "printer", cl.printer, cl.error) ||
                  takeValue(arg, "data-dir", cl.dataDir, cl.error))
@@ -55,6 +71,10 @@ std::string UsageText() {
            "  --printer=NAME     print mode: print to NAME without the print dialog\n"
            "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
            "  --register         register the URL-scheme handler for this user and exit\n"
+           "  --doctor[=HOST:PORT]\n"
+           "                     check what printing needs (link handler, CUPS, printers, Chinese font,\n"
+           "                     folders, scramble key, system.ini; with HOST:PORT also the print\n"
+           "                     service), one line each with the fix; exit status 0 when all pass, else 1\n"
            "  --help             show this text\n"
            "  --version          show the version\n";
 }

@@ -18,6 +18,8 @@ class PrintJob;
 
 namespace vx::app {
 
+class SettingsPanel;
+
 class TModeDesignForm : public QWidget {
     Q_OBJECT
   public:
@@ -56,8 +58,7 @@ class TModeDesignForm : public QWidget {
 
     QLabel* lblTitle = nullptr;
     QFrame* plnList = nullptr;
-    QFrame* pnlSet = nullptr;
-    QLabel* lbTitle = nullptr;
+    SettingsPanel* pnlSet = nullptr;
     QPushButton* BtnRegister = nullptr;
     QCheckBox* cbShow = nullptr;
     QPushButton* BtnOk = nullptr;

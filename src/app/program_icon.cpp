@@ -1,0 +1,57 @@
+#include "app/program_icon.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace vx::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+QString resourceOf(int size) {
+    return QStringLiteral(":/icons/vxprint-%1.png").arg(size);
+}
+
+std::string themeFile(const std::string& dataDir, int size) {
+    const std::string dim = std::to_string(size);
+    return dataDir + "/icons/hicolor/" + dim + "x" + dim + "/apps/" + kIconName + ".png";
+}
+} // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : kSizes)
+        icon.addFile(resourceOf(size), QSize(size, size));
+    return icon;
+}
+
+std::string EnsureUserIcon() {
+    std::error_code ec;
+    std::stringstream dirs(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && fs::exists(themeFile(dir, 48), ec)) return kIconName;
+
+    const std::string home = envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share");
+    bool written = true;
+    for (int size : kSizes) {
+        const std::string target = themeFile(home, size);
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        QFile::remove(QString::fromStdString(target));
+        written = QFile::copy(resourceOf(size), QString::fromStdString(target)) && written;
+        QFile::setPermissions(QString::fromStdString(target),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return written ? kIconName : "";
+}
+
+} // namespace vx::app
