@@ -208,6 +208,14 @@ ProcessResult doctor(const std::vector<std::string>& args, const std::vector<std
     return runProcess(argv, env);
 }
 
+// The report with the name column's padding squeezed to one blank.
+std::string compact(const std::string& report) {
+    std::string out;
+    for (char c : report)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
 // The exit status says whether any line failed.
 void expectStatusMatchesLines(const ProcessResult& r) {
     const bool anyFailed = r.out.find("✗") != std::string::npos;
@@ -221,13 +229,13 @@ TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
     const std::vector<std::string> env{"VXPRINT_SECRET_CHAR=" + service.key(), "CUPS_SERVER=" + other.file("none.sock")};
     auto r = doctor({"--doctor=" + service.host(), "--data-dir=" + data.path()}, env);
     expectStatusMatchesLines(r);
-    EXPECT_NE(r.out.find("✓ Print service"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("✓ Service replies        " + service.host() + " answers with a readable reply"),
+    EXPECT_NE(compact(r.out).find("✓ Print service"), std::string::npos) << r.out;
+    EXPECT_NE(compact(r.out).find("✓ Service replies " + service.host() + " answers with a readable reply"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("✓ Scramble key           set in VXPRINT_SECRET_CHAR"), std::string::npos) << r.out;
+    EXPECT_NE(compact(r.out).find("✓ Scramble key set in VXPRINT_SECRET_CHAR"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(service.key()), std::string::npos); // the key itself is never shown
-    EXPECT_NE(r.out.find("✗ Print system           CUPS cannot be reached at " + other.file("none.sock")),
+    EXPECT_NE(compact(r.out).find("✗ Print system CUPS cannot be reached at " + other.file("none.sock")),
               std::string::npos)
         << r.out;
     EXPECT_EQ(service.requests().size(), 1u);
@@ -236,7 +244,7 @@ TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
     r = doctor({"--doctor=" + service.host(), "--data-dir=" + data.path()},
                {"VXPRINT_SECRET_CHAR=0123456789ABCDEF", "CUPS_SERVER=" + other.file("none.sock")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("✗ Service replies        " + service.host() + " answers, but the reply cannot be read"),
+    EXPECT_NE(compact(r.out).find("✗ Service replies " + service.host() + " answers, but the reply cannot be read"),
               std::string::npos)
         << r.out;
 }
@@ -255,9 +263,9 @@ TEST(DoctorCommand, UnreachableServiceReadOnlyFolderAndBadAddress) {
 
     auto r = doctor({"--doctor=" + closed, "--data-dir=/proc/vxprint-doctor"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.out.find("✗ Print service          " + closed + " cannot be reached: "), std::string::npos) << r.out;
+    EXPECT_NE(compact(r.out).find("✗ Print service " + closed + " cannot be reached: "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Service replies"), std::string::npos);
-    EXPECT_NE(r.out.find("✗ Data and log folder    /proc/vxprint-doctor/ is not writable. Fix: "), std::string::npos)
+    EXPECT_NE(compact(r.out).find("✗ Data and log folder /proc/vxprint-doctor/ is not writable. Fix: "), std::string::npos)
         << r.out;
 
     // An address that is no HOST:PORT is refused before anything is looked up.
