@@ -48,11 +48,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "desktop print helper of the business-management system\n"
-    "The system's web pages start it through its URL scheme to print business documents\n"
-    "(to a printer, the preview window or a PDF) and to keep their print templates in\n"
-    "the visual designer. `vxprint --doctor` checks what printing needs.")
+# CPack puts the summary above this as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The system's web pages start it through its URL scheme to print business
+documents (to a printer, the preview window or a PDF) and to keep their
+print templates in the visual designer. `vxprint --doctor` checks what
+printing needs.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not found by dpkg-shlibdeps: Qt's window-system plugins and the font the reports are laid out with.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
