@@ -14,12 +14,18 @@ bool takeValue(const std::string& arg, const std::string& name, std::optional<st
     return true;
 }
 
-// Only what an address of the print service can hold: it becomes part of a URL.
-bool isServiceAddress(const std::string& value) {
+// Only what an address of the print service can hold, as it becomes part of a URL. Sets the error
+// for anything else; true either way (the option was given).
+bool acceptServiceAddress(const std::string& value, std::string& error) {
+    auto allowed = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+               c == ']';
+    };
+    bool ok = !value.empty() && value.front() != ':';
     for (char c : value)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']')
-            return false;
-    return !value.empty() && value.front() != ':';
+        ok = ok && allowed(c);
+    if (!ok && error.empty()) error = "--doctor needs HOST:PORT";
+    return true;
 }
 } // namespace
 
@@ -44,10 +50,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.registerHandler = true;
         else if (arg == "--doctor")
             cl.doctor = true;
-        else if (takeValue(arg, "doctor", cl.doctorService, cl.error)) {
-            cl.doctor = true;
-            if (cl.error.empty() && !isServiceAddress(*cl.doctorService)) cl.error = "--doctor needs HOST:PORT";
-        }
+        else if (takeValue(arg, "doctor", cl.doctorService, cl.error))
+            cl.doctor = acceptServiceAddress(*cl.doctorService, cl.error);
         else if (takeValue(arg, "output", cl.output, cl.error) ||
                  takeValue(arg, "printer", cl.printer, cl.error) ||
                  takeValue(arg, "data-dir", cl.dataDir, cl.error))

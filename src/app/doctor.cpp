@@ -31,20 +31,23 @@ DoctorCheck checkHandler(const DoctorFacts& f) {
         return fail(name, "xdg-mime is not installed, so browsers cannot hand print links to any program",
                     "Install xdg-utils (sudo apt install xdg-utils).");
     if (h.desktopId.empty())
-        return fail(name, std::string("no program is registered for ") + kUrlScheme + ": links", kRegisterFix);
-    if (!h.exec) return fail(name, "the registered handler " + h.desktopId + " has no desktop entry", kRegisterFix);
+        return fail(name, std::string("no program is registered for ") + kUrlScheme + ": links",
+                    kRegisterFix);
+    if (!h.exec)
+        return fail(name, "the registered handler " + h.desktopId + " has no desktop entry", kRegisterFix);
     const auto words = platform::splitDesktopExec(*h.exec);
     if (!words || words->empty())
         return fail(name, h.desktopId + " has an unreadable Exec line: " + *h.exec, kRegisterFix);
     const std::string program = ProgramOfExec(words->front());
     if (program != f.programPath)
         return fail(name,
-                    h.desktopId + " runs " + (program.empty() ? words->front() : program) + ", not this program (" +
-                        f.programPath + ")",
+                    h.desktopId + " runs " + (program.empty() ? words->front() : program) +
+                        ", not this program (" + f.programPath + ")",
                     kRegisterFix);
     // Written by an older version: without a desktop environment xdg-open cannot run a quoted program.
     if (h.exec->front() == '"' && platform::desktopExecArgument(words->front()).front() != '"')
-        return fail(name, h.desktopId + " quotes the program path, which xdg-open cannot run outside a desktop",
+        return fail(name,
+                    h.desktopId + " quotes the program path, which xdg-open cannot run outside a desktop",
                     kRegisterFix);
     return pass(name, h.desktopId + " runs this program");
 }
@@ -58,11 +61,13 @@ DoctorCheck checkCups(const DoctorFacts& f) {
 DoctorCheck checkPrinters(const DoctorFacts& f) {
     const std::string name = "Printers";
     const auto& c = f.cups;
-    if (!c.reachable) return fail(name, "not known while CUPS cannot be reached", "Start CUPS first (see above).");
+    if (!c.reachable)
+        return fail(name, "not known while CUPS cannot be reached", "Start CUPS first (see above).");
     if (c.printers.empty())
-        return fail(name, "no printer is installed",
-                    "Add a printer in the system's printer settings; until then documents can be previewed or "
-                    "saved as PDF only.");
+        return fail(
+            name, "no printer is installed",
+            "Add a printer in the system's printer settings; until then documents can be previewed or "
+            "saved as PDF only.");
     const std::string count =
         std::to_string(c.printers.size()) + (c.printers.size() == 1 ? " printer" : " printers");
     if (c.defaultPrinter.empty())
@@ -72,9 +77,11 @@ DoctorCheck checkPrinters(const DoctorFacts& f) {
 }
 
 DoctorCheck checkFont(const DoctorFacts& f) {
-    if (f.font.coversChinese) return pass("Chinese font", f.font.family + " covers the reports' Chinese text");
+    if (f.font.coversChinese)
+        return pass("Chinese font", f.font.family + " covers the reports' Chinese text");
     return fail("Chinese font",
-                (f.font.family.empty() ? std::string("no font") : f.font.family) + " has no Chinese characters",
+                (f.font.family.empty() ? std::string("no font") : f.font.family) +
+                    " has no Chinese characters",
                 "Install a Chinese font (sudo apt install fonts-wqy-microhei).");
 }
 
@@ -91,7 +98,8 @@ DoctorCheck checkKey(const DoctorFacts& f) {
     const std::string fix = "Set secret_char in section [VXPRINT] of " + f.settings.iniFile +
                             " (or VXPRINT_SECRET_CHAR) to the print service's key.";
     if (f.key.source.empty()) return fail(name, "not configured; scrambled replies cannot be read", fix);
-    if (f.key.length < 2) return fail(name, "set in " + f.key.source + ", but shorter than two characters", fix);
+    if (f.key.length < 2)
+        return fail(name, "set in " + f.key.source + ", but shorter than two characters", fix);
     return pass(name, "set in " + f.key.source);
 }
 
@@ -126,9 +134,11 @@ void checkService(const DoctorFacts::Service& s, std::vector<DoctorCheck>& check
     }
     checks.push_back(pass("Print service", s.host + " is reachable"));
     if (s.answered)
-        checks.push_back(pass("Service replies", s.host + " answers with a readable reply (" + s.detail + ")"));
+        checks.push_back(
+            pass("Service replies", s.host + " answers with a readable reply (" + s.detail + ")"));
     else
-        checks.push_back(fail("Service replies", s.host + " answers, but the reply cannot be read: " + s.failure,
+        checks.push_back(fail("Service replies",
+                              s.host + " answers, but the reply cannot be read: " + s.failure,
                               "Check that the scramble key and isencry match the print service's."));
 }
 
@@ -150,7 +160,8 @@ std::string ProgramOfExec(const std::string& firstWord) {
 }
 
 std::vector<DoctorCheck> RunDoctorChecks(const DoctorFacts& facts) {
-    std::vector<DoctorCheck> checks{checkHandler(facts), checkCups(facts), checkPrinters(facts), checkFont(facts)};
+    std::vector<DoctorCheck> checks{checkHandler(facts), checkCups(facts), checkPrinters(facts),
+                                    checkFont(facts)};
     for (const auto& folder : facts.folders)
         checks.push_back(checkFolder(folder));
     checks.push_back(checkKey(facts));

@@ -20,8 +20,8 @@ struct DoctorFacts {
     std::string programPath; // the running program, canonical
 
     struct Handler {
-        bool xdgMimeFound = false;      // `xdg-mime` could be run
-        std::string desktopId;          // what `xdg-mime query default` answered; empty: none
+        bool xdgMimeFound = false;       // `xdg-mime` could be run
+        std::string desktopId;           // what `xdg-mime query default` answered; empty: none
         std::optional<std::string> exec; // the Exec= value of that entry; nullopt: no entry found
     } handler;
 

@@ -72,7 +72,8 @@ std::string canonicalProgram() {
 DoctorFacts::Font probeReportFont() {
     const QString family = report::resolvedFamily("");
     const bool installed = QFontDatabase::families().contains(family);
-    const bool chinese = installed && QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
+    const bool chinese =
+        installed && QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
     return {family.toStdString(), chinese};
 }
 
@@ -129,14 +130,16 @@ DoctorFacts::Handler ProbeLinkHandler() {
         return h;
     }
     h.desktopId = QString::fromUtf8(xdgMime.readAllStandardOutput()).trimmed().toStdString();
-    if (!h.desktopId.empty()) h.exec = platform::desktopEntryExec(h.desktopId, platform::desktopEntryFolders());
+    if (!h.desktopId.empty())
+        h.exec = platform::desktopEntryExec(h.desktopId, platform::desktopEntryFolders());
     return h;
 }
 
 std::string CupsServer() {
     if (const char* env = std::getenv("CUPS_SERVER"); env && *env) return env;
     if (const char* home = std::getenv("HOME"); home && *home) {
-        if (std::string name = serverNameIn(std::string(home) + "/.cups/client.conf"); !name.empty()) return name;
+        if (std::string name = serverNameIn(std::string(home) + "/.cups/client.conf"); !name.empty())
+            return name;
     }
     if (std::string name = serverNameIn("/etc/cups/client.conf"); !name.empty()) return name;
     std::error_code ec;
@@ -160,7 +163,8 @@ bool CanConnect(const std::string& server, int timeoutMs) {
         if (close == std::string::npos) return false;
         host = server.substr(1, close - 1);
         if (server.compare(close + 1, 1, ":") == 0) port = server.substr(close + 2);
-    } else if (const size_t colon = server.find(':'); colon != std::string::npos && colon == server.rfind(':')) {
+    } else if (const size_t colon = server.find(':');
+               colon != std::string::npos && colon == server.rfind(':')) {
         host = server.substr(0, colon);
         port = server.substr(colon + 1);
     }

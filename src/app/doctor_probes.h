@@ -16,10 +16,10 @@ DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost);
 int RunDoctorCommand(const std::optional<std::string>& serviceHost);
 
 // The pieces.
-DoctorFacts::Handler ProbeLinkHandler();              // runs `xdg-mime query default`
-std::string CupsServer();                             // CUPS_SERVER, client.conf, else the local socket
+DoctorFacts::Handler ProbeLinkHandler();                   // runs `xdg-mime query default`
+std::string CupsServer();                                  // CUPS_SERVER, client.conf, else the local socket
 bool CanConnect(const std::string& server, int timeoutMs); // a socket path or host[:port] (port 631)
-bool FolderWritable(const std::string& folder);       // creates the folder if needed and a file in it
+bool FolderWritable(const std::string& folder);            // creates the folder if needed and a file in it
 DoctorFacts::Service ProbePrintService(const std::string& host);
 
 } // namespace vx::app

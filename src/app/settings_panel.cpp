@@ -123,7 +123,8 @@ void SettingsPanel::showChecks() {
         name->setFont(bold);
         QString text = q(check.detail).toHtmlEscaped();
         if (!check.passed)
-            text += QStringLiteral("<br><span style=\"color:#c62828\">Fix: %1</span>").arg(q(check.fix).toHtmlEscaped());
+            text += QStringLiteral("<br><span style=\"color:#c62828\">Fix: %1</span>")
+                        .arg(q(check.fix).toHtmlEscaped());
         auto* detail = smallLabel(text, box);
         detail->setTextFormat(Qt::RichText);
         detail->setWordWrap(true);
@@ -131,6 +132,10 @@ void SettingsPanel::showChecks() {
         checkGrid_->addWidget(mark, row, 0, Qt::AlignTop);
         checkGrid_->addWidget(name, row, 1, Qt::AlignTop);
         checkGrid_->addWidget(detail, row, 2, Qt::AlignTop);
+        // Added to a panel on screen: shown now, not at the next turn of the event loop.
+        for (QWidget* w :
+             {static_cast<QWidget*>(mark), static_cast<QWidget*>(name), static_cast<QWidget*>(detail)})
+            w->show();
         ++row;
     }
     checkGrid_->setRowStretch(row, 1);

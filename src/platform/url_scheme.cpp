@@ -32,12 +32,25 @@ std::string unescapeValue(const std::string& value) {
         }
         const char next = value[++i];
         switch (next) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += next; break; // not a value escape: left for the quoting step
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += '\\';
+            out += next;
+            break; // not a value escape: left for the quoting step
         }
     }
     return out;
@@ -60,10 +73,14 @@ std::string desktopExecArgument(const std::string& argument) {
         // doubles every backslash once more.
         if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\\\";
         if (c == '%') out += '%';
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return needsQuotes ? out + "\"" : out;
 }
@@ -84,8 +101,10 @@ std::optional<std::vector<std::string>> splitDesktopExec(const std::string& exec
         inArgument = true;
         if (c == '"') {
             for (++i; i < line.size() && line[i] != '"'; ++i) {
-                if (line[i] == '\\' && i + 1 < line.size()) ++i;
-                else if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%') ++i;
+                if (line[i] == '\\' && i + 1 < line.size())
+                    ++i;
+                else if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%')
+                    ++i;
                 current += line[i];
             }
             if (i >= line.size()) return std::nullopt;
@@ -123,6 +142,7 @@ std::string registerUrlScheme(const UrlSchemeRegistration& r, const UrlSchemeFol
     std::error_code ec;
     fs::create_directories(folders.applicationsDir, ec);
     const std::string entryPath = folders.applicationsDir + "/" + r.desktopFileId;
+    // clang-format off
     std::string entry = "[Desktop Entry]\n"
                         "Type=Application\n"
                         "Name=" + r.displayName + "\n"
@@ -130,6 +150,7 @@ std::string registerUrlScheme(const UrlSchemeRegistration& r, const UrlSchemeFol
                         "MimeType=x-scheme-handler/" + r.scheme + ";\n"
                         "NoDisplay=true\n"
                         "Terminal=false\n";
+    // clang-format on
     if (!r.icon.empty()) entry += "Icon=" + r.icon + "\n";
     if (!writeWholeFileAtomically(entryPath, entry)) return entryPath;
 

@@ -4,6 +4,7 @@
 #include "app/doctor_probes.h"
 #include "support/print_service.h"
 #include "support/process.h"
+#include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ DoctorFacts healthyMachine() {
     f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true},
                  {"template folder", "/home/u/.cache/vxprint/temp/", true}};
     f.key = {"system.ini", 32};
-    f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}, {"timeout", "30"}}};
+    f.settings = {
+        "/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}, {"timeout", "30"}}};
     return f;
 }
 
@@ -73,64 +75,113 @@ TEST(Doctor, EachFaultFailsItsChecksWithTheFix) {
         std::vector<std::string> failed;
         std::string line; // the first failed check's line, whole
     } cases[] = {
-        {"no CUPS", [](DoctorFacts& f) { f.cups = {"/run/cups/cups.sock", false, {}, ""}; },
+        {"no CUPS",
+         [](DoctorFacts& f) {
+             f.cups = {"/run/cups/cups.sock", false, {}, ""};
+         },
          {"Print system", "Printers"},
          "✗ Print system         CUPS cannot be reached at /run/cups/cups.sock. Fix: Install and start CUPS "
          "(sudo apt install cups; sudo systemctl start cups)."},
-        {"no printer", [](DoctorFacts& f) { f.cups.printers.clear(), f.cups.defaultPrinter.clear(); },
+        {"no printer",
+         [](DoctorFacts& f) { f.cups.printers.clear(), f.cups.defaultPrinter.clear(); },
          {"Printers"},
-         "✗ Printers             no printer is installed. Fix: Add a printer in the system's printer settings; "
+         "✗ Printers             no printer is installed. Fix: Add a printer in the system's printer "
+         "settings; "
          "until then documents can be previewed or saved as PDF only."},
-        {"no default printer", [](DoctorFacts& f) { f.cups.defaultPrinter.clear(); }, {"Printers"},
+        {"no default printer",
+         [](DoctorFacts& f) { f.cups.defaultPrinter.clear(); },
+         {"Printers"},
          "✗ Printers             2 printers, none of them the default. Fix: Choose a default printer in the "
          "printer settings (or lpoptions -d NAME)."},
-        {"no CJK font", [](DoctorFacts& f) { f.font = {"DejaVu Sans", false}; }, {"Chinese font"},
+        {"no CJK font",
+         [](DoctorFacts& f) {
+             f.font = {"DejaVu Sans", false};
+         },
+         {"Chinese font"},
          "✗ Chinese font         DejaVu Sans has no Chinese characters. Fix: Install a Chinese font "
          "(sudo apt install fonts-wqy-microhei)."},
-        {"read-only data folder", [](DoctorFacts& f) { f.folders[0].writable = false; }, {"Data and log folder"},
-         "✗ Data and log folder  /home/u/.local/state/vxprint/ is not writable. Fix: Give this user write access "
+        {"read-only data folder",
+         [](DoctorFacts& f) { f.folders[0].writable = false; },
+         {"Data and log folder"},
+         "✗ Data and log folder  /home/u/.local/state/vxprint/ is not writable. Fix: Give this user write "
+         "access "
          "to it, or start the program with --data-dir=DIR."},
         {"wrong handler registered",
-         [](DoctorFacts& f) { f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"}; },
+         [](DoctorFacts& f) {
+             f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"};
+         },
          {"Link handler"},
          "✗ Link handler         other-print.desktop runs /usr/bin/other-print, not this program "
          "(/opt/vxprint/vxprint). Fix: Click Register in the settings panel, or run `vxprint --register`."},
         {"handler of an older version, quoted",
-         [](DoctorFacts& f) { f.handler.exec = "\"/opt/vxprint/vxprint\" %u"; }, {"Link handler"},
-         "✗ Link handler         vxprint.desktop quotes the program path, which xdg-open cannot run outside a "
+         [](DoctorFacts& f) { f.handler.exec = "\"/opt/vxprint/vxprint\" %u"; },
+         {"Link handler"},
+         "✗ Link handler         vxprint.desktop quotes the program path, which xdg-open cannot run outside "
+         "a "
          "desktop. Fix: Click Register in the settings panel, or run `vxprint --register`."},
-        {"no handler", [](DoctorFacts& f) { f.handler = {true, "", std::nullopt}; }, {"Link handler"},
-         "✗ Link handler         no program is registered for zevidadudodadudadazu: links. Fix: Click Register "
+        {"no handler",
+         [](DoctorFacts& f) {
+             f.handler = {true, "", std::nullopt};
+         },
+         {"Link handler"},
+         "✗ Link handler         no program is registered for zevidadudodadudadazu: links. Fix: Click "
+         "Register "
          "in the settings panel, or run `vxprint --register`."},
-        {"handler without entry", [](DoctorFacts& f) { f.handler.exec.reset(); }, {"Link handler"},
-         "✗ Link handler         the registered handler vxprint.desktop has no desktop entry. Fix: Click Register "
+        {"handler without entry",
+         [](DoctorFacts& f) { f.handler.exec.reset(); },
+         {"Link handler"},
+         "✗ Link handler         the registered handler vxprint.desktop has no desktop entry. Fix: Click "
+         "Register "
          "in the settings panel, or run `vxprint --register`."},
-        {"no xdg-utils", [](DoctorFacts& f) { f.handler = {}; }, {"Link handler"},
-         "✗ Link handler         xdg-mime is not installed, so browsers cannot hand print links to any program. "
+        {"no xdg-utils",
+         [](DoctorFacts& f) { f.handler = {}; },
+         {"Link handler"},
+         "✗ Link handler         xdg-mime is not installed, so browsers cannot hand print links to any "
+         "program. "
          "Fix: Install xdg-utils (sudo apt install xdg-utils)."},
-        {"no key", [](DoctorFacts& f) { f.key = {}; }, {"Scramble key"},
-         "✗ Scramble key         not configured; scrambled replies cannot be read. Fix: Set secret_char in section "
-         "[VXPRINT] of /home/u/.config/vxprint/system.ini (or VXPRINT_SECRET_CHAR) to the print service's key."},
-        {"one-character key", [](DoctorFacts& f) { f.key = {"VXPRINT_SECRET_CHAR", 1}; }, {"Scramble key"},
-         "✗ Scramble key         set in VXPRINT_SECRET_CHAR, but shorter than two characters. Fix: Set secret_char "
+        {"no key",
+         [](DoctorFacts& f) { f.key = {}; },
+         {"Scramble key"},
+         "✗ Scramble key         not configured; scrambled replies cannot be read. Fix: Set secret_char in "
+         "section "
+         "[VXPRINT] of /home/u/.config/vxprint/system.ini (or VXPRINT_SECRET_CHAR) to the print service's "
+         "key."},
+        {"one-character key",
+         [](DoctorFacts& f) {
+             f.key = {"VXPRINT_SECRET_CHAR", 1};
+         },
+         {"Scramble key"},
+         "✗ Scramble key         set in VXPRINT_SECRET_CHAR, but shorter than two characters. Fix: Set "
+         "secret_char "
          "in section [VXPRINT] of /home/u/.config/vxprint/system.ini (or VXPRINT_SECRET_CHAR) to the print "
          "service's key."},
         {"bad system.ini values",
-         [](DoctorFacts& f) { f.settings.values = {{"showprintview", "TRUE"}, {"timeout", "-5"}}; }, {"Settings"},
-         "✗ Settings             /home/u/.config/vxprint/system.ini: showprintview=TRUE (true or false; anything "
-         "else counts as false); timeout=-5 (whole seconds above 0; 60 is used instead). Fix: Correct these values "
+         [](DoctorFacts& f) {
+             f.settings.values = {{"showprintview", "TRUE"}, {"timeout", "-5"}};
+         },
+         {"Settings"},
+         "✗ Settings             /home/u/.config/vxprint/system.ini: showprintview=TRUE (true or false; "
+         "anything "
+         "else counts as false); timeout=-5 (whole seconds above 0; 60 is used instead). Fix: Correct these "
+         "values "
          "in section [VXPRINT]."},
-        {"unreadable system.ini", [](DoctorFacts& f) { f.settings.readable = false; }, {"Settings"},
+        {"unreadable system.ini",
+         [](DoctorFacts& f) { f.settings.readable = false; },
+         {"Settings"},
          "✗ Settings             /home/u/.config/vxprint/system.ini cannot be read. Fix: Give this user read "
          "access to /home/u/.config/vxprint/system.ini."},
         {"print service down",
-         [](DoctorFacts& f) { f.service = DoctorFacts::Service{"127.0.0.1:9", false, "Connection refused", false, ""}; },
+         [](DoctorFacts& f) {
+             f.service = DoctorFacts::Service{"127.0.0.1:9", false, "Connection refused", false, ""};
+         },
          {"Print service"},
-         "✗ Print service        127.0.0.1:9 cannot be reached: Connection refused. Fix: Check the address and "
+         "✗ Print service        127.0.0.1:9 cannot be reached: Connection refused. Fix: Check the address "
+         "and "
          "port, and that the print service is running."},
         {"print service with another key",
          [](DoctorFacts& f) {
-             f.service = DoctorFacts::Service{"127.0.0.1:8080", true, "the reply is not well-formed", false, ""};
+             f.service =
+                 DoctorFacts::Service{"127.0.0.1:8080", true, "the reply is not well-formed", false, ""};
          },
          {"Service replies"},
          "✗ Service replies      127.0.0.1:8080 answers, but the reply cannot be read: the reply is not "
@@ -201,6 +252,47 @@ TEST(DoctorProbes, ProgramOfExec) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+TEST(DoctorProbes, LinkHandlerAsXdgMimeAnswers) {
+    if (std::system("command -v xdg-mime >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdg-mime is not installed (xdg-utils)";
+    qtApp();
+    TempDir home;
+    const struct {
+        const char* name;
+        std::string value;
+    } env[] = {{"HOME", home.path()},
+               {"XDG_DATA_HOME", home.file("share")},
+               {"XDG_CONFIG_HOME", home.file("config")},
+               {"XDG_DATA_DIRS", home.file("system")}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const auto& e : env) {
+        const char* old = std::getenv(e.name);
+        saved.emplace_back(e.name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(e.name, e.value.c_str(), 1);
+    }
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const std::optional<std::string> savedDesktop =
+        desktop ? std::optional<std::string>(desktop) : std::nullopt;
+    unsetenv("XDG_CURRENT_DESKTOP");
+
+    EXPECT_EQ(ProbeLinkHandler().desktopId, "");
+    // Another program registered for the scheme.
+    std::filesystem::create_directories(home.file("share/applications"));
+    std::filesystem::create_directories(home.file("config"));
+    writeFile(home.file("share/applications/other-print.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-print %u\n");
+    writeFile(home.file("config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/zevidadudodadudadazu=other-print.desktop\n");
+    const auto handler = ProbeLinkHandler();
+    EXPECT_TRUE(handler.xdgMimeFound);
+    EXPECT_EQ(handler.desktopId, "other-print.desktop");
+    EXPECT_EQ(handler.exec, "/usr/bin/other-print %u");
+
+    for (const auto& [name, value] : saved)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    if (savedDesktop) setenv("XDG_CURRENT_DESKTOP", savedDesktop->c_str(), 1);
+}
+
 namespace {
 ProcessResult doctor(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     std::vector<std::string> argv{VXPRINT_EXE};
@@ -226,7 +318,8 @@ void expectStatusMatchesLines(const ProcessResult& r) {
 TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
     SamplePrintService service;
     TempDir data, other;
-    const std::vector<std::string> env{"VXPRINT_SECRET_CHAR=" + service.key(), "CUPS_SERVER=" + other.file("none.sock")};
+    const std::vector<std::string> env{"VXPRINT_SECRET_CHAR=" + service.key(),
+                                       "CUPS_SERVER=" + other.file("none.sock")};
     auto r = doctor({"--doctor=" + service.host(), "--data-dir=" + data.path()}, env);
     expectStatusMatchesLines(r);
     EXPECT_NE(compact(r.out).find("✓ Print service"), std::string::npos) << r.out;
@@ -244,8 +337,9 @@ TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
     r = doctor({"--doctor=" + service.host(), "--data-dir=" + data.path()},
                {"VXPRINT_SECRET_CHAR=0123456789ABCDEF", "CUPS_SERVER=" + other.file("none.sock")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(compact(r.out).find("✗ Service replies " + service.host() + " answers, but the reply cannot be read"),
-              std::string::npos)
+    EXPECT_NE(
+        compact(r.out).find("✗ Service replies " + service.host() + " answers, but the reply cannot be read"),
+        std::string::npos)
         << r.out;
 }
 
@@ -263,9 +357,11 @@ TEST(DoctorCommand, UnreachableServiceReadOnlyFolderAndBadAddress) {
 
     auto r = doctor({"--doctor=" + closed, "--data-dir=/proc/vxprint-doctor"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(compact(r.out).find("✗ Print service " + closed + " cannot be reached: "), std::string::npos) << r.out;
+    EXPECT_NE(compact(r.out).find("✗ Print service " + closed + " cannot be reached: "), std::string::npos)
+        << r.out;
     EXPECT_EQ(r.out.find("Service replies"), std::string::npos);
-    EXPECT_NE(compact(r.out).find("✗ Data and log folder /proc/vxprint-doctor/ is not writable. Fix: "), std::string::npos)
+    EXPECT_NE(compact(r.out).find("✗ Data and log folder /proc/vxprint-doctor/ is not writable. Fix: "),
+              std::string::npos)
         << r.out;
 
     // An address that is no HOST:PORT is refused before anything is looked up.

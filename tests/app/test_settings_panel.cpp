@@ -28,10 +28,11 @@ DoctorFacts machineWithTwoFaults() {
     return f;
 }
 
+// The text of the labels on screen.
 QString allLabelText(const QWidget& w) {
     QString text;
     for (const QLabel* label : w.findChildren<QLabel*>())
-        text += label->text() + "\n";
+        if (label->isVisible()) text += label->text() + "\n";
     return text;
 }
 } // namespace

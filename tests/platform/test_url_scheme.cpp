@@ -10,8 +10,9 @@ TEST(UrlScheme, RegistersHandlerAndKeepsOtherDefaults) {
     vx::test::TempDir dir;
     UrlSchemeFolders folders{dir.path() + "/share/applications", dir.path() + "/config/mimeapps.list"};
     std::filesystem::create_directories(dir.path() + "/config");
-    vx::test::writeFile(folders.mimeappsList, "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\n"
-                                              "x=y.desktop\n");
+    vx::test::writeFile(folders.mimeappsList,
+                        "[Default Applications]\ntext/html=firefox.desktop\n\n[Added Associations]\n"
+                        "x=y.desktop\n");
     vx::test::writeFile(dir.path() + "/old", "");
     UrlSchemeRegistration r{"zevidadudodadudadazu", "vxprint-url-handler.desktop", "VXPrint",
                             "/opt/VX Print/vxprint", "vxprint"};
@@ -30,7 +31,8 @@ TEST(UrlScheme, RegistersHandlerAndKeepsOtherDefaults) {
     EXPECT_EQ(list->value("Default Applications", "text/html"), "firefox.desktop");
     EXPECT_EQ(list->value("Added Associations", "x"), "y.desktop");
     std::string text = vx::test::readFile(folders.mimeappsList);
-    EXPECT_EQ(text.find("x-scheme-handler/zevidadudodadudadazu"), text.rfind("x-scheme-handler/zevidadudodadudadazu"));
+    EXPECT_EQ(text.find("x-scheme-handler/zevidadudodadudadazu"),
+              text.rfind("x-scheme-handler/zevidadudodadudadazu"));
 }
 
 TEST(UrlScheme, ReportsWhatCannotBeWritten) {
