@@ -61,6 +61,7 @@ host=$(sed -n 's/^listening on //p' "$work/service.out" | head -1)
 [ -n "$host" ] || { echo "the sample print service did not start"; cat "$work/service.out"; exit 1; }
 VXPRINT_SECRET_CHAR=$key "$exe" --batch --data-dir="$work/data" --output="$work/order.pdf" \
   "ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7;optype=1;modeid=2012;billid=1001;printid=1"
-pdftotext "$work/order.pdf" - | grep -q '销售订单' || { echo "the sample print has no sales order"; exit 1; }
+pdftotext "$work/order.pdf" "$work/order.txt"
+grep -q '销售订单' "$work/order.txt" || { echo "the sample print has no sales order"; exit 1; }
 echo "sample print: $(pdfinfo "$work/order.pdf" | grep '^Pages:')"
 echo "== package checks passed"
