@@ -280,7 +280,8 @@ TEST(DoctorProbes, LinkHandlerAsXdgMimeAnswers) {
     std::filesystem::create_directories(home.file("share/applications"));
     std::filesystem::create_directories(home.file("config"));
     writeFile(home.file("share/applications/other-print.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-print %u\n");
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-print %u\n"
+              "MimeType=x-scheme-handler/zevidadudodadudadazu;\n");
     writeFile(home.file("config/mimeapps.list"),
               "[Default Applications]\nx-scheme-handler/zevidadudodadudadazu=other-print.desktop\n");
     const auto handler = ProbeLinkHandler();
