@@ -1,10 +1,10 @@
 #include "app/program_icon.h"
 
+#include "platform/url_scheme.h"
+
 #include <QFile>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 namespace vx::app {
 
@@ -12,11 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
-
-std::string envOr(const char* name, const std::string& fallback) {
-    const char* v = std::getenv(name);
-    return (v && *v) ? std::string(v) : fallback;
-}
 
 QString resourceOf(int size) {
     return QStringLiteral(":/icons/vxprint-%1.png").arg(size);
@@ -37,11 +32,10 @@ QIcon ProgramIcon() {
 
 std::string EnsureUserIcon() {
     std::error_code ec;
-    std::stringstream dirs(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && fs::exists(themeFile(dir, 48), ec)) return kIconName;
+    for (const auto& dir : platform::systemDataDirs())
+        if (fs::exists(themeFile(dir, 48), ec)) return kIconName;
 
-    const std::string home = envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share");
+    const std::string home = platform::userDataHome();
     bool written = true;
     for (int size : kSizes) {
         const std::string target = themeFile(home, size);

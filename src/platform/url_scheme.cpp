@@ -57,10 +57,21 @@ std::string unescapeValue(const std::string& value) {
 }
 } // namespace
 
+std::string userDataHome() {
+    return envOr("XDG_DATA_HOME", envOr("HOME", "/tmp") + "/.local/share");
+}
+
+std::vector<std::string> systemDataDirs() {
+    std::vector<std::string> dirs;
+    std::stringstream list(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
+    for (std::string dir; std::getline(list, dir, ':');)
+        if (!dir.empty()) dirs.push_back(dir);
+    return dirs;
+}
+
 UrlSchemeFolders userUrlSchemeFolders() {
-    const std::string home = envOr("HOME", "/tmp");
-    return {envOr("XDG_DATA_HOME", home + "/.local/share") + "/applications",
-            envOr("XDG_CONFIG_HOME", home + "/.config") + "/mimeapps.list"};
+    const std::string configHome = envOr("XDG_CONFIG_HOME", envOr("HOME", "/tmp") + "/.config");
+    return {userDataHome() + "/applications", configHome + "/mimeapps.list"};
 }
 
 std::string desktopExecArgument(const std::string& argument) {
@@ -118,11 +129,9 @@ std::optional<std::vector<std::string>> splitDesktopExec(const std::string& exec
 }
 
 std::vector<std::string> desktopEntryFolders() {
-    const std::string home = envOr("HOME", "/tmp");
-    std::vector<std::string> folders{envOr("XDG_DATA_HOME", home + "/.local/share") + "/applications"};
-    std::stringstream dirs(envOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share"));
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty()) folders.push_back(dir + "/applications");
+    std::vector<std::string> folders{userDataHome() + "/applications"};
+    for (const auto& dir : systemDataDirs())
+        folders.push_back(dir + "/applications");
     return folders;
 }
 

@@ -20,6 +20,11 @@ struct UrlSchemeFolders {
     std::string mimeappsList;    // ~/.config/mimeapps.list
 };
 
+// XDG_DATA_HOME (default ~/.local/share) and the XDG_DATA_DIRS folders (default /usr/local/share and
+// /usr/share), where desktop entries and icon themes live.
+std::string userDataHome();
+std::vector<std::string> systemDataDirs();
+
 // The user's folders from XDG_DATA_HOME / XDG_CONFIG_HOME (or their defaults under HOME).
 UrlSchemeFolders userUrlSchemeFolders();
 

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,25 @@ std::string lineOf(const std::string& report, const std::string& start) {
     }
     return "(no line starting with " + start + ")";
 }
+
+// A TCP socket on 127.0.0.1 bound to a free port; listening when asked. Closed with the object.
+struct LoopbackPort {
+    explicit LoopbackPort(bool listening) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            (listening && ::listen(fd, 1) != 0))
+            throw std::runtime_error("no loopback port");
+        host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~LoopbackPort() { ::close(fd); }
+    int fd = -1;
+    std::string host;
+};
 
 std::vector<std::string> failedNames(const std::vector<DoctorCheck>& checks) {
     std::vector<std::string> names;
@@ -221,16 +241,7 @@ TEST(Doctor, CommandLine) {
 
 TEST(DoctorProbes, ConnectAndWriteProbes) {
     // A listening socket on 127.0.0.1 is reachable; a socket path that is not there is not.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    EXPECT_TRUE(CanConnect("127.0.0.1:" + std::to_string(ntohs(address.sin_port)), 2000));
-    ::close(listener);
+    EXPECT_TRUE(CanConnect(LoopbackPort(true).host, 2000));
     TempDir dir;
     EXPECT_FALSE(CanConnect(dir.file("cups.sock"), 2000));
     EXPECT_FALSE(CanConnect("", 2000));
@@ -346,15 +357,7 @@ TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
 
 TEST(DoctorCommand, UnreachableServiceReadOnlyFolderAndBadAddress) {
     // A port on 127.0.0.1 that nothing listens on any more.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    const std::string closed = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string closed = LoopbackPort(false).host;
 
     auto r = doctor({"--doctor=" + closed, "--data-dir=/proc/vxprint-doctor"});
     EXPECT_EQ(r.exitCode, 1);
