@@ -10,6 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
 
+# The Debian package: built, linted, unpacked and run.
+scripts/check-package.sh
+
 # Sanitizer build of the pure (non-GUI) parts: parsers, codecs, protocol.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVXPRINT_SANITIZE=ON -DVXPRINT_GUI=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <cctype>
+
 namespace vx::app {
 
 namespace {
@@ -9,6 +11,20 @@ bool takeValue(const std::string& arg, const std::string& name, std::optional<st
     if (arg.rfind(prefix, 0) != 0) return false;
     target = arg.substr(prefix.size());
     if (target->empty()) error = "--" + name + " needs a value";
+    return true;
+}
+
+// Only what an address of the print service can hold, as it becomes part of a URL. Sets the error
+// for anything else; true either way (the option was given).
+bool acceptServiceAddress(const std::string& value, std::string& error) {
+    auto allowed = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+               c == ']';
+    };
+    bool ok = !value.empty() && value.front() != ':';
+    for (char c : value)
+        ok = ok && allowed(c);
+    if (!ok && error.empty()) error = "--doctor needs HOST:PORT";
     return true;
 }
 } // namespace
@@ -32,6 +48,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.version = true;
         else if (arg == "--register")
             cl.registerHandler = true;
+        else if (arg == "--doctor")
+            cl.doctor = true;
+        else if (takeValue(arg, "doctor", cl.doctorService, cl.error))
+            cl.doctor = acceptServiceAddress(*cl.doctorService, cl.error);
         else if (takeValue(arg, "output", cl.output, cl.error) ||
                  takeValue(arg, "printer", cl.printer, cl.error) ||
                  takeValue(arg, "data-dir", cl.dataDir, cl.error))
@@ -55,6 +75,10 @@ std::string UsageText() {
            "  --printer=NAME     print mode: print to NAME without the print dialog\n"
            "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
            "  --register         register the URL-scheme handler for this user and exit\n"
+           "  --doctor[=HOST:PORT]\n"
+           "                     check what printing needs (link handler, CUPS, printers, Chinese font,\n"
+           "                     folders, scramble key, system.ini; with HOST:PORT also the print\n"
+           "                     service), one line each with the fix; exit status 0 when all pass, else 1\n"
            "  --help             show this text\n"
            "  --version          show the version\n"
            "\n"

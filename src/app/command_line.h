@@ -16,6 +16,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool registerHandler = false;
+    bool doctor = false;                      // --doctor or --doctor=HOST:PORT
+    std::optional<std::string> doctorService; // HOST:PORT of --doctor=
     std::optional<std::string> output;
     std::optional<std::string> printer;
     std::optional<std::string> dataDir;

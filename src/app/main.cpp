@@ -1,6 +1,8 @@
 // Program entry: command line, data folder, interaction backend, main window.
 #include "app/command_line.h"
+#include "app/doctor_probes.h"
 #include "app/mode_design_form.h"
+#include "app/program_icon.h"
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
 #include "core/messages.h"
@@ -40,9 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vxprint: %s\n%s", cl.error.c_str(), app::UsageText().c_str());
         return app::kExitBadCommandLine;
     }
-    // No window in --batch: the offscreen platform still gives fonts and painting.
-    if (cl.batch && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (cl.batch && !std::getenv("XDG_RUNTIME_DIR")) {
+    // No window in --batch or --doctor: the offscreen platform still gives fonts and painting.
+    const bool windowless = cl.batch || cl.doctor;
+    if (windowless && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (windowless && !std::getenv("XDG_RUNTIME_DIR")) {
         // Qt wants a runtime folder and warns on every start without one.
         std::string runtime = "/tmp/runtime-" + std::to_string(getuid());
         mkdir(runtime.c_str(), 0700);
@@ -52,14 +55,17 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("vxprint");
     QApplication::setApplicationVersion(VXPRINT_VERSION);
+    QApplication::setWindowIcon(app::ProgramIcon());
 
-    if (cl.batch)
-        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>(true));
+    if (windowless)
+        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>(cl.batch));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     secret_char = LoadSecretKey();
+
+    if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
 
     if (cl.registerHandler) {
         app::RegisterUrlProtocol("");

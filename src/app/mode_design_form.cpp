@@ -2,6 +2,8 @@
 
 #include "app/print_progress_window.h"
 #include "app/terminal_progress.h"
+#include "app/doctor_probes.h"
+#include "app/settings_panel.h"
 #include "app/url_protocol.h"
 
 #include "core/ini_values.h"
@@ -67,33 +69,13 @@ void TModeDesignForm::buildWidgets() {
     plnList = new QFrame(this);
     plnList->setGeometry(0, 36, 580, 364);
 
-    pnlSet = new QFrame(this);
+    pnlSet = new SettingsPanel(this, [] {
+        return GatherDoctorFacts(m_Host.empty() ? std::nullopt : std::optional<std::string>(m_Host));
+    });
     pnlSet->setGeometry(0, 0, 580, 400);
-    pnlSet->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlSet->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(pnlSet);
-    layout->setContentsMargins(40, 30, 40, 30);
-    layout->setSpacing(18);
-    lbTitle = new QLabel(QStringLiteral("  Settings  "), pnlSet);
-    QFont big = lbTitle->font();
-    big.setPixelSize(29);
-    big.setBold(true);
-    lbTitle->setFont(big);
-    lbTitle->setAlignment(Qt::AlignCenter);
-    BtnRegister = new QPushButton(QStringLiteral("Register"), pnlSet);
-    cbShow = new QCheckBox(QStringLiteral("Preview before print"), pnlSet);
-    QFont small = cbShow->font();
-    small.setPixelSize(13);
-    cbShow->setFont(small);
-    BtnOk = new QPushButton(QStringLiteral("OK"), pnlSet);
-    layout->addWidget(lbTitle);
-    layout->addStretch(1);
-    layout->addWidget(BtnRegister, 0, Qt::AlignHCenter);
-    layout->addWidget(cbShow, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    layout->addWidget(BtnOk, 0, Qt::AlignHCenter);
-    BtnRegister->setMinimumWidth(160);
-    BtnOk->setMinimumWidth(160);
+    BtnRegister = pnlSet->registerButton();
+    cbShow = pnlSet->previewCheckBox();
+    BtnOk = pnlSet->okButton();
     connect(BtnOk, &QPushButton::clicked, this, &TModeDesignForm::BtnOkClick);
     connect(BtnRegister, &QPushButton::clicked, this, &TModeDesignForm::BtnRegisterClick);
 
@@ -164,6 +146,11 @@ bool TModeDesignForm::RunDesignMode() {
 }
 
 void TModeDesignForm::ShowSettings() {
+    // The self-check needs more room than the template list.
+    setFixedSize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+    pnlSet->setGeometry(rect());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     pnlSet->show();
     pnlSet->raise();
     plnList->hide();
@@ -177,7 +164,7 @@ bool TModeDesignForm::templateListShown() const {
 }
 
 void TModeDesignForm::BtnRegisterClick() {
-    RegisterUrlProtocol(commandLine_.launchUrl);
+    if (RegisterUrlProtocol(commandLine_.launchUrl) && pnlSet->isVisible()) pnlSet->refreshChecks();
 }
 
 void TModeDesignForm::BtnOkClick() {

@@ -22,6 +22,8 @@ class PrintJob;
 
 namespace vx::app {
 
+class SettingsPanel;
+
 class TModeDesignForm : public QWidget {
     Q_OBJECT
   public:
@@ -65,8 +67,7 @@ class TModeDesignForm : public QWidget {
 
     QLabel* lblTitle = nullptr;
     QFrame* plnList = nullptr;
-    QFrame* pnlSet = nullptr;
-    QLabel* lbTitle = nullptr;
+    SettingsPanel* pnlSet = nullptr;
     QPushButton* BtnRegister = nullptr;
     QCheckBox* cbShow = nullptr;
     QPushButton* BtnOk = nullptr;

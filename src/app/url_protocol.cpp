@@ -1,5 +1,7 @@
 #include "app/url_protocol.h"
 
+#include "app/program_icon.h"
+
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "core/messages.h"
@@ -10,7 +12,7 @@ namespace vx::app {
 bool RegisterUrlProtocol(const std::string& launchUrl) {
     if (!launchUrl.empty() && launchUrl != "0") return false;
     platform::UrlSchemeRegistration registration{kUrlScheme, "vxprint-url-handler.desktop", "VXPrint",
-                                                 ProgramFolder() + "vxprint", ""};
+                                                 ProgramFolder() + "vxprint", EnsureUserIcon()};
     std::string failed = platform::registerUrlScheme(registration, platform::userUrlSchemeFolders());
     if (!failed.empty()) {
         WriteLog("cannot write " + failed, "注册");

@@ -1,0 +1,150 @@
+#include "app/settings_panel.h"
+
+#include "core/data_folder.h"
+#include "core/messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#ifndef VXPRINT_VERSION
+#define VXPRINT_VERSION "0.0.0"
+#endif
+
+namespace vx::app {
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLabel* smallLabel(const QString& text, QWidget* parent, int pixels = 12) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    label->setFont(font);
+    return label;
+}
+} // namespace
+
+SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
+    : QFrame(parent), gatherFacts_(std::move(gatherFacts)) {
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(28, 16, 28, 16);
+    layout->setSpacing(8);
+
+    auto* title = new QLabel(QStringLiteral("  Settings  "), this);
+    QFont big = title->font();
+    big.setPixelSize(29);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* version = smallLabel(QStringLiteral("VXPrint %1").arg(QStringLiteral(VXPRINT_VERSION)), this);
+    version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(version);
+
+    auto* checksBox = new QFrame(this);
+    checksBox->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    checkGrid_ = new QGridLayout(checksBox);
+    checkGrid_->setContentsMargins(10, 8, 10, 8);
+    checkGrid_->setHorizontalSpacing(8);
+    checkGrid_->setVerticalSpacing(3);
+    checkGrid_->setColumnStretch(2, 1);
+    checkGrid_->addWidget(smallLabel(QStringLiteral("Checking…"), checksBox), 0, 0, 1, 3);
+    layout->addWidget(checksBox, 1);
+
+    auto* folderRow = new QHBoxLayout;
+    lblFolder_ = smallLabel(QStringLiteral("Data folder: ") + q(dataPaths().base), this);
+    lblFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnOpenFolder_ = new QPushButton(QStringLiteral("Open folder"), this);
+    folderRow->addWidget(lblFolder_, 1);
+    folderRow->addWidget(btnOpenFolder_);
+    layout->addLayout(folderRow);
+
+    btnRegister_ = new QPushButton(QStringLiteral("Register"), this);
+    cbShow_ = new QCheckBox(QStringLiteral("Preview before print"), this);
+    QFont small = cbShow_->font();
+    small.setPixelSize(13);
+    cbShow_->setFont(small);
+    btnOk_ = new QPushButton(QStringLiteral("OK"), this);
+    btnRegister_->setMinimumWidth(160);
+    btnOk_->setMinimumWidth(160);
+    auto* actions = new QHBoxLayout;
+    actions->addWidget(btnRegister_);
+    actions->addSpacing(16);
+    actions->addWidget(cbShow_);
+    actions->addStretch(1);
+    actions->addWidget(btnOk_);
+    layout->addLayout(actions);
+
+    connect(btnOpenFolder_, &QPushButton::clicked, this, &SettingsPanel::openDataFolder);
+}
+
+void SettingsPanel::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (checkedOnce_) return;
+    checkedOnce_ = true;
+    // After the window is on screen: the probes take a moment.
+    QTimer::singleShot(0, this, [this] { refreshChecks(); });
+}
+
+void SettingsPanel::refreshChecks() {
+    checkedOnce_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    checks_ = RunDoctorChecks(gatherFacts_());
+    QApplication::restoreOverrideCursor();
+    showChecks();
+}
+
+void SettingsPanel::showChecks() {
+    while (QLayoutItem* item = checkGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget* box = checkGrid_->parentWidget();
+    int row = 0;
+    for (const auto& check : checks_) {
+        auto* mark = smallLabel(check.passed ? QStringLiteral("✓") : QStringLiteral("✗"), box, 14);
+        mark->setStyleSheet(check.passed ? QStringLiteral("color: #2e7d32; font-weight: bold")
+                                         : QStringLiteral("color: #c62828; font-weight: bold"));
+        auto* name = smallLabel(q(check.name), box);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        QString text = q(check.detail).toHtmlEscaped();
+        if (!check.passed)
+            text += QStringLiteral("<br><span style=\"color:#c62828\">Fix: %1</span>")
+                        .arg(q(check.fix).toHtmlEscaped());
+        auto* detail = smallLabel(text, box);
+        detail->setTextFormat(Qt::RichText);
+        detail->setWordWrap(true);
+        detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        checkGrid_->addWidget(mark, row, 0, Qt::AlignTop);
+        checkGrid_->addWidget(name, row, 1, Qt::AlignTop);
+        checkGrid_->addWidget(detail, row, 2, Qt::AlignTop);
+        // Added to a panel on screen: shown now, not at the next turn of the event loop.
+        for (QWidget* w :
+             {static_cast<QWidget*>(mark), static_cast<QWidget*>(name), static_cast<QWidget*>(detail)})
+            w->show();
+        ++row;
+    }
+    checkGrid_->setRowStretch(row, 1);
+}
+
+void SettingsPanel::openDataFolder() {
+    const std::string folder = dataPaths().base;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(folder))))
+        MsgError("Cannot open the data folder " + folder + ": no file manager is set up.", "错误");
+}
+
+} // namespace vx::app

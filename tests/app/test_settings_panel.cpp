@@ -1,0 +1,77 @@
+// The settings panel with a faked machine: the checks it shows, and a screenshot to look at.
+#include "app/settings_panel.h"
+#include "core/data_folder.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace vx::app;
+
+namespace {
+DoctorFacts machineWithTwoFaults() {
+    DoctorFacts f;
+    f.programPath = "/usr/bin/vxprint";
+    f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"};
+    f.cups = {"/run/cups/cups.sock", true, {"Office"}, "Office"};
+    f.font = {"WenQuanYi Micro Hei", true};
+    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true},
+                 {"template folder", "/home/u/.cache/vxprint/temp/", false}};
+    f.key = {"system.ini", 32};
+    f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}}};
+    return f;
+}
+
+// The text of the labels on screen.
+QString allLabelText(const QWidget& w) {
+    QString text;
+    for (const QLabel* label : w.findChildren<QLabel*>())
+        if (label->isVisible()) text += label->text() + "\n";
+    return text;
+}
+} // namespace
+
+TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
+    vx::test::qtApp();
+    vx::test::TempDir dir;
+    vx::SetDataPaths(vx::DataPathsIn(dir.path()));
+    int gathered = 0;
+    SettingsPanel panel(nullptr, [&] {
+        ++gathered;
+        return machineWithTwoFaults();
+    });
+    panel.resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+    panel.show();
+    QApplication::processEvents(); // the first show gathers once, after painting
+    QApplication::processEvents();
+    EXPECT_EQ(gathered, 1);
+    ASSERT_EQ(panel.checks().size(), 8u);
+    EXPECT_FALSE(panel.checks()[0].passed);
+
+    const QString text = allLabelText(panel);
+    EXPECT_TRUE(text.contains(QStringLiteral("VXPrint " VXPRINT_VERSION))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Data folder: ") + QString::fromStdString(dir.path()) + "/"));
+    EXPECT_TRUE(text.contains(QStringLiteral("other-print.desktop runs /usr/bin/other-print")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Fix: Click Register in the settings panel")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/home/u/.cache/vxprint/temp/ is not writable")));
+    EXPECT_EQ(text.count(QStringLiteral("✗")), 2);
+    EXPECT_EQ(text.count(QStringLiteral("✓")), 6);
+    EXPECT_EQ(panel.registerButton()->text(), QStringLiteral("Register"));
+    EXPECT_EQ(panel.previewCheckBox()->text(), QStringLiteral("Preview before print"));
+    EXPECT_EQ(panel.okButton()->text(), QStringLiteral("OK"));
+    EXPECT_EQ(panel.openFolderButton()->text(), QStringLiteral("Open folder"));
+
+    // Checked again (after Register): the lines are replaced, not added.
+    panel.refreshChecks();
+    EXPECT_EQ(gathered, 2);
+    EXPECT_EQ(allLabelText(panel).count(QStringLiteral("✗")), 2);
+
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(panel.grab().save(VX_BINARY_DIR "/screenshots/settings-panel.png"));
+}
