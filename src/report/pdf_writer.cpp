@@ -12,11 +12,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace vx::report {
 
@@ -82,6 +87,77 @@ std::string deflate(std::string_view data, int level) {
     out.resize(size);
     return out;
 }
+
+// Compresses one stream at a time on a second thread, so that a page's content is packed while
+// the next page is built; the writer itself stays on the caller's thread.
+class BackgroundDeflate {
+  public:
+    BackgroundDeflate() = default;
+    BackgroundDeflate(const BackgroundDeflate&) = delete;
+    BackgroundDeflate& operator=(const BackgroundDeflate&) = delete;
+    ~BackgroundDeflate() {
+        if (!worker_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+
+    // Starts packing `data`; the stream started before must have been taken.
+    void start(std::string data, int level) {
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        {
+            std::lock_guard lock(mutex_);
+            input_ = std::move(data);
+            level_ = level;
+            queued_ = busy_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    // Waits for the stream started last and hands it over packed.
+    std::string take() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return !busy_; });
+        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+        return std::move(output_);
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return queued_ || stopping_; });
+            if (stopping_) return;
+            queued_ = false;
+            const std::string input = std::move(input_);
+            const int level = level_;
+            lock.unlock();
+            std::string packed;
+            std::exception_ptr error;
+            try {
+                packed = deflate(input, level);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            output_ = std::move(packed);
+            error_ = error;
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::string input_, output_;
+    std::exception_ptr error_;
+    int level_ = 6;
+    bool queued_ = false, busy_ = false, stopping_ = false;
+};
 
 std::string hex4(std::uint32_t v) {
     static const char digits[] = "0123456789ABCDEF";
@@ -322,7 +398,11 @@ class PdfWriter::Impl {
         if (inText) c += "ET\n";
 
         const int contents = newObject();
-        writeStream(contents, "", c, 1);
+        writePendingContents();
+        // Level 1: page text is most of a long document, and level 6 packs it only a fifth smaller
+        // at twice the time.
+        packer_.start(std::move(c), 1);
+        pendingContents_ = contents;
         const int pageObject = newObject();
         pageObjects_.push_back(pageObject);
         std::string p = "<< /Type /Page /Parent ";
@@ -361,6 +441,7 @@ class PdfWriter::Impl {
     }
 
     void finish() {
+        writePendingContents();
         for (auto& r : resources_)
             writeFont(*r);
         std::string kids = "<< /Type /Pages /Kids [";
@@ -433,12 +514,21 @@ class PdfWriter::Impl {
     }
 
     void writeStream(int id, const std::string& dict, std::string_view data, int level = 6) {
-        const std::string packed = deflate(data, level);
+        writePacked(id, dict, deflate(data, level));
+    }
+
+    void writePacked(int id, const std::string& dict, const std::string& packed) {
         offsets_[std::size_t(id - 1)] = offset_;
         write(std::to_string(id) + " 0 obj\n<< " + dict + " /Filter /FlateDecode /Length " +
               std::to_string(packed.size()) + " >>\nstream\n");
         write(packed);
         write("\nendstream\nendobj\n");
+    }
+
+    // The content stream of the page added last, once packed.
+    void writePendingContents() {
+        if (!pendingContents_) return;
+        writePacked(std::exchange(pendingContents_, 0), "", packer_.take());
     }
 
     Resource* resourceFor(const QRawFont& raw, const FontSpec& fontSpec) {
@@ -831,6 +921,8 @@ class PdfWriter::Impl {
     std::map<std::string, Chain> chains_;
     std::map<std::string, int> images_;
     GraphicsState state_;
+    BackgroundDeflate packer_;
+    int pendingContents_ = 0;
 };
 
 PdfWriter::PdfWriter(const std::string& path, const std::string& title,
