@@ -1,9 +1,9 @@
 #include "app/mode_design_form.h"
 
-#include "app/print_progress_window.h"
-#include "app/terminal_progress.h"
 #include "app/doctor_probes.h"
+#include "app/print_progress_window.h"
 #include "app/settings_panel.h"
+#include "app/terminal_progress.h"
 #include "app/url_protocol.h"
 
 #include "core/ini_values.h"

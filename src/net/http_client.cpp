@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -44,6 +45,7 @@ struct Sink {
     std::FILE* file = nullptr;
     std::size_t limit = kMaxReplyBytes;
     std::size_t total = 0;
+    CURL* curl = nullptr; // to size the body buffer from the reply's Content-Length
     bool tooLarge = false;
     bool writeFailed = false;
     int writeErrno = 0;
@@ -55,6 +57,13 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     if (n > sink->limit - sink->total) {
         sink->tooLarge = true;
         return 0; // aborts the transfer
+    }
+    if (sink->memory && sink->total == 0 && sink->curl) {
+        // Room for the whole body at once: a large reply appended by doubling is copied again at
+        // each step. A compressed body is bigger once decoded, hence twice its length.
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+            sink->memory->reserve(std::min<std::size_t>(sink->limit, 2 * static_cast<std::size_t>(length)));
     }
     sink->total += n;
     if (sink->memory) {
@@ -140,6 +149,7 @@ struct TVXHttp::Client {
         statusLine.clear();
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_REFERER, url.c_str());
+        sink.curl = curl;
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
         CURLcode rc = curl_easy_perform(curl);

@@ -42,6 +42,7 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
             bound.emplace_back(i, field);
 
     const int rows = dataSet.recordCount();
+    records.Reserve(rows);
     for (int row = 0; row < rows; ++row) {
         records.Append();
         for (const auto& [index, field] : bound)

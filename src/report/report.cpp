@@ -95,6 +95,12 @@ void Recordset::Append() {
     appending_ = true;
 }
 
+void Recordset::Reserve(int records) {
+    RecordTable& t = table();
+    for (auto& column : t.columns)
+        column.reserve(column.size() + static_cast<std::size_t>(std::max(records, 0)));
+}
+
 void Recordset::Post() {
     appending_ = false;
 }

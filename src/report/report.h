@@ -66,6 +66,8 @@ class Recordset {
     // Completes the record Append began.
     void Post();
     int RecordCount() const;
+    // Makes room for `records` more records, so that a known count is appended without regrowing.
+    void Reserve(int records);
 
     int FieldCount() const;
     Field* FieldAt(int index); // from 0
