@@ -410,8 +410,10 @@ void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu 
     Lu barsH = std::max<Lu>(1, h - textH);
     double sx = w / shape->width, sy = barsH / shape->height;
     double ox = x, oy = y;
-    if (c.symbology == Symbology::QR) { // square modules, centred
-        double s = std::min(sx, sy);
+    if (c.symbology == Symbology::QR) { // square modules, centred, the quiet zone inside the box
+        constexpr double kQuietModules = 4;
+        double s =
+            std::min(w / (shape->width + 2 * kQuietModules), barsH / (shape->height + 2 * kQuietModules));
         ox += (w - s * shape->width) / 2;
         oy += (barsH - s * shape->height) / 2;
         sx = sy = s;
@@ -552,8 +554,10 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
     if (p.kind != PlaceKind::GridRow) return;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ContentCell& cell = columns[c].content;
+        // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
         drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.a),
-                 b.cellFont[c], kBlack, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV, false);
+                 b.cellFont[c], kBlack, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV,
+                 !cell.canGrow);
     }
 }
 
@@ -570,13 +574,18 @@ void DocumentState::drawTotalsRow(Page& page, const Body& b, const Placement& p,
         const TotalCell& total = columns[c].total;
         if (total.aggregate == Aggregate::None || c >= aggs.size()) continue;
         auto value = aggs[c].result(total.aggregate);
-        if (!value) continue;
+        // The first column totals: the label leads its value in that cell, so the row still says
+        // what it is.
+        const bool labelled = c == 0;
+        if (!value && !labelled) continue;
         std::string_view fmt = !total.format.empty()                 ? std::string_view(total.format)
                                : total.aggregate == Aggregate::Count ? std::string_view()
                                                                      : std::string_view(b.columnFormat[c]);
-        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, formatNumber(*value, fmt),
-                 b.cellFont[c], kBlack, b.columnAlign[c] == HAlign::Left ? HAlign::Right : b.columnAlign[c],
-                 VAlign::Middle, false, b.padH, b.padV, false);
+        std::string text = value ? formatNumber(*value, fmt) : std::string();
+        if (labelled) text = text.empty() ? label : label + " " + text;
+        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, text, b.cellFont[c], kBlack,
+                 b.columnAlign[c] == HAlign::Left ? HAlign::Right : b.columnAlign[c], VAlign::Middle, false,
+                 b.padH, b.padV, false);
     }
 }
 
@@ -997,10 +1006,11 @@ class LayoutJob::Paginator {
         startPage();
         pageFirstRow_ = nextRow;
         rowsOnPage_ = 0;
+        // The titles first, then what was brought forward as the first body row.
+        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
         if (hasCarry(b) && nextRow > 0)
             place(PlaceKind::GridBrought, gridBody_, totalRowHeight(b),
                   static_cast<int>(s_->snapshots.size() - 1));
-        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
     }
 
     void placeRow(int bodyIndex, int record) {
