@@ -612,13 +612,9 @@ void PrintViewer::pageSetup() {
     PageSetup page = pageOverride_ ? *pageOverride_ : report_->Definition().page;
     QPrinter printer(QPrinter::HighResolution);
     auto [w, h] = paperSizeMm(page);
-    const bool landscape = page.orientation == Orientation::Landscape;
-    QSizeF portrait = landscape ? QSizeF(h, w) : QSizeF(w, h);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                    QMarginsF(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom),
-                    QPageLayout::Millimeter, QMarginsF()));
+    printer.setPageLayout(pageLayoutFor(
+        w, h, QPageSize::FuzzyMatch,
+        QMarginsF(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom)));
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QPageLayout chosen = printer.pageLayout();

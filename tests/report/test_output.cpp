@@ -208,6 +208,44 @@ TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
     }
 }
 
+// Roll paper: each segment is as long as its content, on the printer as in the PDF writer.
+TEST_F(Output, PrintedRollPaperPagesEachCarryTheirOwnLength) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 80, "height": 100, "margins": {"left": 3, "top": 3, "right": 3, "bottom": 3}, "continuous": true},
+  "detailGrid": {
+    "rowHeight": 5, "titleHeight": 5,
+    "recordset": {"fields": [{"name": "goods"}]},
+    "columns": [{"width": 74, "title": {"text": "商品"}, "content": {"field": "goods"}}]}
+})")) << report.LastError();
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 1300; ++i) { // 6.5 m: a 5 m segment, then the rest
+            rs.Append();
+            report.FieldByDBName("goods")->SetValue("商品" + std::to_string(i));
+            rs.Post();
+        }
+    };
+    auto doc = report.GenerateForOutput();
+    ASSERT_EQ(doc->pageCount(), 2);
+    ASSERT_NE(doc->pageHeight(0), doc->pageHeight(1));
+    PrintOptions options;
+    options.outputFile = dir.file("roll.pdf");
+    ASSERT_TRUE(report.PrintWith(options));
+    const std::string info = run("pdfinfo -f 1 -l 2 " + options.outputFile);
+    std::smatch m;
+    std::vector<double> heights;
+    for (auto it = info.cbegin();
+         std::regex_search(it, info.cend(), m, std::regex(R"(size:\s+([\d.]+) x ([\d.]+) pts)"));
+         it = m.suffix().first)
+        heights.push_back(std::stod(m[2]) / 72 * 25.4);
+    ASSERT_EQ(heights.size(), 2u) << info;
+    EXPECT_NEAR(heights[0], toMm(doc->pageHeight(0)), 1.0) << info;
+    EXPECT_NEAR(heights[1], toMm(doc->pageHeight(1)), 1.0) << info;
+    EXPECT_NE(run("pdftotext -f 2 -l 2 " + options.outputFile + " -").find("商品1300"), std::string::npos);
+}
+
 TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
     Report report;
     ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/long_document.grf"));
