@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/protocol.h"
+#include "platform/ascii.h"
 #include "platform/interaction.h"
 #include "print/print_data_load.h"
 
@@ -12,17 +13,6 @@
 #include <filesystem>
 
 namespace vx::print {
-
-namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
-}
-} // namespace
 
 PrintJob::PrintJob(PrintDestination destination) : destination_(std::move(destination)) {}
 
@@ -87,9 +77,9 @@ void PrintJob::printOrWrite() {
     report::Report& report = binding_.GridppReport;
     if (destination_.outputFile) {
         const std::string& file = *destination_.outputFile;
-        if (endsWith(file, ".pdf")) {
+        if (platform::endsWithIgnoreCase(file, ".pdf")) {
             report.ExportToPdf(file);
-        } else if (endsWith(file, ".xlsx")) {
+        } else if (platform::endsWithIgnoreCase(file, ".xlsx")) {
             report::E2XLSOption options;
             options.SetFileName(file);
             report.ExportToXlsx(options);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -177,6 +178,7 @@ class DocumentState {
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
+    std::vector<std::string> warnings; // what prints cut off; it still prints
 
     // Shared by pagination and painting, so heights always agree.
     std::string cellText(const Body& b, std::size_t column, int record) const;
@@ -770,13 +772,34 @@ class LayoutJob::Paginator {
             s_->pageFooter = &*def.pageFooter;
             s_->pageFooterFont = def.pageFooter->font.over(base);
         }
+        if (s_->pageHeader) checkControls(*s_->pageHeader, "page header", s_->contentLeft);
+        if (s_->pageFooter) checkControls(*s_->pageFooter, "page footer", s_->contentLeft);
         footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
         limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
     }
 
+    static std::string mmText(Lu v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f mm", toMm(v));
+        return buffer;
+    }
+
+    // A control that reaches off the paper is printed cut off; the template's author hears of it.
+    void checkControls(const Section& section, std::string_view sectionName, Lu originX) {
+        for (const auto& c : section.controls) {
+            const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
+            if (left >= 0 && right <= s_->pageWidth) continue;
+            s_->warnings.push_back("control \"" + c.name + "\" of the " + std::string(sectionName) +
+                                   " lies outside the page (" + mmText(left) + " to " + mmText(right) +
+                                   " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off");
+        }
+    }
+
     // Splits a section into static regions and the sub-reports between them.
-    void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer) {
+    void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer,
+                    std::string_view sectionName) {
         if (!section.visible) return;
+        checkControls(section, sectionName, s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
         std::vector<const ControlDef*> subs;
         for (const auto& c : section.controls)
             if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
@@ -852,14 +875,14 @@ class LayoutJob::Paginator {
         }
         const ReportDefinition& def = *data->def;
         const Font base = s_->bodies[static_cast<std::size_t>(index)].baseFont;
-        if (def.reportHeader) addSection(index, *def.reportHeader, base, false);
+        if (def.reportHeader) addSection(index, *def.reportHeader, base, false, "report header");
         if (def.detailGrid) {
             setUpGrid(s_->bodies[static_cast<std::size_t>(index)]);
             FlowItem grid;
             grid.kind = FlowKind::Grid;
             s_->bodies[static_cast<std::size_t>(index)].items.push_back(std::move(grid));
         }
-        if (def.reportFooter) addSection(index, *def.reportFooter, base, true);
+        if (def.reportFooter) addSection(index, *def.reportFooter, base, true, "report footer");
         return index;
     }
 
@@ -892,6 +915,10 @@ class LayoutJob::Paginator {
                 b.labelSpanEnd == static_cast<int>(g.columns.size()))
                 b.labelSpanEnd = static_cast<int>(c);
         }
+        if (b.colX.back() > s_->contentRight)
+            s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
+                                   " wide and reaches " + mmText(b.colX.back() - s_->contentRight) +
+                                   " past the printable width: it prints cut off");
         b.rowHeight = toLu(g.rowHeight);
         b.padH = toLu(g.padding);
         b.padV = toLu(g.padding / 2);
@@ -1188,6 +1215,9 @@ const std::string& Document::title() const {
 }
 std::shared_ptr<const TextMeasurer> Document::measurer() const {
     return state_->measurer;
+}
+const std::vector<std::string>& Document::warnings() const {
+    return state_->warnings;
 }
 std::string Document::controlText(const ControlDef& control, int record) const {
     return state_->exportText(control, record);

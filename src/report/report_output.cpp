@@ -1,4 +1,5 @@
 // The report object's outputs: printing, the kit's preview window and the exports.
+#include "platform/ascii.h"
 #include "report/print_viewer.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -56,13 +57,7 @@ void printDocument(const Document& doc, QPrinter& printer) {
 }
 
 std::string xlsxFileName(const std::string& name) {
-    if (name.size() >= 4) {
-        std::string ext = name.substr(name.size() - 4);
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".xls") return name + "x";
-    }
-    return name;
+    return platform::endsWithIgnoreCase(name, ".xls") ? name + "x" : name;
 }
 
 std::shared_ptr<const Document> Report::GenerateForOutput() {

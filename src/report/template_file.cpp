@@ -1,8 +1,10 @@
 #include "report/template_file.h"
 
+#include "platform/ascii.h"
 #include "platform/text_file.h"
 #include "report/display_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -90,6 +92,30 @@ std::optional<std::string> decodeBase64(const std::string& text) {
 
 // --- reading ------------------------------------------------------------------------------------
 
+// Where the warnings of the template being read go (set by readTemplate for its caller).
+thread_local std::vector<std::string>* tWarnings = nullptr;
+
+// A key one slip away from a known one: the same but for ASCII case, or one character added,
+// dropped or changed, or two neighbours swapped (known keys of four characters or more).
+bool isNearMiss(std::string_view key, std::string_view known) {
+    if (key == known) return false;
+    if (platform::equalsIgnoreCase(key, known)) return true;
+    if (known.size() < 4) return false;
+    const std::string a = platform::asciiLower(key), b = platform::asciiLower(known);
+    const std::string& longer = a.size() >= b.size() ? a : b;
+    const std::string& shorter = a.size() >= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i])
+        ++i;
+    if (longer.size() == shorter.size()) { // one changed, or two neighbours swapped
+        if (longer.compare(i + 1, std::string::npos, shorter, i + 1) == 0) return true;
+        return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+               a.compare(i + 2, std::string::npos, b, i + 2) == 0;
+    }
+    return longer.compare(i + 1, std::string::npos, shorter, i) == 0; // one added or dropped
+}
+
 class Reader {
   public:
     Reader(const Json& json, std::string where) : where_(std::move(where)) {
@@ -102,6 +128,7 @@ class Reader {
     std::string at(std::string_view key) const { return where_ + "." + std::string(key); }
 
     const Json* take(std::string_view key) {
+        if (std::find(known_.begin(), known_.end(), key) == known_.end()) known_.emplace_back(key);
         for (std::size_t i = 0; i < object_->size(); ++i) {
             if ((*object_)[i].first == key) {
                 used_[i] = true;
@@ -176,14 +203,28 @@ class Reader {
         return &v->asArray();
     }
 
+    // The keys this version does not know, kept for the next save. One that is a slip of a known
+    // key is a typo rather than an extension: the caller is warned, naming its path.
     Json::Object rest() const {
         Json::Object out;
-        for (std::size_t i = 0; i < object_->size(); ++i)
-            if (!used_[i]) out.push_back((*object_)[i]);
+        for (std::size_t i = 0; i < object_->size(); ++i) {
+            if (used_[i]) continue;
+            const std::string& key = (*object_)[i].first;
+            if (tWarnings)
+                for (const std::string& known : known_)
+                    if (isNearMiss(key, known)) {
+                        tWarnings->push_back("template warning at " + at(key) +
+                                             ": unknown key, taken for \"" + known +
+                                             "\" mistyped; it is kept but has no effect");
+                        break;
+                    }
+            out.push_back((*object_)[i]);
+        }
         return out;
     }
 
   private:
+    std::vector<std::string> known_; // every key asked for, present or not
     std::string where_;
     const Json::Object* object_;
     std::vector<bool> used_;
@@ -706,7 +747,12 @@ Json reportToJson(const ReportDefinition& def) {
     return w.finish(def.extra);
 }
 
-ReportDefinition readTemplate(std::string_view text) {
+ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* warnings) {
+    struct WarningSink {
+        std::vector<std::string>* previous = tWarnings;
+        explicit WarningSink(std::vector<std::string>* to) { tWarnings = to; }
+        ~WarningSink() { tWarnings = previous; }
+    } sink(warnings);
     Json json;
     try {
         json = parseJson(text);
@@ -739,7 +785,7 @@ std::string writeTemplate(const ReportDefinition& def) {
     return writeJson(Json(std::move(top)));
 }
 
-ReportDefinition loadTemplateFile(const std::string& path) {
+ReportDefinition loadTemplateFile(const std::string& path, std::vector<std::string>* warnings) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw TemplateError("cannot read template file " + path);
     in.seekg(0, std::ios::end);
@@ -751,7 +797,7 @@ ReportDefinition loadTemplateFile(const std::string& path) {
     if (!in.read(text.data(), static_cast<std::streamsize>(size)))
         throw TemplateError("cannot read template file " + path);
     try {
-        return readTemplate(text);
+        return readTemplate(text, warnings);
     } catch (const TemplateError& e) {
         throw TemplateError("template file " + path + ": " + e.what());
     }

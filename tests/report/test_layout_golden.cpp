@@ -293,6 +293,40 @@ TEST(LayoutGolden, FixedHeightGridCellsShrinkBeforeCutting) {
     EXPECT_EQ(shown, "每箱100只/盒");
 }
 
+// What prints cut off is reported when generation starts, and it still prints.
+TEST(LayoutGolden, AGridWiderThanThePageOrAControlOffThePageIsReported) {
+    Report report;
+    std::vector<std::string> logged;
+    report.OnWarning = [&](const std::string& w) { logged.push_back(w); };
+    load(report, R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "pageHeader": {"height": 8, "controls": [{"type": "Text", "name": "billno", "left": 80, "width": 30, "height": 6, "text": "单号"}]},
+  "reportHeader": {"height": 8, "controls": [{"type": "Text", "name": "inside", "width": 90, "height": 6, "text": "抬头"}]},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "a"}]},
+    "columns": [{"width": 60, "title": {"text": "甲"}, "content": {"field": "a"}},
+                {"width": 40, "title": {"text": "乙"}, "content": {"field": "a"}}]}
+})");
+    auto doc = generate(report);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("control \"billno\" of the page header lies outside the page"),
+              std::string::npos)
+        << logged[0];
+    EXPECT_NE(logged[1].find("the detail grid is 100.0 mm wide and reaches 10.0 mm past the printable width"),
+              std::string::npos)
+        << logged[1];
+    EXPECT_EQ(report.Warnings(), logged);
+    EXPECT_EQ(countText(doc->page(0), "乙"), 1); // still printed
+    EXPECT_EQ(countText(doc->page(0), "单号"), 1);
+    // A report that fits says nothing.
+    load(report, kCarry);
+    logged.clear();
+    generate(report);
+    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(report.Warnings().empty());
+}
+
 // A QR code keeps its quiet zone of four modules inside its box, so a scanner finds it next to a
 // frame or other ink.
 TEST(LayoutGolden, QrCodeKeepsItsQuietZoneInsideItsBox) {
