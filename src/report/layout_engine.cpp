@@ -1,14 +1,13 @@
 #include "report/layout.h"
 
+#include "report/aggregates.h"
 #include "report/barcode.h"
 #include "report/display_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <limits>
 #include <stdexcept>
 
 namespace vx::report {
@@ -33,58 +32,6 @@ namespace {
 
 constexpr Lu kMaxRollLength = 500000; // 5 m: a roll page longer than this starts a new page
 constexpr std::size_t kMaxPages = 200000;
-
-// Running aggregate of one column.
-struct AggState {
-    double sum = 0;
-    long long count = 0;
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-
-    void add(double v) {
-        sum += v;
-        ++count;
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
-    void merge(const AggState& o) {
-        sum += o.sum;
-        count += o.count;
-        min = std::min(min, o.min);
-        max = std::max(max, o.max);
-    }
-    std::optional<double> result(Aggregate a) const {
-        switch (a) {
-        case Aggregate::Sum:
-            return sum;
-        case Aggregate::Count:
-            return static_cast<double>(count);
-        case Aggregate::Avg:
-            return count ? std::optional<double>(sum / static_cast<double>(count)) : std::nullopt;
-        case Aggregate::Min:
-            return count ? std::optional<double>(min) : std::nullopt;
-        case Aggregate::Max:
-            return count ? std::optional<double>(max) : std::nullopt;
-        case Aggregate::None:
-            break;
-        }
-        return std::nullopt;
-    }
-};
-using AggRow = std::vector<AggState>; // one a column
-
-std::optional<double> numericValue(const Variant& v) {
-    if (v.is<std::int32_t>()) return v.get<std::int32_t>();
-    if (v.is<double>()) return v.get<double>();
-    if (v.is<bool>()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is<std::string>()) {
-        const std::string& s = v.get<std::string>();
-        double d = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty()) return d;
-    }
-    return std::nullopt;
-}
 
 FontSpec toSpec(const Font& f) {
     FontSpec s;
@@ -381,21 +328,10 @@ std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::stri
     const auto& recordset = b.def->detailGrid->recordset;
     int index = findFieldIndex(recordset, field);
     if (index < 0) return {};
-    AggState state;
-    for (int r = 0; r < b.records->rows; ++r) {
-        const Variant& v = b.records->at(r, index);
-        if (agg == Aggregate::Count) {
-            if (!v.isNull()) state.add(0);
-        } else if (auto n = numericValue(v)) {
-            state.add(*n);
-        }
-    }
-    auto result = state.result(agg);
+    auto result = aggregateRecords(*b.records, index, agg, 0, b.records->rows).result(agg);
     if (!result) return {};
-    std::string_view fmt = format.empty() && agg != Aggregate::Count
-                               ? std::string_view(recordset.fields[static_cast<std::size_t>(index)].format)
-                               : format;
-    return formatNumber(*result, fmt);
+    return formatNumber(*result,
+                        totalFormat(format, agg, recordset.fields[static_cast<std::size_t>(index)].format));
 }
 
 void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu w, Lu h,
@@ -580,9 +516,7 @@ void DocumentState::drawTotalsRow(Page& page, const Body& b, const Placement& p,
         // what it is.
         const bool labelled = c == 0;
         if (!value && !labelled) continue;
-        std::string_view fmt = !total.format.empty()                 ? std::string_view(total.format)
-                               : total.aggregate == Aggregate::Count ? std::string_view()
-                                                                     : std::string_view(b.columnFormat[c]);
+        std::string_view fmt = totalFormat(total.format, total.aggregate, b.columnFormat[c]);
         std::string text = value ? formatNumber(*value, fmt) : std::string();
         if (labelled) text = text.empty() ? label : label + " " + text;
         drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, text, b.cellFont[c], kBlack,
@@ -617,16 +551,9 @@ void DocumentState::drawGridRun(Page& page, const std::vector<Placement>& items,
             break;
         case PlaceKind::GridPageTotal: {
             AggRow aggs(b.grid->columns.size());
-            for (int r = p.a; r < p.b; ++r)
-                for (std::size_t c = 0; c < aggs.size(); ++c) {
-                    if (b.grid->columns[c].total.aggregate == Aggregate::None) continue;
-                    const Variant& v = b.records->at(r, b.columnField[c]);
-                    if (b.grid->columns[c].total.aggregate == Aggregate::Count) {
-                        if (!v.isNull()) aggs[c].add(0);
-                    } else if (auto n = numericValue(v)) {
-                        aggs[c].add(*n);
-                    }
-                }
+            for (std::size_t c = 0; c < aggs.size(); ++c)
+                if (const Aggregate agg = b.grid->columns[c].total.aggregate; agg != Aggregate::None)
+                    aggs[c] = aggregateRecords(*b.records, b.columnField[c], agg, p.a, p.b);
             drawTotalsRow(page, b, p, b.grid->pageTotalText, aggs);
             break;
         }
@@ -896,7 +823,7 @@ class LayoutJob::Paginator {
         titleBase = g.titleFont.over(titleBase);
         Lu x = b.x + toLu(g.left);
         b.colX.push_back(x);
-        b.labelSpanEnd = static_cast<int>(g.columns.size());
+        b.labelSpanEnd = static_cast<int>(totalLabelEnd(g));
         for (std::size_t c = 0; c < g.columns.size(); ++c) {
             const Column& col = g.columns[c];
             x += toLu(col.width);
@@ -911,9 +838,6 @@ class LayoutJob::Paginator {
             b.columnAlign.push_back(col.content.align.value_or(numeric ? HAlign::Right : HAlign::Left));
             b.cellFont.push_back(toSpec(col.content.font.over(gridFont)));
             b.titleFont.push_back(toSpec(col.title.font.over(titleBase)));
-            if (col.total.aggregate != Aggregate::None &&
-                b.labelSpanEnd == static_cast<int>(g.columns.size()))
-                b.labelSpanEnd = static_cast<int>(c);
         }
         if (b.colX.back() > s_->contentRight)
             s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
@@ -993,13 +917,7 @@ class LayoutJob::Paginator {
         const auto& columns = b.grid->columns;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             Aggregate agg = columns[c].total.aggregate;
-            if (agg == Aggregate::None) continue;
-            const Variant& v = b.records->at(record, b.columnField[c]);
-            if (agg == Aggregate::Count) {
-                if (!v.isNull()) pageAgg_[c].add(0);
-            } else if (auto n = numericValue(v)) {
-                pageAgg_[c].add(*n);
-            }
+            if (agg != Aggregate::None) pageAgg_[c].take(b.records->at(record, b.columnField[c]), agg);
         }
     }
 

@@ -1,6 +1,7 @@
 // Outputs read back with standard tools: PDF text through pdftotext (Chinese included) and its fonts
 // through pdffonts, PNG page sizes, workbook cells from the sheet's XML, barcodes in the pixels.
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
+#include "golden_support.h"
 #include "platform/interaction.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace vx::report {
 namespace {
@@ -184,6 +186,72 @@ TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
     // Sub-report tables follow.
     EXPECT_NE(sheet.find("<t>信用额度内，同意发货</t>"), std::string::npos);
     EXPECT_EQ(sheet.find("<t>制单人：系统管理员</t>"), std::string::npos); // footer block switched off
+}
+
+// The PDF and the workbook of one document show the same totals, over numbers, numeric text,
+// booleans and a column with no values.
+TEST_F(Output, PdfAndWorkbookShowTheSameTotals) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "detailGrid": {
+    "reportTotals": true,
+    "recordset": {"fields": [{"name": "name"}, {"name": "qty"}, {"name": "ok", "type": "Boolean"},
+                             {"name": "rate", "type": "Float"}, {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [
+      {"width": 30, "title": {"text": "品名"}, "content": {"field": "name"}},
+      {"width": 25, "title": {"text": "数量"}, "content": {"field": "qty"}, "total": {"format": "#0.00"}},
+      {"width": 25, "title": {"text": "合格"}, "content": {"field": "ok"}, "total": {}},
+      {"width": 25, "title": {"text": "费率"}, "content": {"field": "rate"}, "total": {"aggregate": "Avg"}},
+      {"width": 25, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {"aggregate": "Max"}}]}
+})")) << report.LastError();
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        const char* qty[] = {"1.5", "2", "x"};
+        for (int i = 0; i < 3; ++i) {
+            rs.Append();
+            report.FieldByDBName("name")->SetValue("商品" + std::to_string(i + 1));
+            report.FieldByDBName("qty")->SetValue(qty[i]);
+            report.FieldByDBName("ok")->SetValue(i != 1);
+            report.FieldByDBName("amount")->SetValue(3.0 * (i + 1));
+            rs.Post();
+        }
+    };
+    const std::string pdf = dir.file("totals.pdf");
+    report.ExportToPdf(pdf);
+    std::string totalLine;
+    for (const auto& line : test::splitLines(run("pdftotext -layout " + pdf + " -")))
+        if (line.find("合计") != std::string::npos) totalLine = line;
+    std::vector<std::string> printed;
+    std::istringstream words(totalLine);
+    for (std::string w; words >> w;)
+        printed.push_back(w);
+    // Sum of the numeric texts, of the booleans, no average of no rates, the largest amount.
+    EXPECT_EQ(printed, (std::vector<std::string>{"合计", "3.50", "2", "9.00"})) << totalLine;
+
+    E2XLSOption excel;
+    excel.SetFileName(dir.file("totals.xlsx"));
+    report.ExportToXlsx(excel);
+    const std::string sheet = unzip(excel.FileName(), "xl/worksheets/sheet1.xml");
+    std::smatch lastRow;
+    ASSERT_TRUE(std::regex_search(
+        sheet, lastRow, std::regex(R"re(<row r="(\d+)"[^>]*>((?:(?!<row ).)*)</row></sheetData>)re")))
+        << sheet;
+    const std::string row = lastRow[2], r = lastRow[1];
+    auto value = [&](const char* column) {
+        std::smatch m;
+        if (std::regex_search(row, m,
+                              std::regex(std::string("<c r=\"") + column + r +
+                                         R"re("[^>]*>(?:<f>[^<]*</f>)?<v>([^<]*)</v>)re")))
+            return std::string(m[1]);
+        return std::string("blank");
+    };
+    EXPECT_EQ(value("B"), "3.5") << row;
+    EXPECT_EQ(value("C"), "2") << row;
+    EXPECT_EQ(value("D"), "blank") << row;
+    EXPECT_EQ(value("E"), "9") << row;
+    EXPECT_NE(row.find("<f>MAX(E"), std::string::npos) << row; // numbers only: the sheet's own function
+    EXPECT_EQ(row.find("<f>SUM(B"), std::string::npos) << row; // text the sheet would not add: the number
 }
 
 TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
