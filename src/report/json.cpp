@@ -1,5 +1,7 @@
 #include "report/json.h"
 
+#include "platform/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -206,24 +208,6 @@ class Parser {
         return v;
     }
 
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Checks one UTF-8 sequence starting at pos_ and copies it.
     void copyUtf8(std::string& out) {
         auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
@@ -295,7 +279,7 @@ class Parser {
                 } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     fail("unpaired surrogate in a \\u escape");
                 }
-                appendUtf8(out, cp);
+                platform::appendUtf8(out, cp);
                 break;
             }
             default:
