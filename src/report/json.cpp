@@ -1,5 +1,6 @@
 #include "report/json.h"
 
+#include "platform/ascii.h"
 #include "platform/utf8.h"
 
 #include <charconv>
@@ -194,16 +195,9 @@ class Parser {
         if (pos_ + 4 > text_.size()) fail("unexpected end of text in a \\u escape");
         unsigned v = 0;
         for (int i = 0; i < 4; ++i) {
-            char c = text_[pos_++];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= unsigned(c - 'A' + 10);
-            else
-                fail("malformed \\u escape");
+            const int digit = platform::hexDigitValue(text_[pos_++]);
+            if (digit < 0) fail("malformed \\u escape");
+            v = (v << 4) | unsigned(digit);
         }
         return v;
     }
@@ -315,10 +309,9 @@ void writeString(std::string& out, const std::string& s) {
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
                 out += "\\u00";
-                out += hex[(c >> 4) & 0xF];
-                out += hex[c & 0xF];
+                out += platform::hexDigit(unsigned(c) >> 4, false);
+                out += platform::hexDigit(unsigned(c), false);
             } else {
                 out += c;
             }

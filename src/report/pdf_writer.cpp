@@ -1,5 +1,6 @@
 #include "report/pdf_writer.h"
 
+#include "platform/ascii.h"
 #include "platform/utf8.h"
 #include "report/qt_measurer.h"
 #include "report/report.h"
@@ -83,10 +84,9 @@ std::string deflate(std::string_view data, int level) {
 }
 
 std::string hex4(std::uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string s(4, '0');
     for (int i = 3; i >= 0; --i, v >>= 4)
-        s[std::size_t(i)] = digits[v & 0xF];
+        s[std::size_t(i)] = platform::hexDigit(v);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "report/template_file.h"
 
 #include "platform/ascii.h"
+#include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/display_format.h"
 
@@ -30,64 +31,6 @@ std::string numberText(double v) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", v);
     return buffer;
-}
-
-// --- base64 for embedded images -----------------------------------------------------------------
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string encodeBase64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (unsigned(static_cast<unsigned char>(bytes[i])) << 16) |
-                     (unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += kBase64[(v >> 18) & 63];
-        out += kBase64[(v >> 12) & 63];
-        out += kBase64[(v >> 6) & 63];
-        out += kBase64[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = unsigned(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) v |= unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        out += kBase64[(v >> 18) & 63];
-        out += kBase64[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<std::string> decodeBase64(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    unsigned buffer = 0;
-    int bits = 0;
-    std::size_t padding = 0;
-    for (char c : text) {
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        if (padding) return std::nullopt; // data after padding
-        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+'             ? 62
-                : c == '/'             ? 63
-                                       : -1;
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | unsigned(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((buffer >> bits) & 0xFF);
-        }
-    }
-    if (padding > 2) return std::nullopt;
-    return out;
 }
 
 // --- reading ------------------------------------------------------------------------------------
@@ -182,11 +125,7 @@ class Reader {
         if (s.size() != 7 || s[0] != '#') failAt(at(key), "must be a colour \"#RRGGBB\"");
         Color c = 0;
         for (std::size_t i = 1; i < 7; ++i) {
-            char ch = s[i];
-            int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                             : -1;
+            const int d = platform::hexDigitValue(s[i]);
             if (d < 0) failAt(at(key), "must be a colour \"#RRGGBB\"");
             c = (c << 4) | Color(d);
         }
@@ -336,7 +275,7 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
     if (r.take("png")) {
         std::string encoded = r.text("png");
         if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at("png"), "the image is larger than 16 MiB");
-        auto bytes = decodeBase64(encoded);
+        auto bytes = platform::base64DecodeStrict(encoded);
         if (!bytes) failAt(r.at("png"), "is not valid base64");
         if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) failAt(r.at("png"), "is not a PNG image");
         c.png = std::move(*bytes);
@@ -563,7 +502,7 @@ Json controlJson(const ControlDef& c) {
     w.enumValue("symbology", c.symbology, Symbology::Code128);
     w.flag("showText", c.showText, true);
     w.enumValue("fit", c.fit, ImageFit::Zoom);
-    if (!c.png.empty()) w.put("png", Json(encodeBase64(c.png)));
+    if (!c.png.empty()) w.put("png", Json(platform::base64Encode(c.png)));
     w.font("font", c.font);
     if (c.color != kBlack) w.color("color", c.color);
     w.color("fill", c.fill);

@@ -1,5 +1,6 @@
 // The small text rules every part shares: ASCII case, hex digits, UTF-8 decoding and encoding.
 #include "platform/ascii.h"
+#include "platform/base64.h"
 #include "platform/utf8.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,22 @@ TEST(TextPrimitives, Utf8EncodeRoundTripsThroughTheDecoder) {
         EXPECT_EQ(d.cp, cp);
         EXPECT_EQ(d.length, text.size());
     }
+}
+
+// The strict decoder (stored files): every length round-trips; anything off the alphabet fails.
+TEST(TextPrimitives, Base64EncodesWithPaddingAndDecodesStrictly) {
+    std::string bytes;
+    for (int n = 0; n < 8; ++n, bytes += static_cast<char>(0xF0 + n))
+        EXPECT_EQ(base64DecodeStrict(base64Encode(bytes)), bytes) << n;
+    EXPECT_EQ(base64Encode("PNG"), "UE5H");
+    EXPECT_EQ(base64Encode("\x89P"), "iVA=");
+    const std::pair<const char*, const char*> bad[] = {{"iVA=x", "data after the padding"},
+                                                       {"iV==A", "data after the padding"},
+                                                       {"i===", "three ="},
+                                                       {"iV A", "a blank"},
+                                                       {"iV-A", "the URL alphabet"}};
+    for (const auto& [text, what] : bad)
+        EXPECT_FALSE(base64DecodeStrict(text)) << what;
 }
 
 } // namespace
