@@ -8,6 +8,7 @@
 #include "core/session.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
+#include "platform/interaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,7 +114,7 @@ bool TModeDesignForm::FormShow() {
 
 bool TModeDesignForm::RunPrintMode() {
     if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
-        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", "错误");
+        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", platform::kErrorTitle);
         exitCode_ = 1;
         return true;
     }
@@ -124,7 +125,7 @@ bool TModeDesignForm::RunPrintMode() {
 
 bool TModeDesignForm::RunDesignMode() {
     setFixedSize(579, 399);
-    MsgError("The template list is not available in this build yet.", "错误");
+    MsgError("The template list is not available in this build yet.", platform::kErrorTitle);
     exitCode_ = 1;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/convert.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
+#include "platform/interaction.h"
 
 #include <atomic>
 #include <cmath>
@@ -28,7 +29,7 @@ using platform::Field;
 
 namespace {
 
-constexpr const char* kErrorTitle = "错误";
+using platform::kErrorTitle;
 
 // Stops a dataset's attached views from following each change; they catch up once at the end.
 class ControlsDisabled {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 namespace vx::report {
@@ -641,7 +640,8 @@ class LayoutJob::Paginator {
   public:
     Paginator(std::shared_ptr<DocumentState> state, const LayoutOptions& options) : s_(std::move(state)) {
         setUpPage(options.pageOverride ? *options.pageOverride : s_->data->def->page);
-        s_->printDate = options.printDate ? platform::civilFromDateTime(*options.printDate) : localNow();
+        s_->printDate =
+            options.printDate ? platform::civilFromDateTime(*options.printDate) : platform::localNow();
         buildBody(s_->data.get(), -1, s_->contentLeft, s_->contentRight - s_->contentLeft, Font{});
         stack_.push_back(Frame{0, 0, Phase::Start, 0});
     }
@@ -670,14 +670,6 @@ class LayoutJob::Paginator {
         Phase phase;
         int row;
     };
-
-    static platform::CivilTime localNow() {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return platform::CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                   local.tm_hour,        local.tm_min,     local.tm_sec};
-    }
 
     void setUpPage(const PageSetup& page) {
         const ReportDefinition& def = *s_->data->def;

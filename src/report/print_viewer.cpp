@@ -590,7 +590,8 @@ void PrintViewer::printWithDialog() {
     try {
         printDocument(*document_, printer);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -603,7 +604,8 @@ void PrintViewer::quickPrint() {
         configurePrinter(printer, *document_);
         printDocument(*document_, printer);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -659,7 +661,8 @@ void PrintViewer::exportPdf() {
     try {
         writePdf(*document_, *file);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -670,7 +673,8 @@ void PrintViewer::exportPng() {
     try {
         writePngs(*document_, *file, 150);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -736,7 +740,8 @@ void PreviewDialog::exportExcel() {
             writeXlsx(*doc, options);
         }
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
     viewer_->SetBusy(false);
 }
