@@ -100,8 +100,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 bool rewriteWithCap(const std::string& path, const std::string& entry, size_t& linesAfter) {
     std::string existing = platform::readWholeFile(path).value_or(std::string{});
     std::vector<std::string> lines = splitLines(existing);
-    for (auto& line : splitLines(entry))
-        lines.push_back(std::move(line));
+    for (auto& line : splitLines(entry)) lines.push_back(std::move(line));
     size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLineCap : 0;
     std::string out;
     out.reserve(existing.size() + entry.size());
@@ -115,15 +114,12 @@ bool rewriteWithCap(const std::string& path, const std::string& entry, size_t& l
 
 } // namespace
 
-std::string FormatLogEntry(const std::string& message, const std::string& title,
-                           const std::string& timestamp) {
+std::string FormatLogEntry(const std::string& message, const std::string& title, const std::string& timestamp) {
     if (title.empty()) return timestamp + " " + message;
     return timestamp + "[" + title + "] " + message;
 }
 
-std::string LogFilePath() {
-    return dataPaths().logFile;
-}
+std::string LogFilePath() { return dataPaths().logFile; }
 
 void WriteLog(const std::string& message, const std::string& title) {
     const std::string path = LogFilePath();

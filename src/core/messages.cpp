@@ -18,12 +18,8 @@ int MsgBox(const std::string& message, const std::string& title, unsigned flags)
     return interaction().messageBox(message, title, flags);
 }
 
-bool ErrorBoxShown() {
-    return errorBoxShown();
-}
-int MsgError(const std::string& message, const std::string& title) {
-    return MsgBox(message, title, MbIconError);
-}
+bool ErrorBoxShown() { return errorBoxShown(); }
+int MsgError(const std::string& message, const std::string& title) { return MsgBox(message, title, MbIconError); }
 int MsgYesNoCancel(const std::string& message, const std::string& title) {
     return MsgBox(message, title, MbIconQuestion | MbYesNoCancel);
 }

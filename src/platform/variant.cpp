@@ -20,8 +20,7 @@ CivilTime localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec};
+    return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 CivilTime civilFromDateTime(DateTime value) {
@@ -71,8 +70,8 @@ std::string Variant::toString() const {
         std::string operator()(DateTime v) const {
             CivilTime c = civilFromDateTime(v);
             char buffer[48];
-            std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%02d:%02d", c.year, c.month, c.day, c.hour,
-                          c.minute, c.second);
+            std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
+                          c.second);
             return buffer;
         }
         std::string operator()(const std::string& v) const { return v; }

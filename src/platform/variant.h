@@ -26,12 +26,10 @@ CivilTime civilFromDateTime(DateTime value);
 DateTime dateTimeFromCivil(const CivilTime& civil);
 // The wall-clock time now, in the local time zone.
 CivilTime localNow();
-inline DateTime toDateTime(Date d) {
-    return DateTime{static_cast<std::int64_t>(d.days) * 86400};
-}
+inline DateTime toDateTime(Date d) { return DateTime{static_cast<std::int64_t>(d.days) * 86400}; }
 
 class Variant {
-  public:
+public:
     using Storage = std::variant<std::monostate, std::int32_t, double, bool, Date, DateTime, std::string>;
 
     Variant() = default;
@@ -56,7 +54,7 @@ class Variant {
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
-  private:
+private:
     Storage value_;
 };
 
