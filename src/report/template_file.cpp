@@ -258,20 +258,20 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     ControlDef c;
     if (!r.take("type")) failAt(r.at("type"), "missing");
-    c.type = r.enumValue("type", ControlType::Text);
+    c.type = r.enumValue("type", c.type);
     c.name = r.text("name");
-    c.left = r.length("left", 0);
-    c.top = r.length("top", 0);
-    c.width = r.length("width", 0);
-    c.height = r.length("height", 0);
+    c.left = r.length("left", c.left);
+    c.top = r.length("top", c.top);
+    c.width = r.length("width", c.width);
+    c.height = r.length("height", c.height);
     c.text = r.text("text");
     c.field = r.text("field");
     c.parameter = r.text("parameter");
     c.format = r.text("format");
-    c.aggregate = r.enumValue("aggregate", Aggregate::None);
-    c.symbology = r.enumValue("symbology", Symbology::Code128);
-    c.showText = r.flag("showText", true);
-    c.fit = r.enumValue("fit", ImageFit::Zoom);
+    c.aggregate = r.enumValue("aggregate", c.aggregate);
+    c.symbology = r.enumValue("symbology", c.symbology);
+    c.showText = r.flag("showText", c.showText);
+    c.fit = r.enumValue("fit", c.fit);
     if (r.take("png")) {
         std::string encoded = r.text("png");
         if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at("png"), "the image is larger than 16 MiB");
@@ -283,12 +283,12 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
     c.font = optionalFont(r, "font");
     c.color = r.color("color").value_or(kBlack);
     c.fill = r.color("fill");
-    c.align = r.enumValue("align", HAlign::Left);
-    c.valign = r.enumValue("valign", VAlign::Middle);
-    c.wordWrap = r.flag("wordWrap", false);
+    c.align = r.enumValue("align", c.align);
+    c.valign = r.enumValue("valign", c.valign);
+    c.wordWrap = r.flag("wordWrap", c.wordWrap);
     c.border = readBorder(r);
-    c.lineWidth = r.number("lineWidth", 0.2, 0, kMaxLineWidth, "mm");
-    c.lineStyle = r.enumValue("lineStyle", LineStyle::Solid);
+    c.lineWidth = r.number("lineWidth", c.lineWidth, 0, kMaxLineWidth, "mm");
+    c.lineStyle = r.enumValue("lineStyle", c.lineStyle);
     if (const Json* sub = r.take("report")) {
         if (c.type != ControlType::SubReport)
             failAt(r.at("report"), "only a SubReport control holds a report");
@@ -306,9 +306,9 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
 Section readSection(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     Section s;
-    s.height = r.length("height", 0);
-    s.visible = r.flag("visible", true);
-    s.onFirstPage = r.flag("onFirstPage", true);
+    s.height = r.length("height", s.height);
+    s.visible = r.flag("visible", s.visible);
+    s.onFirstPage = r.flag("onFirstPage", s.onFirstPage);
     s.font = optionalFont(r, "font");
     if (const auto* controls = r.array("controls")) {
         for (std::size_t i = 0; i < controls->size(); ++i)
@@ -325,7 +325,7 @@ FieldDef readField(const Json& json, const std::string& where) {
     f.name = r.text("name");
     if (f.name.empty()) failAt(r.at("name"), "a field needs a name");
     f.dbField = r.text("dbField");
-    f.type = r.enumValue("type", DataType::Text);
+    f.type = r.enumValue("type", f.type);
     f.format = r.text("format");
     f.extra = r.rest();
     return f;
@@ -335,12 +335,12 @@ Column readColumn(const Json& json, const std::string& where) {
     Reader r(json, where);
     Column c;
     c.name = r.text("name");
-    c.width = r.length("width", 20);
+    c.width = r.length("width", c.width);
     if (const Json* t = r.take("title")) {
         Reader tr(*t, r.at("title"));
         c.title.text = tr.text("text");
-        c.title.align = tr.enumValue("align", HAlign::Center);
-        c.title.wordWrap = tr.flag("wordWrap", true);
+        c.title.align = tr.enumValue("align", c.title.align);
+        c.title.wordWrap = tr.flag("wordWrap", c.title.wordWrap);
         c.title.font = optionalFont(tr, "font");
         c.title.extra = tr.rest();
     }
@@ -348,16 +348,17 @@ Column readColumn(const Json& json, const std::string& where) {
         Reader cr(*t, r.at("content"));
         c.content.field = cr.text("field");
         if (cr.take("align")) c.content.align = cr.enumValue("align", HAlign::Left);
-        c.content.valign = cr.enumValue("valign", VAlign::Middle);
+        c.content.valign = cr.enumValue("valign", c.content.valign);
         c.content.format = cr.text("format");
-        c.content.wordWrap = cr.flag("wordWrap", true);
-        c.content.canGrow = cr.flag("canGrow", true);
+        c.content.wordWrap = cr.flag("wordWrap", c.content.wordWrap);
+        c.content.canGrow = cr.flag("canGrow", c.content.canGrow);
         c.content.font = optionalFont(cr, "font");
         c.content.extra = cr.rest();
     }
     if (const Json* t = r.take("total")) {
         Reader tr(*t, r.at("total"));
-        c.total.aggregate = tr.enumValue("aggregate", Aggregate::Sum);
+        c.total.aggregate =
+            tr.enumValue("aggregate", Aggregate::Sum); // a "total" object totals: Sum unless it says
         c.total.format = tr.text("format");
         c.total.extra = tr.rest();
     }
@@ -367,21 +368,21 @@ Column readColumn(const Json& json, const std::string& where) {
 
 DetailGridDef readGrid(const Json& json, const std::string& where) {
     Reader r(json, where);
-    DetailGridDef g;
-    g.left = r.length("left", 0);
-    g.titleHeight = r.length("titleHeight", 8);
-    g.rowHeight = r.length("rowHeight", 6, 0.5);
-    g.padding = r.length("padding", 1, 0, 50);
-    g.lineWidth = r.number("lineWidth", 0.2, 0, kMaxLineWidth, "mm");
-    g.outerLineWidth = r.number("outerLineWidth", 0.4, 0, kMaxLineWidth, "mm");
+    DetailGridDef g; // what a key left out means: the model's defaults, as the writer leaves them out
+    g.left = r.length("left", g.left);
+    g.titleHeight = r.length("titleHeight", g.titleHeight);
+    g.rowHeight = r.length("rowHeight", g.rowHeight, 0.5);
+    g.padding = r.length("padding", g.padding, 0, 50);
+    g.lineWidth = r.number("lineWidth", g.lineWidth, 0, kMaxLineWidth, "mm");
+    g.outerLineWidth = r.number("outerLineWidth", g.outerLineWidth, 0, kMaxLineWidth, "mm");
     g.titleFill = r.color("titleFill");
     g.font = optionalFont(r, "font");
     g.titleFont = optionalFont(r, "titleFont");
-    g.repeatTitles = r.flag("repeatTitles", true);
-    g.pageTotals = r.flag("pageTotals", false);
-    g.reportTotals = r.flag("reportTotals", false);
-    g.carryForward = r.flag("carryForward", false);
-    g.fillEmptyRows = r.flag("fillEmptyRows", false);
+    g.repeatTitles = r.flag("repeatTitles", g.repeatTitles);
+    g.pageTotals = r.flag("pageTotals", g.pageTotals);
+    g.reportTotals = r.flag("reportTotals", g.reportTotals);
+    g.carryForward = r.flag("carryForward", g.carryForward);
+    g.fillEmptyRows = r.flag("fillEmptyRows", g.fillEmptyRows);
     g.pageTotalText = r.text("pageTotalText", g.pageTotalText);
     g.reportTotalText = r.text("reportTotalText", g.reportTotalText);
     g.carriedForwardText = r.text("carriedForwardText", g.carriedForwardText);
@@ -407,21 +408,21 @@ DetailGridDef readGrid(const Json& json, const std::string& where) {
 PageSetup readPage(const Json& json, const std::string& where) {
     Reader r(json, where);
     PageSetup p;
-    p.paper = r.enumValue("paper", PaperSize::A4);
+    p.paper = r.enumValue("paper", p.paper);
     if (p.paper == PaperSize::Custom) {
-        p.width = r.length("width", 210, 10);
-        p.height = r.length("height", 297, 10);
+        p.width = r.length("width", p.width, 10);
+        p.height = r.length("height", p.height, 10);
     }
-    p.orientation = r.enumValue("orientation", Orientation::Portrait);
+    p.orientation = r.enumValue("orientation", p.orientation);
     if (const Json* m = r.take("margins")) {
         Reader mr(*m, r.at("margins"));
-        p.margins.left = mr.length("left", 10, 0, 1000);
-        p.margins.top = mr.length("top", 10, 0, 1000);
-        p.margins.right = mr.length("right", 10, 0, 1000);
-        p.margins.bottom = mr.length("bottom", 10, 0, 1000);
+        p.margins.left = mr.length("left", p.margins.left, 0, 1000);
+        p.margins.top = mr.length("top", p.margins.top, 0, 1000);
+        p.margins.right = mr.length("right", p.margins.right, 0, 1000);
+        p.margins.bottom = mr.length("bottom", p.margins.bottom, 0, 1000);
         p.margins.extra = mr.rest();
     }
-    p.continuous = r.flag("continuous", false);
+    p.continuous = r.flag("continuous", p.continuous);
     p.extra = r.rest();
     auto [w, h] = paperSizeMm(p);
     if (p.margins.left + p.margins.right >= w - 5 ||
@@ -642,7 +643,7 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
             ParameterDef p;
             p.name = pr.text("name");
             if (p.name.empty()) failAt(pr.at("name"), "a parameter needs a name");
-            p.type = pr.enumValue("type", DataType::Text);
+            p.type = pr.enumValue("type", p.type);
             if (const Json* v = pr.take("value")) p.value = readValue(*v, p.type, pr.at("value"));
             p.extra = pr.rest();
             def.parameters.push_back(std::move(p));
