@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     try {
         form = std::make_unique<app::TModeDesignForm>(cl);
     } catch (const std::exception& e) {
-        MsgError(e.what(), "错误");
+        MsgError(e.what(), platform::kErrorTitle);
         return 1;
     }
 

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/mode_titles.h"
 #include "core/session.h"
+#include "platform/interaction.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
 
@@ -100,7 +101,8 @@ bool TModeDesignForm::FormShow() {
 
 bool TModeDesignForm::RunPrintMode() {
     if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
-        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.", "错误");
+        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.",
+                 platform::kErrorTitle);
         exitCode_ = kExitErrorShown;
         return true;
     }
@@ -140,7 +142,7 @@ void TModeDesignForm::showPrintProgress() {
 
 bool TModeDesignForm::RunDesignMode() {
     setFixedSize(579, 399);
-    MsgError("The template list is not available in this build yet.", "错误");
+    MsgError("The template list is not available in this build yet.", platform::kErrorTitle);
     exitCode_ = 1;
     return true;
 }

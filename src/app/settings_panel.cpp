@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/messages.h"
+#include "platform/interaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,7 +145,8 @@ void SettingsPanel::showChecks() {
 void SettingsPanel::openDataFolder() {
     const std::string folder = dataPaths().base;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(folder))))
-        MsgError("Cannot open the data folder " + folder + ": no file manager is set up.", "错误");
+        MsgError("Cannot open the data folder " + folder + ": no file manager is set up.",
+                 platform::kErrorTitle);
 }
 
 } // namespace vx::app

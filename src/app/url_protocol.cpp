@@ -5,6 +5,7 @@
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "platform/interaction.h"
 #include "platform/url_scheme.h"
 
 namespace vx::app {
@@ -16,7 +17,7 @@ bool RegisterUrlProtocol(const std::string& launchUrl) {
     std::string failed = platform::registerUrlScheme(registration, platform::userUrlSchemeFolders());
     if (!failed.empty()) {
         WriteLog("cannot write " + failed, "注册");
-        MsgError("Failed to register the printing tool: cannot write " + failed, "错误");
+        MsgError("Failed to register the printing tool: cannot write " + failed, platform::kErrorTitle);
         return true;
     }
     MsgInfo("Printing tool registered successfully!", "提示");

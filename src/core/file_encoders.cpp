@@ -1,15 +1,16 @@
 #include "core/file_encoders.h"
 
+#include "platform/ascii.h"
+
 namespace vx {
 
 std::string StreamToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.resize(bytes.size() * 2);
     char* o = out.data();
     for (unsigned char b : bytes) {
-        *o++ = kDigits[b >> 4];
-        *o++ = kDigits[b & 0x0F];
+        *o++ = platform::hexDigit(b >> 4);
+        *o++ = platform::hexDigit(b);
     }
     return out;
 }

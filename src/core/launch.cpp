@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/mode_titles.h"
 #include "core/session.h"
+#include "platform/interaction.h"
 
 #include <filesystem>
 
@@ -25,7 +26,7 @@ void ParseLaunchUrl(const std::string& launchUrl) {
     if (!std::filesystem::is_directory(tempDir, ec)) {
         std::filesystem::create_directories(tempDir, ec);
         if (!std::filesystem::is_directory(tempDir, ec))
-            MsgError("Failed to create directory [" + tempDir + "]！", "错误");
+            MsgError("Failed to create directory [" + tempDir + "]！", platform::kErrorTitle);
     }
 
     WriteLog(LaunchParameterLog(), "打印参数");

@@ -2,12 +2,14 @@
 
 #include "core/data_folder.h"
 #include "platform/text_file.h"
+#include "platform/variant.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,11 +21,10 @@ namespace vx {
 namespace {
 
 std::string currentTimestamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const platform::CivilTime t = platform::localNow();
     char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
     return buffer;
 }
 
@@ -170,7 +171,8 @@ std::optional<FileState> rewriteWithCap(const std::string& path, const std::stri
                                         size_t& linesAfter) {
     std::string existing = platform::readWholeFile(path).value_or(std::string{});
     std::vector<std::string> lines = splitLines(existing);
-    for (auto& line : splitLines(entry)) lines.push_back(std::move(line));
+    for (auto& line : splitLines(entry))
+        lines.push_back(std::move(line));
     size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLineCap : 0;
     std::string out;
     out.reserve(existing.size() + entry.size());
@@ -195,12 +197,15 @@ std::optional<FileState> rewriteWithCap(const std::string& path, const std::stri
 
 } // namespace
 
-std::string FormatLogEntry(const std::string& message, const std::string& title, const std::string& timestamp) {
+std::string FormatLogEntry(const std::string& message, const std::string& title,
+                           const std::string& timestamp) {
     if (title.empty()) return timestamp + " " + message;
     return timestamp + "[" + title + "] " + message;
 }
 
-std::string LogFilePath() { return dataPaths().logFile; }
+std::string LogFilePath() {
+    return dataPaths().logFile;
+}
 
 void WriteLog(const std::string& message, const std::string& title) {
     const std::string path = LogFilePath();

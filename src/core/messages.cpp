@@ -14,12 +14,16 @@ bool& errorBoxShown() {
 } // namespace
 
 int MsgBox(const std::string& message, const std::string& title, unsigned flags) {
-    if (title == "错误") errorBoxShown() = true;
+    if ((flags & kIconMask) == MbIconError) errorBoxShown() = true;
     return interaction().messageBox(message, title, flags);
 }
 
-bool ErrorBoxShown() { return errorBoxShown(); }
-int MsgError(const std::string& message, const std::string& title) { return MsgBox(message, title, MbIconError); }
+bool ErrorBoxShown() {
+    return errorBoxShown();
+}
+int MsgError(const std::string& message, const std::string& title) {
+    return MsgBox(message, title, MbIconError);
+}
 int MsgYesNoCancel(const std::string& message, const std::string& title) {
     return MsgBox(message, title, MbIconQuestion | MbYesNoCancel);
 }

@@ -10,7 +10,8 @@ int MsgYesNoCancel(const std::string& message, const std::string& title);
 int MsgYesNo(const std::string& message, const std::string& title);
 int MsgInfo(const std::string& message, const std::string& title);
 
-// Whether an error box (title "错误") has been shown in this process: the batch exit status.
+// Whether an error box (MbIconError, as MsgError shows) has been shown in this process: the batch
+// exit status.
 bool ErrorBoxShown();
 
 } // namespace vx

@@ -7,10 +7,11 @@
 #include "core/session.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
+#include "platform/interaction.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -62,7 +63,8 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
         // Room for the whole body at once: a large reply appended by doubling is copied again at
         // each step. A compressed body is bigger once decoded, hence twice its length.
         curl_off_t length = -1;
-        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+        if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length > 0)
             sink->memory->reserve(std::min<std::size_t>(sink->limit, 2 * static_cast<std::size_t>(length)));
     }
     sink->total += n;
@@ -244,7 +246,7 @@ bool TVXHttp::Init(const std::string& host) {
         }
     }
     if (!ok) {
-        MsgError("初始化HTTP失败!", "错误");
+        MsgError("初始化HTTP失败!", platform::kErrorTitle);
         return false;
     }
     client_ = std::move(client);
@@ -324,7 +326,7 @@ std::string TVXHttp::upload(const std::string& url, const std::string& params, c
     if (!client_) return notInitialised(logTitle);
     const std::string path = folder + fileName;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) MsgError("文件不存在,请检查!", "错误");
+    if (!std::filesystem::is_regular_file(path, ec)) MsgError("文件不存在,请检查!", platform::kErrorTitle);
 
     std::string bytes, error;
     std::string body;

@@ -1,6 +1,8 @@
 #include "net/mime64.h"
 
 #include "net/base64_avx2.h"
+#include "platform/ascii.h"
+#include "platform/base64.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +13,7 @@ namespace vx {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+using platform::kBase64Alphabet;
 
 constexpr std::uint8_t kSkip = 64; // CR, LF, tab and blank: line breaks of wrapped Base64
 constexpr std::uint8_t kStop = 65; // "=" ends the data
@@ -22,19 +23,12 @@ constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
     for (auto& v : table)
         v = 63; // everything outside the alphabet counts as 63
     for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+        table[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<std::uint8_t>(i);
     table['\r'] = table['\n'] = table['\t'] = table[' '] = kSkip;
     table['='] = kStop;
     return table;
 }
 constexpr auto kDecode = makeDecodeTable();
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -44,8 +38,8 @@ std::string MimeEncode(std::string_view bytes) {
     char* o = out.data();
     for (unsigned char b : bytes) {
         *o++ = '=';
-        *o++ = kHexDigits[b >> 4];
-        *o++ = kHexDigits[b & 0x0F];
+        *o++ = platform::hexDigit(b >> 4);
+        *o++ = platform::hexDigit(b);
     }
     return out;
 }
@@ -55,8 +49,8 @@ std::string MimeDecode(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '=' && i + 2 < text.size()) {
-            int hi = hexValue(text[i + 1]);
-            int lo = hexValue(text[i + 2]);
+            int hi = platform::hexDigitValue(text[i + 1]);
+            int lo = platform::hexDigitValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
@@ -69,33 +63,7 @@ std::string MimeDecode(std::string_view text) {
 }
 
 std::string Base64Encode2(std::string_view bytes) {
-    std::string out;
-    out.resize((bytes.size() + 2) / 3 * 4);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    char* o = out.data();
-    size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = kAlphabet[(v >> 6) & 63];
-        o[3] = kAlphabet[v & 63];
-        o += 4;
-    }
-    size_t rest = bytes.size() - i;
-    if (rest == 1) {
-        std::uint32_t v = in[i] << 16;
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = o[3] = '=';
-    } else if (rest == 2) {
-        std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
-        o[0] = kAlphabet[v >> 18];
-        o[1] = kAlphabet[(v >> 12) & 63];
-        o[2] = kAlphabet[(v >> 6) & 63];
-        o[3] = '=';
-    }
-    return out;
+    return platform::base64Encode(bytes);
 }
 
 namespace {

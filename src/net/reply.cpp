@@ -8,6 +8,7 @@
 #include "net/mime64.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
+#include "platform/interaction.h"
 
 namespace vx {
 
@@ -15,7 +16,7 @@ bool HttpMessage(const std::string& text) {
     if (text.find("Connection service failed") == std::string::npos &&
         text.find("连接服务失败") == std::string::npos)
         return true;
-    MsgError(platform::escapeControls(text), "错误"); // may be a reply body
+    MsgError(platform::escapeControls(text), platform::kErrorTitle); // may be a reply body
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "net/reply.h"
 #include "net/service_address.h"
 #include "platform/control_escape.h"
+#include "platform/interaction.h"
 
 namespace vx {
 
@@ -24,7 +25,7 @@ ActionReply FetchServerReply(const ActionRequest& request) {
     ActionReply reply;
     // Checked before a client exists: a hostile LaunchUrl reaches neither a name server nor a host.
     if (std::string problem = ServiceAddressProblem(); !problem.empty()) {
-        MsgError(problem, "错误");
+        MsgError(problem, platform::kErrorTitle);
         reply.status = ActionStatus::BadAddress;
         return reply;
     }
@@ -71,7 +72,7 @@ ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& r
         if (envelope.errnum == -1) {
             std::string message = platform::escapeControls(ReplyText(envelope.element, "errmsg"));
             result.status = ActionStatus::Rejected;
-            MsgError(message, "错误");
+            MsgError(message, platform::kErrorTitle);
             return result;
         }
         result.data = envelope.data;

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "net/reply.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,17 +12,6 @@
 namespace vx {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool hasExtension(const std::string& name, std::string_view upperExtension) {
-    if (name.size() < upperExtension.size()) return false;
-    std::string tail = name.substr(name.size() - upperExtension.size());
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::toupper(c); });
-    return tail == upperExtension;
-}
-
-} // namespace
 
 std::string LocalTemplateName(std::string_view filename) {
     size_t cut = filename.find_last_of("\\/:");
@@ -36,7 +26,8 @@ void ClearCachedTemplates(const std::string& folder, const std::string& printId,
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!hasExtension(name, ".GRF") && !hasExtension(name, ".ZIP")) continue;
+        if (!platform::endsWithIgnoreCase(name, ".GRF") && !platform::endsWithIgnoreCase(name, ".ZIP"))
+            continue;
         if (name.find(key) == std::string::npos || it->is_directory(ec)) continue;
         std::error_code removeError;
         if (!fs::remove(it->path(), removeError) && removeError)

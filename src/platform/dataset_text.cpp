@@ -1,5 +1,6 @@
 #include "platform/dataset_text.h"
 
+#include "platform/ascii.h"
 #include "platform/control_escape.h"
 
 #include <charconv>
@@ -184,14 +185,8 @@ std::optional<double> parseFloatText(std::string_view text) {
 
 std::optional<bool> parseBooleanText(std::string_view text) {
     std::string_view s = trimmed(text);
-    auto equalsIgnoreCase = [&](std::string_view word) {
-        if (s.size() != word.size()) return false;
-        for (size_t i = 0; i < s.size(); ++i)
-            if ((s[i] | 0x20) != word[i]) return false;
-        return true;
-    };
-    if (s == "1" || equalsIgnoreCase("true")) return true;
-    if (s == "0" || equalsIgnoreCase("false")) return false;
+    if (s == "1" || equalsIgnoreCase(s, "true")) return true;
+    if (s == "0" || equalsIgnoreCase(s, "false")) return false;
     return std::nullopt;
 }
 

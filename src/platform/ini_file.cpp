@@ -11,17 +11,13 @@ namespace vx::platform {
 namespace {
 std::string trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
     return s.substr(b, e - b);
 }
 } // namespace
-
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 IniFile IniFile::parse(const std::string& text) {
     IniFile ini;
@@ -86,7 +82,8 @@ void IniFile::setValue(const std::string& section, const std::string& key, const
         lines_.insert(last + 1, std::move(entry));
         return;
     }
-    if (!lines_.empty() && !trim(lines_.back().raw).empty()) lines_.push_back({"", lines_.back().section, {}, {}});
+    if (!lines_.empty() && !trim(lines_.back().raw).empty())
+        lines_.push_back({"", lines_.back().section, {}, {}});
     lines_.push_back({"[" + section + "]", section, {}, {}});
     lines_.push_back(std::move(entry));
 }
@@ -100,6 +97,8 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path) const { return writeWholeFileAtomically(path, text()); }
+bool IniFile::save(const std::string& path) const {
+    return writeWholeFileAtomically(path, text());
+}
 
 } // namespace vx::platform

@@ -1,6 +1,8 @@
 #pragma once
 // A private-profile INI file: sections and keys compared without regard to case, as Windows does.
 // Lines we do not understand (comments, blank lines) are kept through a save.
+#include "platform/ascii.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +10,7 @@
 namespace vx::platform {
 
 class IniFile {
-public:
+  public:
     // Parses INI text; never fails (unparsable lines are kept as they are).
     static IniFile parse(const std::string& text);
     // Loads a file; nullopt when it cannot be read. A missing file is an empty IniFile.
@@ -21,7 +23,7 @@ public:
     // Writes through a temporary file and a rename; false when it cannot be written.
     bool save(const std::string& path) const;
 
-private:
+  private:
     struct Line {
         std::string raw;     // the line as read or written
         std::string section; // section this line belongs to
@@ -30,7 +32,5 @@ private:
     };
     std::vector<Line> lines_;
 };
-
-bool equalsIgnoreCase(const std::string& a, const std::string& b);
 
 } // namespace vx::platform

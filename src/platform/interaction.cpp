@@ -69,7 +69,7 @@ std::optional<std::string> ScriptedInteraction::saveFileName(const std::string& 
 
 bool ScriptedInteraction::errorShown() const {
     for (const auto& box : shown_)
-        if (box.title == "错误") return true;
+        if ((box.flags & kIconMask) == MbIconError) return true;
     return false;
 }
 

@@ -22,6 +22,10 @@ enum MessageFlags : unsigned {
     MbIconWarning = 0x30,
     MbIconInformation = 0x40,
 };
+// The title of the program's error boxes. Whether an error was shown is read from the box's
+// kind (MbIconError), never from this text.
+inline constexpr char kErrorTitle[] = "错误";
+
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 

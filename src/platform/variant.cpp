@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 namespace vx::platform {
 
@@ -13,6 +14,14 @@ std::int32_t daysFromCivil(int y, int m, int d) {
     const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<int>(doe) - 719468;
+}
+
+CivilTime localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 CivilTime civilFromDateTime(DateTime value) {
@@ -62,8 +71,8 @@ std::string Variant::toString() const {
         std::string operator()(DateTime v) const {
             CivilTime c = civilFromDateTime(v);
             char buffer[48];
-            std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute,
-                          c.second);
+            std::snprintf(buffer, sizeof buffer, "%d-%d-%d %d:%02d:%02d", c.year, c.month, c.day, c.hour,
+                          c.minute, c.second);
             return buffer;
         }
         std::string operator()(const std::string& v) const { return v; }

@@ -24,10 +24,14 @@ struct CivilTime {
 std::int32_t daysFromCivil(int year, int month, int day);
 CivilTime civilFromDateTime(DateTime value);
 DateTime dateTimeFromCivil(const CivilTime& civil);
-inline DateTime toDateTime(Date d) { return DateTime{static_cast<std::int64_t>(d.days) * 86400}; }
+// The wall-clock time now, in the local time zone.
+CivilTime localNow();
+inline DateTime toDateTime(Date d) {
+    return DateTime{static_cast<std::int64_t>(d.days) * 86400};
+}
 
 class Variant {
-public:
+  public:
     using Storage = std::variant<std::monostate, std::int32_t, double, bool, Date, DateTime, std::string>;
 
     Variant() = default;
@@ -52,7 +56,7 @@ public:
 
     friend bool operator==(const Variant&, const Variant&) = default;
 
-private:
+  private:
     Storage value_;
 };
 

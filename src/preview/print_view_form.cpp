@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/session.h"
+#include "platform/interaction.h"
 #include "report/print_viewer.h"
 #include "report/report.h"
 
@@ -93,7 +94,7 @@ void TPrintViewForm::exportToExcel() {
             if (excel->ShowOptionDlg()) report_->Export(true);
         }
     } catch (const std::exception& e) {
-        MsgError(std::string("Export failed!\r\n") + e.what(), "错误");
+        MsgError(std::string("Export failed!\r\n") + e.what(), platform::kErrorTitle);
     }
     report_->UnprepareExport();
     viewer_->SetBusy(false);

@@ -1,18 +1,19 @@
 #pragma once
 // The print job's own preview window: the main report in the report kit's print viewer, with the
 // viewer's toolbar and an export to an Excel workbook.
-#include <QDialog>
+#include "report/print_viewer.h"
 
-namespace vx::report {
-class PrintViewer;
-class Report;
-} // namespace vx::report
+#include <QDialog>
 
 namespace vx::preview {
 
-// The viewer's toolbar, by tool-control number (1 stands between groups).
-inline constexpr int kPreviewToolbar[] = {1, 16, 14, 15, 17, 18, 1,  11, 12, 13,
-                                          1, 8,  9,  10, 1,  60, 61, 1,  19};
+// The viewer's toolbar, in order.
+inline constexpr int kPreviewToolbar[] = {
+    report::ToolSeparator,  report::ToolPrint,     report::ToolPageSetup, report::ToolExport,
+    report::ToolQuickPrint, report::ToolPageList,  report::ToolSeparator, report::ToolFitWidth,
+    report::ToolFitPage,    report::ToolZoomBox,   report::ToolSeparator, report::ToolPriorPage,
+    report::ToolPageNumber, report::ToolNextPage,  report::ToolSeparator, report::ToolContinuous,
+    report::ToolExcel,      report::ToolSeparator, report::ToolClose};
 
 class TPrintViewForm : public QDialog {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/dataset_text.h"
+#include "platform/interaction.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
@@ -30,7 +31,7 @@ using platform::Field;
 
 namespace {
 
-constexpr const char* kErrorTitle = "错误";
+using platform::kErrorTitle;
 
 // Stops a dataset's attached views from following each change; they catch up once at the end.
 class ControlsDisabled {

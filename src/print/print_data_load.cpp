@@ -261,10 +261,10 @@ bool LoadPrintData(PrintData& printData) {
     }
     // Shown with the normal cursor back.
     if (refusal) {
-        MsgError(*refusal, "错误");
+        MsgError(*refusal, platform::kErrorTitle);
         return false;
     }
-    if (!failure.empty()) MsgError("Failed to get print data！\r\n" + failure, "错误");
+    if (!failure.empty()) MsgError("Failed to get print data！\r\n" + failure, platform::kErrorTitle);
     WriteLog("获取打印数据    End. ", "数据");
     return failure.empty();
 }

@@ -111,25 +111,7 @@ bool decodePlainHex(std::string_view raw, std::string& out) {
     return true;
 }
 
-// Writes a code point as UTF-8 at `o`; returns the position after it.
-char* putUtf8(char* o, char32_t cp) {
-    if (cp < 0x80) {
-        *o++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *o++ = static_cast<char>(0xC0 | (cp >> 6));
-        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *o++ = static_cast<char>(0xE0 | (cp >> 12));
-        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *o++ = static_cast<char>(0xF0 | (cp >> 18));
-        *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return o;
-}
+using platform::putUtf8;
 
 // "\u" escapes after a plain prefix. Each escape's digits run to the next "\u" or the end and are
 // one hexadecimal number of at most 32 bits, whose low 16 bits are a UTF-16 unit; surrogate pairs

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "net/protocol.h"
+#include "platform/ascii.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
 #include "print/print_data_load.h"
@@ -17,14 +18,6 @@
 namespace vx::print {
 
 namespace {
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i])
-            return false;
-    return true;
-}
 
 // The workbook goes to a temporary file beside `file`, which replaces `file` only once it is
 // complete: a failed write (a full disk) leaves what was there before.
@@ -63,7 +56,7 @@ void PrintJob::LoadPrintTemplate() {
     ActionResult result = RunServerAction(PrintTemplateRequest(), reply_);
     if (result.reported()) return;
     if (!result.ok()) {
-        MsgError("Failed to get the print template!\r\n" + result.failure, "错误");
+        MsgError("Failed to get the print template!\r\n" + result.failure, platform::kErrorTitle);
         return;
     }
     sentNoTemplate_ = !result.data;
@@ -72,7 +65,7 @@ void PrintJob::LoadPrintTemplate() {
         try {
             where = ReadTemplateLocation(result.data);
         } catch (const std::exception& e) {
-            MsgError(std::string("Failed to get the print template!\r\n") + e.what(), "错误");
+            MsgError(std::string("Failed to get the print template!\r\n") + e.what(), platform::kErrorTitle);
             return;
         }
         if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, 0, 0))) return;
@@ -100,7 +93,7 @@ void PrintJob::PrintReport(bool preview) {
         } catch (const PrintCancelled& cancel) {
             endCancelled(cancel.step());
         } catch (const std::exception& e) {
-            MsgError(std::string("Error generating print file!\r\n") + e.what(), "错误");
+            MsgError(std::string("Error generating print file!\r\n") + e.what(), platform::kErrorTitle);
             RequestTerminate();
         }
     }
@@ -110,8 +103,8 @@ void PrintJob::PrintReport(bool preview) {
 void PrintJob::printOrWrite() {
     if (destination_.outputFile) {
         const std::string& file = *destination_.outputFile;
-        const bool pdf = endsWith(file, ".pdf");
-        if (!pdf && !endsWith(file, ".xlsx"))
+        const bool pdf = platform::endsWithIgnoreCase(file, ".pdf");
+        if (!pdf && !platform::endsWithIgnoreCase(file, ".xlsx"))
             throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
         auto doc = layOut();
         beginStep(PrintStep::WriteFile);

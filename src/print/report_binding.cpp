@@ -22,6 +22,8 @@ ReportBinding::ReportBinding(PrintData& data) : data_(data) {
     SubReport3.OnFetchRecord = [this] { OnSubReport3FetchRecord(); };
     SubRptApproved.OnInitialize = [this] { OnSubRptApprovedInitialize(); };
     SubRptApproved.OnFetchRecord = [this] { OnSubRptApprovedFetchRecord(); };
+    // A mistyped template key, or what prints cut off: the print goes on, the log says why.
+    GridppReport.OnWarning = [](const std::string& warning) { WriteLog(warning, "打印"); };
 }
 
 void ReportBinding::clearDataSource(report::Report& report) {

@@ -1,5 +1,8 @@
 #include "report/json.h"
 
+#include "platform/ascii.h"
+#include "platform/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -192,36 +195,11 @@ class Parser {
         if (pos_ + 4 > text_.size()) fail("unexpected end of text in a \\u escape");
         unsigned v = 0;
         for (int i = 0; i < 4; ++i) {
-            char c = text_[pos_++];
-            v <<= 4;
-            if (c >= '0' && c <= '9')
-                v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                v |= unsigned(c - 'A' + 10);
-            else
-                fail("malformed \\u escape");
+            const int digit = platform::hexDigitValue(text_[pos_++]);
+            if (digit < 0) fail("malformed \\u escape");
+            v = (v << 4) | unsigned(digit);
         }
         return v;
-    }
-
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
     }
 
     // Checks one UTF-8 sequence starting at pos_ and copies it.
@@ -295,7 +273,7 @@ class Parser {
                 } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     fail("unpaired surrogate in a \\u escape");
                 }
-                appendUtf8(out, cp);
+                platform::appendUtf8(out, cp);
                 break;
             }
             default:
@@ -331,10 +309,9 @@ void writeString(std::string& out, const std::string& s) {
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
-                static const char hex[] = "0123456789abcdef";
                 out += "\\u00";
-                out += hex[(c >> 4) & 0xF];
-                out += hex[c & 0xF];
+                out += platform::hexDigit(unsigned(c) >> 4, false);
+                out += platform::hexDigit(unsigned(c), false);
             } else {
                 out += c;
             }

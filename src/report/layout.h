@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vx::report {
 
@@ -33,6 +34,9 @@ class Document {
     const std::string& title() const;
     // The metrics the document was laid out with (outputs place glyphs by them).
     std::shared_ptr<const TextMeasurer> measurer() const;
+    // What will print cut off (a grid wider than the printable width, a control off the page),
+    // found when layout starts; the report still prints.
+    const std::vector<std::string>& warnings() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
 

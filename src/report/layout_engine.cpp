@@ -1,13 +1,12 @@
 #include "report/layout.h"
 
+#include "report/aggregates.h"
 #include "report/barcode.h"
 #include "report/display_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <ctime>
-#include <limits>
+#include <cstdio>
 #include <stdexcept>
 
 namespace vx::report {
@@ -32,58 +31,6 @@ namespace {
 
 constexpr Lu kMaxRollLength = 500000; // 5 m: a roll page longer than this starts a new page
 constexpr std::size_t kMaxPages = 200000;
-
-// Running aggregate of one column.
-struct AggState {
-    double sum = 0;
-    long long count = 0;
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
-
-    void add(double v) {
-        sum += v;
-        ++count;
-        min = std::min(min, v);
-        max = std::max(max, v);
-    }
-    void merge(const AggState& o) {
-        sum += o.sum;
-        count += o.count;
-        min = std::min(min, o.min);
-        max = std::max(max, o.max);
-    }
-    std::optional<double> result(Aggregate a) const {
-        switch (a) {
-        case Aggregate::Sum:
-            return sum;
-        case Aggregate::Count:
-            return static_cast<double>(count);
-        case Aggregate::Avg:
-            return count ? std::optional<double>(sum / static_cast<double>(count)) : std::nullopt;
-        case Aggregate::Min:
-            return count ? std::optional<double>(min) : std::nullopt;
-        case Aggregate::Max:
-            return count ? std::optional<double>(max) : std::nullopt;
-        case Aggregate::None:
-            break;
-        }
-        return std::nullopt;
-    }
-};
-using AggRow = std::vector<AggState>; // one a column
-
-std::optional<double> numericValue(const Variant& v) {
-    if (v.is<std::int32_t>()) return v.get<std::int32_t>();
-    if (v.is<double>()) return v.get<double>();
-    if (v.is<bool>()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is<std::string>()) {
-        const std::string& s = v.get<std::string>();
-        double d = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty()) return d;
-    }
-    return std::nullopt;
-}
 
 FontSpec toSpec(const Font& f) {
     FontSpec s;
@@ -177,6 +124,7 @@ class DocumentState {
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
+    std::vector<std::string> warnings; // what prints cut off; it still prints
 
     // Shared by pagination and painting, so heights always agree.
     std::string cellText(const Body& b, std::size_t column, int record) const;
@@ -379,21 +327,10 @@ std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::stri
     const auto& recordset = b.def->detailGrid->recordset;
     int index = findFieldIndex(recordset, field);
     if (index < 0) return {};
-    AggState state;
-    for (int r = 0; r < b.records->rows; ++r) {
-        const Variant& v = b.records->at(r, index);
-        if (agg == Aggregate::Count) {
-            if (!v.isNull()) state.add(0);
-        } else if (auto n = numericValue(v)) {
-            state.add(*n);
-        }
-    }
-    auto result = state.result(agg);
+    auto result = aggregateRecords(*b.records, index, agg, 0, b.records->rows).result(agg);
     if (!result) return {};
-    std::string_view fmt = format.empty() && agg != Aggregate::Count
-                               ? std::string_view(recordset.fields[static_cast<std::size_t>(index)].format)
-                               : format;
-    return formatNumber(*result, fmt);
+    return formatNumber(*result,
+                        totalFormat(format, agg, recordset.fields[static_cast<std::size_t>(index)].format));
 }
 
 void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu w, Lu h,
@@ -410,8 +347,10 @@ void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu 
     Lu barsH = std::max<Lu>(1, h - textH);
     double sx = w / shape->width, sy = barsH / shape->height;
     double ox = x, oy = y;
-    if (c.symbology == Symbology::QR) { // square modules, centred
-        double s = std::min(sx, sy);
+    if (c.symbology == Symbology::QR) { // square modules, centred, the quiet zone inside the box
+        constexpr double kQuietModules = 4;
+        double s =
+            std::min(w / (shape->width + 2 * kQuietModules), barsH / (shape->height + 2 * kQuietModules));
         ox += (w - s * shape->width) / 2;
         oy += (barsH - s * shape->height) / 2;
         sx = sy = s;
@@ -552,8 +491,10 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
     if (p.kind != PlaceKind::GridRow) return;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ContentCell& cell = columns[c].content;
+        // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
         drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.a),
-                 b.cellFont[c], kBlack, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV, false);
+                 b.cellFont[c], kBlack, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV,
+                 !cell.canGrow);
     }
 }
 
@@ -570,13 +511,16 @@ void DocumentState::drawTotalsRow(Page& page, const Body& b, const Placement& p,
         const TotalCell& total = columns[c].total;
         if (total.aggregate == Aggregate::None || c >= aggs.size()) continue;
         auto value = aggs[c].result(total.aggregate);
-        if (!value) continue;
-        std::string_view fmt = !total.format.empty()                 ? std::string_view(total.format)
-                               : total.aggregate == Aggregate::Count ? std::string_view()
-                                                                     : std::string_view(b.columnFormat[c]);
-        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, formatNumber(*value, fmt),
-                 b.cellFont[c], kBlack, b.columnAlign[c] == HAlign::Left ? HAlign::Right : b.columnAlign[c],
-                 VAlign::Middle, false, b.padH, b.padV, false);
+        // The first column totals: the label leads its value in that cell, so the row still says
+        // what it is.
+        const bool labelled = c == 0;
+        if (!value && !labelled) continue;
+        std::string_view fmt = totalFormat(total.format, total.aggregate, b.columnFormat[c]);
+        std::string text = value ? formatNumber(*value, fmt) : std::string();
+        if (labelled) text = text.empty() ? label : label + " " + text;
+        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, text, b.cellFont[c], kBlack,
+                 b.columnAlign[c] == HAlign::Left ? HAlign::Right : b.columnAlign[c], VAlign::Middle, false,
+                 b.padH, b.padV, false);
     }
 }
 
@@ -606,16 +550,9 @@ void DocumentState::drawGridRun(Page& page, const std::vector<Placement>& items,
             break;
         case PlaceKind::GridPageTotal: {
             AggRow aggs(b.grid->columns.size());
-            for (int r = p.a; r < p.b; ++r)
-                for (std::size_t c = 0; c < aggs.size(); ++c) {
-                    if (b.grid->columns[c].total.aggregate == Aggregate::None) continue;
-                    const Variant& v = b.records->at(r, b.columnField[c]);
-                    if (b.grid->columns[c].total.aggregate == Aggregate::Count) {
-                        if (!v.isNull()) aggs[c].add(0);
-                    } else if (auto n = numericValue(v)) {
-                        aggs[c].add(*n);
-                    }
-                }
+            for (std::size_t c = 0; c < aggs.size(); ++c)
+                if (const Aggregate agg = b.grid->columns[c].total.aggregate; agg != Aggregate::None)
+                    aggs[c] = aggregateRecords(*b.records, b.columnField[c], agg, p.a, p.b);
             drawTotalsRow(page, b, p, b.grid->pageTotalText, aggs);
             break;
         }
@@ -703,7 +640,8 @@ class LayoutJob::Paginator {
   public:
     Paginator(std::shared_ptr<DocumentState> state, const LayoutOptions& options) : s_(std::move(state)) {
         setUpPage(options.pageOverride ? *options.pageOverride : s_->data->def->page);
-        s_->printDate = options.printDate ? platform::civilFromDateTime(*options.printDate) : localNow();
+        s_->printDate =
+            options.printDate ? platform::civilFromDateTime(*options.printDate) : platform::localNow();
         buildBody(s_->data.get(), -1, s_->contentLeft, s_->contentRight - s_->contentLeft, Font{});
         stack_.push_back(Frame{0, 0, Phase::Start, 0});
     }
@@ -733,14 +671,6 @@ class LayoutJob::Paginator {
         int row;
     };
 
-    static platform::CivilTime localNow() {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        return platform::CivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                   local.tm_hour,        local.tm_min,     local.tm_sec};
-    }
-
     void setUpPage(const PageSetup& page) {
         const ReportDefinition& def = *s_->data->def;
         auto [w, h] = paperSizeMm(page);
@@ -761,13 +691,34 @@ class LayoutJob::Paginator {
             s_->pageFooter = &*def.pageFooter;
             s_->pageFooterFont = def.pageFooter->font.over(base);
         }
+        if (s_->pageHeader) checkControls(*s_->pageHeader, "page header", s_->contentLeft);
+        if (s_->pageFooter) checkControls(*s_->pageFooter, "page footer", s_->contentLeft);
         footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
         limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
     }
 
+    static std::string mmText(Lu v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f mm", toMm(v));
+        return buffer;
+    }
+
+    // A control that reaches off the paper is printed cut off; the template's author hears of it.
+    void checkControls(const Section& section, std::string_view sectionName, Lu originX) {
+        for (const auto& c : section.controls) {
+            const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
+            if (left >= 0 && right <= s_->pageWidth) continue;
+            s_->warnings.push_back("control \"" + c.name + "\" of the " + std::string(sectionName) +
+                                   " lies outside the page (" + mmText(left) + " to " + mmText(right) +
+                                   " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off");
+        }
+    }
+
     // Splits a section into static regions and the sub-reports between them.
-    void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer) {
+    void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer,
+                    std::string_view sectionName) {
         if (!section.visible) return;
+        checkControls(section, sectionName, s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
         std::vector<const ControlDef*> subs;
         for (const auto& c : section.controls)
             if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
@@ -843,14 +794,14 @@ class LayoutJob::Paginator {
         }
         const ReportDefinition& def = *data->def;
         const Font base = s_->bodies[static_cast<std::size_t>(index)].baseFont;
-        if (def.reportHeader) addSection(index, *def.reportHeader, base, false);
+        if (def.reportHeader) addSection(index, *def.reportHeader, base, false, "report header");
         if (def.detailGrid) {
             setUpGrid(s_->bodies[static_cast<std::size_t>(index)]);
             FlowItem grid;
             grid.kind = FlowKind::Grid;
             s_->bodies[static_cast<std::size_t>(index)].items.push_back(std::move(grid));
         }
-        if (def.reportFooter) addSection(index, *def.reportFooter, base, true);
+        if (def.reportFooter) addSection(index, *def.reportFooter, base, true, "report footer");
         return index;
     }
 
@@ -864,7 +815,7 @@ class LayoutJob::Paginator {
         titleBase = g.titleFont.over(titleBase);
         Lu x = b.x + toLu(g.left);
         b.colX.push_back(x);
-        b.labelSpanEnd = static_cast<int>(g.columns.size());
+        b.labelSpanEnd = static_cast<int>(totalLabelEnd(g));
         for (std::size_t c = 0; c < g.columns.size(); ++c) {
             const Column& col = g.columns[c];
             x += toLu(col.width);
@@ -879,10 +830,11 @@ class LayoutJob::Paginator {
             b.columnAlign.push_back(col.content.align.value_or(numeric ? HAlign::Right : HAlign::Left));
             b.cellFont.push_back(toSpec(col.content.font.over(gridFont)));
             b.titleFont.push_back(toSpec(col.title.font.over(titleBase)));
-            if (col.total.aggregate != Aggregate::None &&
-                b.labelSpanEnd == static_cast<int>(g.columns.size()))
-                b.labelSpanEnd = static_cast<int>(c);
         }
+        if (b.colX.back() > s_->contentRight)
+            s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
+                                   " wide and reaches " + mmText(b.colX.back() - s_->contentRight) +
+                                   " past the printable width: it prints cut off");
         b.rowHeight = toLu(g.rowHeight);
         b.padH = toLu(g.padding);
         b.padV = toLu(g.padding / 2);
@@ -957,13 +909,7 @@ class LayoutJob::Paginator {
         const auto& columns = b.grid->columns;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             Aggregate agg = columns[c].total.aggregate;
-            if (agg == Aggregate::None) continue;
-            const Variant& v = b.records->at(record, b.columnField[c]);
-            if (agg == Aggregate::Count) {
-                if (!v.isNull()) pageAgg_[c].add(0);
-            } else if (auto n = numericValue(v)) {
-                pageAgg_[c].add(*n);
-            }
+            if (agg != Aggregate::None) pageAgg_[c].take(b.records->at(record, b.columnField[c]), agg);
         }
     }
 
@@ -997,10 +943,11 @@ class LayoutJob::Paginator {
         startPage();
         pageFirstRow_ = nextRow;
         rowsOnPage_ = 0;
+        // The titles first, then what was brought forward as the first body row.
+        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
         if (hasCarry(b) && nextRow > 0)
             place(PlaceKind::GridBrought, gridBody_, totalRowHeight(b),
                   static_cast<int>(s_->snapshots.size() - 1));
-        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
     }
 
     void placeRow(int bodyIndex, int record) {
@@ -1178,6 +1125,9 @@ const std::string& Document::title() const {
 }
 std::shared_ptr<const TextMeasurer> Document::measurer() const {
     return state_->measurer;
+}
+const std::vector<std::string>& Document::warnings() const {
+    return state_->warnings;
 }
 std::string Document::controlText(const ControlDef& control, int record) const {
     return state_->exportText(control, record);

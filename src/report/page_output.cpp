@@ -33,13 +33,6 @@ namespace {
 
 constexpr int kPdfResolution = 1200;
 
-QPageLayout pageLayout(Lu width, Lu height, QPageSize::SizeMatchPolicy match) {
-    const bool landscape = width > height;
-    QSizeF portrait(toMm(landscape ? height : width), toMm(landscape ? width : height));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), match),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
-
 // Pages painted by Qt's PDF engine into any device, one at a time.
 class QtPdfPages {
   public:
@@ -53,7 +46,7 @@ class QtPdfPages {
     }
 
     void addPage(const Page& page) {
-        const QPageLayout layout = pageLayout(page.width, page.height, QPageSize::ExactMatch);
+        const QPageLayout layout = pageLayoutFor(toMm(page.width), toMm(page.height), QPageSize::ExactMatch);
         if (!painter_.isActive()) {
             writer_.setPageLayout(layout);
             if (!painter_.begin(&writer_)) throw ReportError("the PDF output could not be started");
@@ -166,10 +159,7 @@ class SpoolDevice : public QIODevice {
 
 std::string mediaName(const Document& doc) {
     if (doc.pageCount() == 0) return "A4";
-    return pageLayout(doc.pageWidth(0), doc.pageHeight(0), QPageSize::FuzzyMatch)
-        .pageSize()
-        .key()
-        .toStdString();
+    return pageLayoutFor(doc, 0, QPageSize::FuzzyMatch).pageSize().key().toStdString();
 }
 
 class SpoolerOutput : public PageOutput {

@@ -1,5 +1,7 @@
 #include "report/pdf_writer.h"
 
+#include "platform/ascii.h"
+#include "platform/utf8.h"
 #include "report/qt_measurer.h"
 #include "report/report.h"
 
@@ -160,10 +162,9 @@ class BackgroundDeflate {
 };
 
 std::string hex4(std::uint32_t v) {
-    static const char digits[] = "0123456789ABCDEF";
     std::string s(4, '0');
     for (int i = 3; i >= 0; --i, v >>= 4)
-        s[std::size_t(i)] = digits[v & 0xF];
+        s[std::size_t(i)] = platform::hexDigit(v);
     return s;
 }
 
@@ -661,22 +662,9 @@ class PdfWriter::Impl {
         };
         double segmentX = x;
         while (i < s.size()) {
-            // Decode one UTF-8 character (invalid bytes as U+FFFD, as layout measured them).
-            unsigned char b = static_cast<unsigned char>(s[i]);
-            std::size_t len = b < 0x80           ? 1
-                              : (b >> 5) == 0x6  ? 2
-                              : (b >> 4) == 0xE  ? 3
-                              : (b >> 3) == 0x1E ? 4
-                                                 : 0;
-            char32_t cp = 0xFFFD;
-            if (len && i + len <= s.size()) {
-                cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-                for (std::size_t k = 1; k < len; ++k)
-                    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-            } else {
-                len = 1;
-            }
-            i += len;
+            // The decoder layout measured with: malformed bytes advance alike.
+            const auto [cp, length] = platform::decodeUtf8At(s, i);
+            i += length;
             Resource* r = chain.resources.front();
             std::uint32_t gid = glyphIn(*r, cp);
             for (std::size_t k = 1; gid == 0 && k < chain.resources.size(); ++k) {

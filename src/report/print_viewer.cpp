@@ -410,57 +410,13 @@ void PrintViewer::addTool(int type) {
         connect(a, &QAction::triggered, this, [this, type] { triggerTool(type); });
         return a;
     };
+    if (const ToolDef* tool = toolDef(type)) {
+        button(tool->caption, tool->icon);
+        return;
+    }
     switch (type) {
     case ToolSeparator:
         toolbar_->addSeparator();
-        break;
-    case ToolFirstPage:
-        button(QStringLiteral("首页"), QStyle::SP_MediaSkipBackward);
-        break;
-    case ToolLastPage:
-        button(QStringLiteral("末页"), QStyle::SP_MediaSkipForward);
-        break;
-    case ToolZoomIn:
-        button(QStringLiteral("放大"), QStyle::SP_ArrowUp);
-        break;
-    case ToolZoomOut:
-        button(QStringLiteral("缩小"), QStyle::SP_ArrowDown);
-        break;
-    case ToolRefresh:
-        button(QStringLiteral("刷新"), QStyle::SP_BrowserReload);
-        break;
-    case ToolPriorPage:
-        button(QStringLiteral("上页"), QStyle::SP_ArrowBack);
-        break;
-    case ToolNextPage:
-        button(QStringLiteral("下页"), QStyle::SP_ArrowForward);
-        break;
-    case ToolFitWidth:
-        button(QStringLiteral("适合宽度"), QStyle::SP_ToolBarHorizontalExtensionButton);
-        break;
-    case ToolFitPage:
-        button(QStringLiteral("整页"), QStyle::SP_TitleBarMaxButton);
-        break;
-    case ToolPageSetup:
-        button(QStringLiteral("页面设置"), QStyle::SP_FileDialogDetailedView);
-        break;
-    case ToolPrint:
-        button(QStringLiteral("打印"), QStyle::SP_DialogSaveButton);
-        break;
-    case ToolQuickPrint:
-        button(QStringLiteral("直接打印"), QStyle::SP_DialogApplyButton);
-        break;
-    case ToolPageList:
-        button(QStringLiteral("页列表"), QStyle::SP_FileDialogListView);
-        break;
-    case ToolClose:
-        button(QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
-        break;
-    case ToolContinuous:
-        button(QStringLiteral("连续/单页"), QStyle::SP_FileDialogContentsView);
-        break;
-    case ToolExcel:
-        button(QStringLiteral("导出Excel"), QStyle::SP_DriveFDIcon);
         break;
     case ToolPageNumber: {
         pageBox_ = new QSpinBox(toolbar_);
@@ -508,60 +464,52 @@ void PrintViewer::addTool(int type) {
     }
 }
 
+// The toolbar's buttons: number, caption, icon and what a click does. Numbers not here are the
+// separator, the widgets addTool builds, custom buttons, or nothing.
+const PrintViewer::ToolDef* PrintViewer::toolDef(int type) {
+    static const ToolDef kTools[] = {
+        {ToolFirstPage, QStringLiteral("首页"), QStyle::SP_MediaSkipBackward,
+         [](PrintViewer& v) { v.setCurrentPage(0); }},
+        {ToolLastPage, QStringLiteral("末页"), QStyle::SP_MediaSkipForward,
+         [](PrintViewer& v) { v.setCurrentPage(v.pageCount() - 1); }},
+        {ToolZoomIn, QStringLiteral("放大"), QStyle::SP_ArrowUp,
+         [](PrintViewer& v) { v.setZoom(v.zoom_ * 1.25); }},
+        {ToolZoomOut, QStringLiteral("缩小"), QStyle::SP_ArrowDown,
+         [](PrintViewer& v) { v.setZoom(v.zoom_ / 1.25); }},
+        {ToolRefresh, QStringLiteral("刷新"), QStyle::SP_BrowserReload, [](PrintViewer& v) { v.Start(); }},
+        {ToolPriorPage, QStringLiteral("上页"), QStyle::SP_ArrowBack,
+         [](PrintViewer& v) { v.setCurrentPage(v.current_ - 1); }},
+        {ToolNextPage, QStringLiteral("下页"), QStyle::SP_ArrowForward,
+         [](PrintViewer& v) { v.setCurrentPage(v.current_ + 1); }},
+        {ToolFitWidth, QStringLiteral("适合宽度"), QStyle::SP_ToolBarHorizontalExtensionButton,
+         [](PrintViewer& v) { v.fitWidth(); }},
+        {ToolFitPage, QStringLiteral("整页"), QStyle::SP_TitleBarMaxButton,
+         [](PrintViewer& v) { v.fitPage(); }},
+        {ToolPageSetup, QStringLiteral("页面设置"), QStyle::SP_FileDialogDetailedView,
+         [](PrintViewer& v) { v.pageSetup(); }},
+        {ToolPrint, QStringLiteral("打印"), QStyle::SP_DialogSaveButton,
+         [](PrintViewer& v) { v.printWithDialog(); }},
+        {ToolQuickPrint, QStringLiteral("直接打印"), QStyle::SP_DialogApplyButton,
+         [](PrintViewer& v) { v.quickPrint(); }},
+        {ToolPageList, QStringLiteral("页列表"), QStyle::SP_FileDialogListView,
+         [](PrintViewer& v) { v.pageList_->setVisible(!v.pageList_->isVisible()); }},
+        {ToolClose, QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
+         [](PrintViewer& v) { emit v.closeButtonClicked(); }},
+        {ToolContinuous, QStringLiteral("连续/单页"), QStyle::SP_FileDialogContentsView,
+         [](PrintViewer& v) { v.setContinuous(!v.continuous_); }},
+        {ToolExcel, QStringLiteral("导出Excel"), QStyle::SP_DriveFDIcon,
+         [](PrintViewer& v) { emit v.customButtonClicked(kExcelButton); }},
+    };
+    for (const ToolDef& tool : kTools)
+        if (tool.id == type) return &tool;
+    return nullptr;
+}
+
 void PrintViewer::triggerTool(int type) {
-    switch (type) {
-    case ToolFirstPage:
-        setCurrentPage(0);
-        break;
-    case ToolLastPage:
-        setCurrentPage(pageCount() - 1);
-        break;
-    case ToolPriorPage:
-        setCurrentPage(current_ - 1);
-        break;
-    case ToolNextPage:
-        setCurrentPage(current_ + 1);
-        break;
-    case ToolZoomIn:
-        setZoom(zoom_ * 1.25);
-        break;
-    case ToolZoomOut:
-        setZoom(zoom_ / 1.25);
-        break;
-    case ToolRefresh:
-        Start();
-        break;
-    case ToolFitWidth:
-        fitWidth();
-        break;
-    case ToolFitPage:
-        fitPage();
-        break;
-    case ToolPageSetup:
-        pageSetup();
-        break;
-    case ToolPrint:
-        printWithDialog();
-        break;
-    case ToolQuickPrint:
-        quickPrint();
-        break;
-    case ToolPageList:
-        pageList_->setVisible(!pageList_->isVisible());
-        break;
-    case ToolClose:
-        emit closeButtonClicked();
-        break;
-    case ToolContinuous:
-        setContinuous(!continuous_);
-        break;
-    case ToolExcel:
-        emit customButtonClicked(kExcelButton);
-        break;
-    default:
-        if (type >= ToolFirstCustom) emit customButtonClicked(type);
-        break;
-    }
+    if (const ToolDef* tool = toolDef(type))
+        tool->action(*this);
+    else if (type >= ToolFirstCustom)
+        emit customButtonClicked(type);
 }
 
 namespace {
@@ -590,7 +538,8 @@ void PrintViewer::printWithDialog() {
     try {
         printDocument(*document_, printer);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -603,7 +552,8 @@ void PrintViewer::quickPrint() {
         configurePrinter(printer, *document_);
         printDocument(*document_, printer);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -612,13 +562,9 @@ void PrintViewer::pageSetup() {
     PageSetup page = pageOverride_ ? *pageOverride_ : report_->Definition().page;
     QPrinter printer(QPrinter::HighResolution);
     auto [w, h] = paperSizeMm(page);
-    const bool landscape = page.orientation == Orientation::Landscape;
-    QSizeF portrait = landscape ? QSizeF(h, w) : QSizeF(w, h);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                    QMarginsF(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom),
-                    QPageLayout::Millimeter, QMarginsF()));
+    printer.setPageLayout(pageLayoutFor(
+        w, h, QPageSize::FuzzyMatch,
+        QMarginsF(page.margins.left, page.margins.top, page.margins.right, page.margins.bottom)));
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QPageLayout chosen = printer.pageLayout();
@@ -663,7 +609,8 @@ void PrintViewer::exportPdf() {
     try {
         writePdf(*document_, *file);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -674,7 +621,8 @@ void PrintViewer::exportPng() {
     try {
         writePngs(*document_, *file, 150);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
 }
 
@@ -740,7 +688,8 @@ void PreviewDialog::exportExcel() {
             writeXlsx(*doc, options);
         }
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), "错误", platform::MbOk | platform::MbIconError);
+        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                           platform::MbOk | platform::MbIconError);
     }
     viewer_->SetBusy(false);
 }

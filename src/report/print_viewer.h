@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
 #include <map>
@@ -124,6 +125,13 @@ class PrintViewer : public QWidget {
     void fail(const QString& message);
     void refreshChrome();
     void addTool(int type);
+    struct ToolDef {
+        int id;
+        QString caption;
+        QStyle::StandardPixmap icon;
+        void (*action)(PrintViewer&);
+    };
+    static const ToolDef* toolDef(int type);
 
     report::Report* report_ = nullptr;
     std::unique_ptr<LayoutJob> job_;

@@ -38,14 +38,20 @@ QRectF imageTarget(const QImage& image, const QRectF& box, ImageFit fit) {
                   size.height());
 }
 
-QPageLayout layoutFor(Lu width, Lu height) {
-    const bool landscape = width > height;
-    QSizeF portrait(toMm(landscape ? height : width), toMm(landscape ? width : height));
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+} // namespace
+
+QPageLayout pageLayoutFor(double widthMm, double heightMm, QPageSize::SizeMatchPolicy match,
+                          QMarginsF marginsMm) {
+    const bool landscape = widthMm > heightMm;
+    const QSizeF portrait(landscape ? heightMm : widthMm, landscape ? widthMm : heightMm);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), match),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, marginsMm,
+                       QPageLayout::Millimeter, QMarginsF());
 }
 
-} // namespace
+QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPolicy match) {
+    return pageLayoutFor(toMm(doc.pageWidth(index)), toMm(doc.pageHeight(index)), match);
+}
 
 void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
     painter.save();
@@ -136,13 +142,13 @@ void writePdfWithQt(const Document& doc, const std::string& path) {
     writer.setResolution(kResolution);
     writer.setTitle(QString::fromStdString(doc.title()));
     writer.setCreator(QStringLiteral("VXPrint"));
-    if (doc.pageCount() > 0) writer.setPageLayout(layoutFor(doc.pageWidth(0), doc.pageHeight(0)));
+    if (doc.pageCount() > 0) writer.setPageLayout(pageLayoutFor(doc, 0, QPageSize::ExactMatch));
     QPainter painter;
     if (!painter.begin(&writer)) throw ReportError("cannot write the PDF file " + path);
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0) {
             if (doc.pageHeight(i) != doc.pageHeight(i - 1) || doc.pageWidth(i) != doc.pageWidth(i - 1))
-                writer.setPageLayout(layoutFor(doc.pageWidth(i), doc.pageHeight(i)));
+                writer.setPageLayout(pageLayoutFor(doc, i, QPageSize::ExactMatch));
             writer.newPage();
         }
         paintPage(painter, doc.page(i), kResolution / 2540.0);

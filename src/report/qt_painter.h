@@ -3,12 +3,23 @@
 #include "report/layout.h"
 
 #include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
 #include <QPointF>
 
 #include <string>
 
 namespace vx::report {
+
+// The Qt page of a page size in millimetres: landscape when wider than tall. `match` FuzzyMatch
+// lets a printer take its own named size (A4, ...) when the size is within its tolerance; PDF files
+// keep the exact size. The one conversion printing, PDF and the page setup dialog share.
+QPageLayout pageLayoutFor(double widthMm, double heightMm, QPageSize::SizeMatchPolicy match,
+                          QMarginsF marginsMm = {});
+// The same for page `index` of a laid-out document.
+QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPolicy match);
 
 // Paints `page` with its top-left corner at `origin` (device pixels), `pxPerLu` device pixels to
 // a hundredth of a millimetre.

@@ -297,8 +297,12 @@ void Report::rebuildHandles() {
 
 template <typename Read> bool Report::loadDefinition(Read&& read) {
     try {
-        SetDefinition(read());
+        std::vector<std::string> warnings;
+        SetDefinition(read(&warnings));
         lastError_.clear();
+        loadWarnings_.clear();
+        for (auto& w : warnings)
+            warn(loadWarnings_, std::move(w));
         return true;
     } catch (const TemplateError& e) {
         lastError_ = e.what();
@@ -308,11 +312,12 @@ template <typename Read> bool Report::loadDefinition(Read&& read) {
 }
 
 bool Report::LoadFromFile(const std::string& path) {
-    return loadDefinition([&] { return loadTemplateFile(path); });
+    return loadDefinition(
+        [&](std::vector<std::string>* warnings) { return loadTemplateFile(path, warnings); });
 }
 
 bool Report::LoadFromText(std::string_view json) {
-    return loadDefinition([&] { return readTemplate(json); });
+    return loadDefinition([&](std::vector<std::string>* warnings) { return readTemplate(json, warnings); });
 }
 
 bool Report::SaveToFile(const std::string& path) {
@@ -415,6 +420,17 @@ Control* Report::ControlByName(std::string_view name) {
     return nullptr;
 }
 
+void Report::warn(std::vector<std::string>& list, std::string text) {
+    if (OnWarning) OnWarning(text);
+    list.push_back(std::move(text));
+}
+
+std::vector<std::string> Report::Warnings() const {
+    std::vector<std::string> all = loadWarnings_;
+    all.insert(all.end(), generationWarnings_.begin(), generationWarnings_.end());
+    return all;
+}
+
 std::shared_ptr<const ReportData> Report::prepareData(int depth) {
     if (depth > kMaxSubReportDepth)
         throw ReportError("sub-reports are nested more than " + std::to_string(kMaxSubReportDepth) + " deep");
@@ -448,7 +464,11 @@ std::unique_ptr<LayoutJob> Report::StartGeneration(std::shared_ptr<const TextMea
                                                    const LayoutOptions& options) {
     auto data = prepareData(0);
     try {
-        return std::make_unique<LayoutJob>(std::move(data), std::move(measurer), options);
+        auto job = std::make_unique<LayoutJob>(std::move(data), std::move(measurer), options);
+        generationWarnings_.clear();
+        for (const auto& w : job->document()->warnings())
+            warn(generationWarnings_, w);
+        return job;
     } catch (const ReportError&) {
         throw;
     } catch (const std::runtime_error& e) {

@@ -286,6 +286,10 @@ class Report {
     bool LoadFromText(std::string_view json);
     std::string SaveToText() const;
     const std::string& LastError() const { return lastError_; }
+    // Warnings of the last load (a key that looks mistyped) and the last generation (what prints
+    // cut off); the report still prints. Each also goes to OnWarning as it arises (the log).
+    std::vector<std::string> Warnings() const;
+    std::function<void(const std::string&)> OnWarning;
 
     const std::string& Title() const;
     void SetTitle(std::string title);
@@ -358,6 +362,7 @@ class Report {
     // Takes the definition `read` gives; false, with LastError, when it throws TemplateError.
     template <typename Read> bool loadDefinition(Read&& read);
     void rebuildHandles();
+    void warn(std::vector<std::string>& list, std::string text);
     void collectControls(std::vector<report::Control*>& out);
     // Fires the events and returns a snapshot of definition and data for layout.
     std::shared_ptr<const ReportData> prepareData(int depth);
@@ -365,6 +370,7 @@ class Report {
     std::shared_ptr<ReportDefinition> def_;
     std::shared_ptr<RecordTable> records_;
     std::string lastError_;
+    std::vector<std::string> loadWarnings_, generationWarnings_;
     std::optional<std::string> loadFailure_;
     std::unique_ptr<report::DetailGrid> grid_;
     std::vector<std::unique_ptr<report::Parameter>> parameters_;

@@ -1,4 +1,5 @@
 // The report object's outputs: printing, the kit's preview window and the exports.
+#include "platform/ascii.h"
 #include "report/print_viewer.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -6,9 +7,7 @@
 #include "report/report.h"
 
 #include <QDesktopServices>
-#include <QPageLayout>
 #include <QPageRanges>
-#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -19,41 +18,46 @@ namespace vx::report {
 void configurePrinter(QPrinter& printer, const Document& doc) {
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(doc.title().empty() ? std::string("report") : doc.title()));
-    if (doc.pageCount() == 0) return;
-    const Lu w = doc.pageWidth(0), h = doc.pageHeight(0);
-    const bool landscape = w > h;
-    QSizeF portrait(toMm(landscape ? h : w), toMm(landscape ? w : h));
-    printer.setPageLayout(
-        QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    if (doc.pageCount() > 0) printer.setPageLayout(pageLayoutFor(doc, 0, QPageSize::FuzzyMatch));
 }
 
 void printDocument(const Document& doc, QPrinter& printer) {
     const QPageRanges ranges = printer.pageRanges();
     QPainter painter;
-    if (!painter.begin(&printer)) throw ReportError("the printer could not start the print job");
-    // The printer's resolution, and the offset of the paper's corner from the painter's origin
-    // where the printer cannot paint the whole sheet.
+    // Each page carries its own size (roll paper: each segment as long as its content). The paper
+    // the print dialog left stands while the pages keep the size of page 1. Qt takes a new layout
+    // for the page that follows, so it is set before that page is started.
+    Lu width = doc.pageCount() > 0 ? doc.pageWidth(0) : 0,
+       height = doc.pageCount() > 0 ? doc.pageHeight(0) : 0;
+    auto takeSizeOf = [&](int i) {
+        if (doc.pageWidth(i) == width && doc.pageHeight(i) == height) return;
+        if (!printer.setPageLayout(pageLayoutFor(doc, i, QPageSize::FuzzyMatch)))
+            throw ReportError("the printer cannot change the paper size between pages");
+        width = doc.pageWidth(i);
+        height = doc.pageHeight(i);
+    };
+    bool started = false;
     const double pxPerLu = printer.resolution() / 2540.0;
-    const QPointF origin = -printer.paperRect(QPrinter::DevicePixel).topLeft();
-    bool first = true;
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (!ranges.isEmpty() && !ranges.contains(i + 1)) continue;
-        if (!first && !printer.newPage()) throw ReportError("the printer refused a new page");
-        first = false;
+        takeSizeOf(i);
+        if (!started) {
+            if (!painter.begin(&printer)) throw ReportError("the printer could not start the print job");
+            started = true;
+        } else if (!printer.newPage()) {
+            throw ReportError("the printer refused a new page");
+        }
+        // The offset of the paper's corner from the painter's origin where the printer cannot
+        // paint the whole sheet.
+        const QPointF origin = -printer.paperRect(QPrinter::DevicePixel).topLeft();
         paintPage(painter, doc.page(i), pxPerLu, origin);
     }
+    if (!started && !painter.begin(&printer)) throw ReportError("the printer could not start the print job");
     if (!painter.end()) throw ReportError("the print job failed");
 }
 
 std::string xlsxFileName(const std::string& name) {
-    if (name.size() >= 4) {
-        std::string ext = name.substr(name.size() - 4);
-        for (char& c : ext)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".xls") return name + "x";
-    }
-    return name;
+    return platform::endsWithIgnoreCase(name, ".xls") ? name + "x" : name;
 }
 
 std::shared_ptr<const Document> Report::GenerateForOutput() {

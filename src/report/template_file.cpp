@@ -1,8 +1,11 @@
 #include "report/template_file.h"
 
+#include "platform/ascii.h"
+#include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/display_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -30,65 +33,31 @@ std::string numberText(double v) {
     return buffer;
 }
 
-// --- base64 for embedded images -----------------------------------------------------------------
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string encodeBase64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (unsigned(static_cast<unsigned char>(bytes[i])) << 16) |
-                     (unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8) |
-                     static_cast<unsigned char>(bytes[i + 2]);
-        out += kBase64[(v >> 18) & 63];
-        out += kBase64[(v >> 12) & 63];
-        out += kBase64[(v >> 6) & 63];
-        out += kBase64[v & 63];
-    }
-    if (i < bytes.size()) {
-        unsigned v = unsigned(static_cast<unsigned char>(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) v |= unsigned(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        out += kBase64[(v >> 18) & 63];
-        out += kBase64[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-std::optional<std::string> decodeBase64(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    unsigned buffer = 0;
-    int bits = 0;
-    std::size_t padding = 0;
-    for (char c : text) {
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        if (padding) return std::nullopt; // data after padding
-        int v = c >= 'A' && c <= 'Z'   ? c - 'A'
-                : c >= 'a' && c <= 'z' ? c - 'a' + 26
-                : c >= '0' && c <= '9' ? c - '0' + 52
-                : c == '+'             ? 62
-                : c == '/'             ? 63
-                                       : -1;
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | unsigned(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((buffer >> bits) & 0xFF);
-        }
-    }
-    if (padding > 2) return std::nullopt;
-    return out;
-}
-
 // --- reading ------------------------------------------------------------------------------------
+
+// Where the warnings of the template being read go (set by readTemplate for its caller).
+thread_local std::vector<std::string>* tWarnings = nullptr;
+
+// A key one slip away from a known one: the same but for ASCII case, or one character added,
+// dropped or changed, or two neighbours swapped (known keys of four characters or more).
+bool isNearMiss(std::string_view key, std::string_view known) {
+    if (key == known) return false;
+    if (platform::equalsIgnoreCase(key, known)) return true;
+    if (known.size() < 4) return false;
+    const std::string a = platform::asciiLower(key), b = platform::asciiLower(known);
+    const std::string& longer = a.size() >= b.size() ? a : b;
+    const std::string& shorter = a.size() >= b.size() ? b : a;
+    if (longer.size() - shorter.size() > 1) return false;
+    std::size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i])
+        ++i;
+    if (longer.size() == shorter.size()) { // one changed, or two neighbours swapped
+        if (longer.compare(i + 1, std::string::npos, shorter, i + 1) == 0) return true;
+        return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+               a.compare(i + 2, std::string::npos, b, i + 2) == 0;
+    }
+    return longer.compare(i + 1, std::string::npos, shorter, i) == 0; // one added or dropped
+}
 
 class Reader {
   public:
@@ -102,6 +71,7 @@ class Reader {
     std::string at(std::string_view key) const { return where_ + "." + std::string(key); }
 
     const Json* take(std::string_view key) {
+        if (std::find(known_.begin(), known_.end(), key) == known_.end()) known_.emplace_back(key);
         for (std::size_t i = 0; i < object_->size(); ++i) {
             if ((*object_)[i].first == key) {
                 used_[i] = true;
@@ -155,11 +125,7 @@ class Reader {
         if (s.size() != 7 || s[0] != '#') failAt(at(key), "must be a colour \"#RRGGBB\"");
         Color c = 0;
         for (std::size_t i = 1; i < 7; ++i) {
-            char ch = s[i];
-            int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                             : -1;
+            const int d = platform::hexDigitValue(s[i]);
             if (d < 0) failAt(at(key), "must be a colour \"#RRGGBB\"");
             c = (c << 4) | Color(d);
         }
@@ -176,14 +142,28 @@ class Reader {
         return &v->asArray();
     }
 
+    // The keys this version does not know, kept for the next save. One that is a slip of a known
+    // key is a typo rather than an extension: the caller is warned, naming its path.
     Json::Object rest() const {
         Json::Object out;
-        for (std::size_t i = 0; i < object_->size(); ++i)
-            if (!used_[i]) out.push_back((*object_)[i]);
+        for (std::size_t i = 0; i < object_->size(); ++i) {
+            if (used_[i]) continue;
+            const std::string& key = (*object_)[i].first;
+            if (tWarnings)
+                for (const std::string& known : known_)
+                    if (isNearMiss(key, known)) {
+                        tWarnings->push_back("template warning at " + at(key) +
+                                             ": unknown key, taken for \"" + known +
+                                             "\" mistyped; it is kept but has no effect");
+                        break;
+                    }
+            out.push_back((*object_)[i]);
+        }
         return out;
     }
 
   private:
+    std::vector<std::string> known_; // every key asked for, present or not
     std::string where_;
     const Json::Object* object_;
     std::vector<bool> used_;
@@ -278,24 +258,24 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     ControlDef c;
     if (!r.take("type")) failAt(r.at("type"), "missing");
-    c.type = r.enumValue("type", ControlType::Text);
+    c.type = r.enumValue("type", c.type);
     c.name = r.text("name");
-    c.left = r.length("left", 0);
-    c.top = r.length("top", 0);
-    c.width = r.length("width", 0);
-    c.height = r.length("height", 0);
+    c.left = r.length("left", c.left);
+    c.top = r.length("top", c.top);
+    c.width = r.length("width", c.width);
+    c.height = r.length("height", c.height);
     c.text = r.text("text");
     c.field = r.text("field");
     c.parameter = r.text("parameter");
     c.format = r.text("format");
-    c.aggregate = r.enumValue("aggregate", Aggregate::None);
-    c.symbology = r.enumValue("symbology", Symbology::Code128);
-    c.showText = r.flag("showText", true);
-    c.fit = r.enumValue("fit", ImageFit::Zoom);
+    c.aggregate = r.enumValue("aggregate", c.aggregate);
+    c.symbology = r.enumValue("symbology", c.symbology);
+    c.showText = r.flag("showText", c.showText);
+    c.fit = r.enumValue("fit", c.fit);
     if (r.take("png")) {
         std::string encoded = r.text("png");
         if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at("png"), "the image is larger than 16 MiB");
-        auto bytes = decodeBase64(encoded);
+        auto bytes = platform::base64DecodeStrict(encoded);
         if (!bytes) failAt(r.at("png"), "is not valid base64");
         if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) failAt(r.at("png"), "is not a PNG image");
         c.png = std::move(*bytes);
@@ -303,12 +283,12 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
     c.font = optionalFont(r, "font");
     c.color = r.color("color").value_or(kBlack);
     c.fill = r.color("fill");
-    c.align = r.enumValue("align", HAlign::Left);
-    c.valign = r.enumValue("valign", VAlign::Middle);
-    c.wordWrap = r.flag("wordWrap", false);
+    c.align = r.enumValue("align", c.align);
+    c.valign = r.enumValue("valign", c.valign);
+    c.wordWrap = r.flag("wordWrap", c.wordWrap);
     c.border = readBorder(r);
-    c.lineWidth = r.number("lineWidth", 0.2, 0, kMaxLineWidth, "mm");
-    c.lineStyle = r.enumValue("lineStyle", LineStyle::Solid);
+    c.lineWidth = r.number("lineWidth", c.lineWidth, 0, kMaxLineWidth, "mm");
+    c.lineStyle = r.enumValue("lineStyle", c.lineStyle);
     if (const Json* sub = r.take("report")) {
         if (c.type != ControlType::SubReport)
             failAt(r.at("report"), "only a SubReport control holds a report");
@@ -326,9 +306,9 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
 Section readSection(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     Section s;
-    s.height = r.length("height", 0);
-    s.visible = r.flag("visible", true);
-    s.onFirstPage = r.flag("onFirstPage", true);
+    s.height = r.length("height", s.height);
+    s.visible = r.flag("visible", s.visible);
+    s.onFirstPage = r.flag("onFirstPage", s.onFirstPage);
     s.font = optionalFont(r, "font");
     if (const auto* controls = r.array("controls")) {
         for (std::size_t i = 0; i < controls->size(); ++i)
@@ -345,7 +325,7 @@ FieldDef readField(const Json& json, const std::string& where) {
     f.name = r.text("name");
     if (f.name.empty()) failAt(r.at("name"), "a field needs a name");
     f.dbField = r.text("dbField");
-    f.type = r.enumValue("type", DataType::Text);
+    f.type = r.enumValue("type", f.type);
     f.format = r.text("format");
     f.extra = r.rest();
     return f;
@@ -355,12 +335,12 @@ Column readColumn(const Json& json, const std::string& where) {
     Reader r(json, where);
     Column c;
     c.name = r.text("name");
-    c.width = r.length("width", 20);
+    c.width = r.length("width", c.width);
     if (const Json* t = r.take("title")) {
         Reader tr(*t, r.at("title"));
         c.title.text = tr.text("text");
-        c.title.align = tr.enumValue("align", HAlign::Center);
-        c.title.wordWrap = tr.flag("wordWrap", true);
+        c.title.align = tr.enumValue("align", c.title.align);
+        c.title.wordWrap = tr.flag("wordWrap", c.title.wordWrap);
         c.title.font = optionalFont(tr, "font");
         c.title.extra = tr.rest();
     }
@@ -368,16 +348,17 @@ Column readColumn(const Json& json, const std::string& where) {
         Reader cr(*t, r.at("content"));
         c.content.field = cr.text("field");
         if (cr.take("align")) c.content.align = cr.enumValue("align", HAlign::Left);
-        c.content.valign = cr.enumValue("valign", VAlign::Middle);
+        c.content.valign = cr.enumValue("valign", c.content.valign);
         c.content.format = cr.text("format");
-        c.content.wordWrap = cr.flag("wordWrap", true);
-        c.content.canGrow = cr.flag("canGrow", true);
+        c.content.wordWrap = cr.flag("wordWrap", c.content.wordWrap);
+        c.content.canGrow = cr.flag("canGrow", c.content.canGrow);
         c.content.font = optionalFont(cr, "font");
         c.content.extra = cr.rest();
     }
     if (const Json* t = r.take("total")) {
         Reader tr(*t, r.at("total"));
-        c.total.aggregate = tr.enumValue("aggregate", Aggregate::Sum);
+        c.total.aggregate =
+            tr.enumValue("aggregate", Aggregate::Sum); // a "total" object totals: Sum unless it says
         c.total.format = tr.text("format");
         c.total.extra = tr.rest();
     }
@@ -387,21 +368,21 @@ Column readColumn(const Json& json, const std::string& where) {
 
 DetailGridDef readGrid(const Json& json, const std::string& where) {
     Reader r(json, where);
-    DetailGridDef g;
-    g.left = r.length("left", 0);
-    g.titleHeight = r.length("titleHeight", 8);
-    g.rowHeight = r.length("rowHeight", 6, 0.5);
-    g.padding = r.length("padding", 1, 0, 50);
-    g.lineWidth = r.number("lineWidth", 0.2, 0, kMaxLineWidth, "mm");
-    g.outerLineWidth = r.number("outerLineWidth", 0.4, 0, kMaxLineWidth, "mm");
+    DetailGridDef g; // what a key left out means: the model's defaults, as the writer leaves them out
+    g.left = r.length("left", g.left);
+    g.titleHeight = r.length("titleHeight", g.titleHeight);
+    g.rowHeight = r.length("rowHeight", g.rowHeight, 0.5);
+    g.padding = r.length("padding", g.padding, 0, 50);
+    g.lineWidth = r.number("lineWidth", g.lineWidth, 0, kMaxLineWidth, "mm");
+    g.outerLineWidth = r.number("outerLineWidth", g.outerLineWidth, 0, kMaxLineWidth, "mm");
     g.titleFill = r.color("titleFill");
     g.font = optionalFont(r, "font");
     g.titleFont = optionalFont(r, "titleFont");
-    g.repeatTitles = r.flag("repeatTitles", true);
-    g.pageTotals = r.flag("pageTotals", false);
-    g.reportTotals = r.flag("reportTotals", false);
-    g.carryForward = r.flag("carryForward", false);
-    g.fillEmptyRows = r.flag("fillEmptyRows", false);
+    g.repeatTitles = r.flag("repeatTitles", g.repeatTitles);
+    g.pageTotals = r.flag("pageTotals", g.pageTotals);
+    g.reportTotals = r.flag("reportTotals", g.reportTotals);
+    g.carryForward = r.flag("carryForward", g.carryForward);
+    g.fillEmptyRows = r.flag("fillEmptyRows", g.fillEmptyRows);
     g.pageTotalText = r.text("pageTotalText", g.pageTotalText);
     g.reportTotalText = r.text("reportTotalText", g.reportTotalText);
     g.carriedForwardText = r.text("carriedForwardText", g.carriedForwardText);
@@ -427,21 +408,21 @@ DetailGridDef readGrid(const Json& json, const std::string& where) {
 PageSetup readPage(const Json& json, const std::string& where) {
     Reader r(json, where);
     PageSetup p;
-    p.paper = r.enumValue("paper", PaperSize::A4);
+    p.paper = r.enumValue("paper", p.paper);
     if (p.paper == PaperSize::Custom) {
-        p.width = r.length("width", 210, 10);
-        p.height = r.length("height", 297, 10);
+        p.width = r.length("width", p.width, 10);
+        p.height = r.length("height", p.height, 10);
     }
-    p.orientation = r.enumValue("orientation", Orientation::Portrait);
+    p.orientation = r.enumValue("orientation", p.orientation);
     if (const Json* m = r.take("margins")) {
         Reader mr(*m, r.at("margins"));
-        p.margins.left = mr.length("left", 10, 0, 1000);
-        p.margins.top = mr.length("top", 10, 0, 1000);
-        p.margins.right = mr.length("right", 10, 0, 1000);
-        p.margins.bottom = mr.length("bottom", 10, 0, 1000);
+        p.margins.left = mr.length("left", p.margins.left, 0, 1000);
+        p.margins.top = mr.length("top", p.margins.top, 0, 1000);
+        p.margins.right = mr.length("right", p.margins.right, 0, 1000);
+        p.margins.bottom = mr.length("bottom", p.margins.bottom, 0, 1000);
         p.margins.extra = mr.rest();
     }
-    p.continuous = r.flag("continuous", false);
+    p.continuous = r.flag("continuous", p.continuous);
     p.extra = r.rest();
     auto [w, h] = paperSizeMm(p);
     if (p.margins.left + p.margins.right >= w - 5 ||
@@ -522,7 +503,7 @@ Json controlJson(const ControlDef& c) {
     w.enumValue("symbology", c.symbology, Symbology::Code128);
     w.flag("showText", c.showText, true);
     w.enumValue("fit", c.fit, ImageFit::Zoom);
-    if (!c.png.empty()) w.put("png", Json(encodeBase64(c.png)));
+    if (!c.png.empty()) w.put("png", Json(platform::base64Encode(c.png)));
     w.font("font", c.font);
     if (c.color != kBlack) w.color("color", c.color);
     w.color("fill", c.fill);
@@ -662,7 +643,7 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
             ParameterDef p;
             p.name = pr.text("name");
             if (p.name.empty()) failAt(pr.at("name"), "a parameter needs a name");
-            p.type = pr.enumValue("type", DataType::Text);
+            p.type = pr.enumValue("type", p.type);
             if (const Json* v = pr.take("value")) p.value = readValue(*v, p.type, pr.at("value"));
             p.extra = pr.rest();
             def.parameters.push_back(std::move(p));
@@ -706,7 +687,12 @@ Json reportToJson(const ReportDefinition& def) {
     return w.finish(def.extra);
 }
 
-ReportDefinition readTemplate(std::string_view text) {
+ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* warnings) {
+    struct WarningSink {
+        std::vector<std::string>* previous = tWarnings;
+        explicit WarningSink(std::vector<std::string>* to) { tWarnings = to; }
+        ~WarningSink() { tWarnings = previous; }
+    } sink(warnings);
     Json json;
     try {
         json = parseJson(text);
@@ -739,7 +725,7 @@ std::string writeTemplate(const ReportDefinition& def) {
     return writeJson(Json(std::move(top)));
 }
 
-ReportDefinition loadTemplateFile(const std::string& path) {
+ReportDefinition loadTemplateFile(const std::string& path, std::vector<std::string>* warnings) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw TemplateError("cannot read template file " + path);
     in.seekg(0, std::ios::end);
@@ -751,7 +737,7 @@ ReportDefinition loadTemplateFile(const std::string& path) {
     if (!in.read(text.data(), static_cast<std::streamsize>(size)))
         throw TemplateError("cannot read template file " + path);
     try {
-        return readTemplate(text);
+        return readTemplate(text, warnings);
     } catch (const TemplateError& e) {
         throw TemplateError("template file " + path + ": " + e.what());
     }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::report {
 
@@ -18,12 +19,13 @@ class TemplateError : public std::runtime_error {
 };
 
 // Reads a template text; throws TemplateError with a message that names the place of the fault.
-ReportDefinition readTemplate(std::string_view text);
+// A key that looks like a mistyped known key adds a warning naming its path to `warnings`.
+ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* warnings = nullptr);
 // The canonical text of a template: fixed key order, defaults left out, unknown keys kept.
 std::string writeTemplate(const ReportDefinition& def);
 
 // Files: TemplateError on failure ("cannot read template file PATH: ...").
-ReportDefinition loadTemplateFile(const std::string& path);
+ReportDefinition loadTemplateFile(const std::string& path, std::vector<std::string>* warnings = nullptr);
 void saveTemplateFile(const std::string& path, const ReportDefinition& def);
 
 // The JSON form of one report definition (also a sub-report's "report" object).

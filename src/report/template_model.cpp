@@ -200,17 +200,6 @@ bool DetailGridDef::hasTotals() const {
     return false;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 int findFieldIndex(const RecordsetDef& recordset, std::string_view name) {
     const auto& fields = recordset.fields;
     for (std::size_t i = 0; i < fields.size(); ++i)

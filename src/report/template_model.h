@@ -3,6 +3,7 @@
 // controls, the detail grid with its recordset fields and columns. Plain values, copied freely.
 // Lengths are millimetres; unset optional values inherit (fonts) or take the documented default.
 // `extra` members keep the keys this version does not know, so they survive load and save.
+#include "platform/ascii.h"
 #include "platform/variant.h"
 #include "report/json.h"
 
@@ -267,6 +268,6 @@ struct ReportDefinition {
 // Every field of a recordset found by name or database field name, without regard to ASCII case.
 const FieldDef* findField(const RecordsetDef& recordset, std::string_view name);
 int findFieldIndex(const RecordsetDef& recordset, std::string_view name);
-bool equalsIgnoreCase(std::string_view a, std::string_view b);
+using platform::equalsIgnoreCase;
 
 } // namespace vx::report

@@ -1,5 +1,7 @@
 #include "report/text_layout.h"
 
+#include "platform/utf8.h"
+
 #include <cmath>
 #include <limits>
 
@@ -7,26 +9,7 @@ namespace vx::report {
 
 namespace {
 
-struct Decoded {
-    char32_t cp;
-    std::size_t length;
-};
-
-// Invalid bytes decode as U+FFFD one byte at a time, so any text can be measured.
-inline Decoded decodeAt(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) return {c, 1};
-    std::size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return {0xFFFD, 1};
-    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if (cp > 0x10FFFF) return {0xFFFD, 1};
-    return {cp, len};
-}
+using platform::decodeUtf8At;
 
 inline bool isSpace(char32_t cp) {
     return cp == ' ' || cp == '\t' || cp == 0x3000;
@@ -137,7 +120,7 @@ const FaceMetrics& FixedMeasurer::face(const FontSpec&) const {
 double textWidthEm(std::string_view text, const FaceMetrics& face) {
     double width = 0;
     for (std::size_t i = 0; i < text.size();) {
-        Decoded d = decodeAt(text, i);
+        const platform::Utf8Char d = decodeUtf8At(text, i);
         if (d.cp != '\n' && d.cp != '\r') width += face.advance(d.cp);
         i += d.length;
     }
@@ -148,7 +131,7 @@ std::size_t fitPrefix(std::string_view text, const FaceMetrics& face, double max
     double width = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        Decoded d = decodeAt(text, i);
+        const platform::Utf8Char d = decodeUtf8At(text, i);
         double w = face.advance(d.cp);
         if (width + w > maxWidthEm + 1e-9) break;
         width += w;
@@ -177,7 +160,7 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
 
     std::size_t i = 0;
     while (i < text.size()) {
-        Decoded d = decodeAt(text, i);
+        const platform::Utf8Char d = decodeUtf8At(text, i);
         if (d.cp == '\r') { // ends no line by itself; kept out of the line's text
             trailingBytes += d.length;
             i += d.length;

@@ -1,6 +1,7 @@
 // Excel export: the grid's data as typed cells, not the page picture. Numbers stay numbers and
 // dates stay dates, each in the Excel equivalent of its display format, so the sheet can be summed
 // and sorted.
+#include "report/aggregates.h"
 #include "report/display_format.h"
 #include "report/qt_output.h"
 #include "report/report.h"
@@ -253,12 +254,7 @@ class SheetWriter {
                      aligns[c]);
         }
         if (!options_.ExportTotals() || !grid.hasTotals() || !grid.reportTotals) return;
-        std::size_t labelEnd = columns.size();
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            if (columns[c].total.aggregate != Aggregate::None) {
-                labelEnd = c;
-                break;
-            }
+        const std::size_t labelEnd = totalLabelEnd(grid);
         CellStyle labelStyle{.numFormat = {}, .align = HAlign::Center, .bold = true, .border = true};
         if (labelEnd > 1)
             worksheet_merge_range(ws_, row_, 0, row_, lxw_col_t(labelEnd - 1), grid.reportTotalText.c_str(),
@@ -268,42 +264,50 @@ class SheetWriter {
         for (std::size_t c = labelEnd; c < columns.size(); ++c) {
             const Aggregate agg = columns[c].total.aggregate;
             CellStyle style{.numFormat = {}, .align = HAlign::Right, .bold = true, .border = true};
-            if (agg == Aggregate::None || fields[c] < 0) {
-                worksheet_write_blank(ws_, row_, lxw_col_t(c), styles_.get(style));
+            const AggState total = agg == Aggregate::None || fields[c] < 0
+                                       ? AggState{}
+                                       : aggregateRecords(records, fields[c], agg, 0, records.rows);
+            const std::optional<double> result = fields[c] < 0 ? std::nullopt : total.result(agg);
+            const std::string fmt(totalFormat(columns[c].total.format, agg, formats[c]));
+            if (!numbersWrittenAsText(fmt)) style.numFormat = excelNumberFormat(fmt);
+            // The first column totals: its label stands in the number format, the cell stays a number.
+            if (c == 0)
+                style.numFormat = "\"" + grid.reportTotalText + " \"" +
+                                  (style.numFormat.empty() ? std::string("General") : style.numFormat);
+            if (!result) {
+                if (c == 0)
+                    worksheet_write_string(ws_, row_, 0, grid.reportTotalText.c_str(),
+                                           styles_.get(labelStyle));
+                else
+                    worksheet_write_blank(ws_, row_, lxw_col_t(c), styles_.get(style));
                 continue;
             }
-            double sum = 0, count = 0, min = INFINITY, max = -INFINITY;
-            for (int r = 0; r < records.rows; ++r) {
-                const Variant& v = records.at(r, fields[c]);
-                if (v.isNull()) continue;
-                if (agg == Aggregate::Count) {
-                    ++count;
-                    continue;
-                }
-                if (!v.is<std::int32_t>() && !v.is<double>()) continue;
-                double x = v.toDouble();
-                sum += x, ++count, min = std::min(min, x), max = std::max(max, x);
+            const double value = result.value_or(0);
+            // A formula where the sheet's own function gives the same total over the cells as
+            // written (a count; or numbers written as numbers); the number alone elsewhere.
+            const bool formula =
+                agg == Aggregate::Count || (total.onlyNumbers && !numbersWrittenAsText(formats[c]));
+            if (!formula) {
+                worksheet_write_number(ws_, row_, lxw_col_t(c), value, styles_.get(style));
+                continue;
             }
             const char* function = agg == Aggregate::Sum     ? "SUM"
                                    : agg == Aggregate::Count ? "COUNTA"
                                    : agg == Aggregate::Avg   ? "AVERAGE"
                                    : agg == Aggregate::Min   ? "MIN"
                                                              : "MAX";
-            double value = agg == Aggregate::Sum     ? sum
-                           : agg == Aggregate::Count ? count
-                           : count == 0              ? 0
-                           : agg == Aggregate::Avg   ? sum / count
-                           : agg == Aggregate::Min   ? min
-                                                     : max;
-            std::string formula = "=" + std::string(function) + "(" + columnName(int(c)) +
-                                  std::to_string(firstData + 1) + ":" + columnName(int(c)) +
-                                  std::to_string(std::max<lxw_row_t>(firstData, row_)) + ")";
-            std::string fmt = columns[c].total.format.empty() ? formats[c] : columns[c].total.format;
-            style.numFormat = agg == Aggregate::Count ? std::string() : excelNumberFormat(fmt);
-            if (fmt == kCapitalAmountFormat || fmt.find(':') != std::string::npos) style.numFormat.clear();
-            worksheet_write_formula_num(ws_, row_, lxw_col_t(c), formula.c_str(), styles_.get(style), value);
+            std::string range = columnName(int(c)) + std::to_string(firstData + 1) + ":" +
+                                columnName(int(c)) + std::to_string(std::max<lxw_row_t>(firstData, row_));
+            std::string text = "=" + std::string(function) + "(" + range + ")";
+            worksheet_write_formula_num(ws_, row_, lxw_col_t(c), text.c_str(), styles_.get(style), value);
         }
         ++row_;
+    }
+
+    // Numbers in these formats go into the sheet as their display text (capital amounts, times).
+    static bool numbersWrittenAsText(const std::string& format) {
+        return format == kCapitalAmountFormat ||
+               (format.find(':') != std::string::npos && !isDateFormat(format));
     }
 
     void cell(lxw_col_t col, const Variant& v, const std::string& format, HAlign align) {
@@ -312,10 +316,8 @@ class SheetWriter {
             worksheet_write_blank(ws_, row_, col, styles_.get(style));
             return;
         }
-        const bool textOnly = format == kCapitalAmountFormat ||
-                              (format.find(':') != std::string::npos && !isDateFormat(format));
         if (v.is<std::int32_t>() || v.is<double>()) {
-            if (textOnly) {
+            if (numbersWrittenAsText(format)) {
                 worksheet_write_string(ws_, row_, col, formatValue(v, format).c_str(), styles_.get(style));
                 return;
             }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 
 namespace vx::report {
@@ -33,6 +34,13 @@ std::vector<std::string> textsOf(const Page& page) {
     for (const auto& item : page.items)
         if (const auto* t = std::get_if<TextItem>(&item)) out.push_back(t->text);
     return out;
+}
+
+// Baseline of the first text run that says `text`; -1 when none does.
+Lu textY(const Page& page, const std::string& text) {
+    for (const auto& item : page.items)
+        if (const auto* t = std::get_if<TextItem>(&item); t && t->text == text) return t->y;
+    return -1;
 }
 
 int countText(const Page& page, const std::string& text) {
@@ -212,7 +220,144 @@ TEST(LayoutGolden, CarriedForwardAtThePageFootBroughtForwardAtTheNextTop) {
     EXPECT_EQ(countText(doc->page(2), "合计"), 1);
     EXPECT_EQ(countText(doc->page(2), "210.00"), 1);
     EXPECT_EQ(countText(doc->page(2), "20"), 2); // the last row's number and the count
+    // A continuation page opens with the repeated titles; what was brought forward is its first
+    // body row, above the first record.
+    for (int p = 1; p < 3; ++p) {
+        Page page = doc->page(p);
+        EXPECT_LT(textY(page, "金额"), textY(page, "承前页")) << "page " << p + 1;
+        EXPECT_LT(textY(page, "承前页"), textY(page, p == 1 ? "10" : "18")) << "page " << p + 1;
+    }
     test::expectGolden("carry_forward", test::dumpDocument(*doc));
+}
+
+// Every total row says what it is, also when the first column holds a total of its own.
+TEST(LayoutGolden, TotalRowsKeepTheirLabelWhenTheFirstColumnTotals) {
+    Report report;
+    load(report, R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "detailGrid": {
+    "pageTotals": true, "carryForward": true, "reportTotals": true,
+    "recordset": {"fields": [{"name": "amount", "type": "Float", "format": "#0.00"}, {"name": "no", "type": "Integer"}]},
+    "columns": [
+      {"width": 50, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {}},
+      {"width": 20, "title": {"text": "行"}, "content": {"field": "no"}}]}
+})");
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 20; ++i) {
+            rs.Append();
+            report.FieldByDBName("amount")->SetValue(i);
+            report.FieldByDBName("no")->SetValue(i);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    ASSERT_GE(doc->pageCount(), 2);
+    std::vector<std::string> totals;
+    for (int p = 0; p < doc->pageCount(); ++p)
+        for (const auto& text : textsOf(doc->page(p)))
+            if (text.find_first_of("0123456789") != std::string::npos && text.find(' ') != std::string::npos)
+                totals.push_back(text);
+    // 70 mm: titles 8, page total and carried forward 6 each, 8 rows of 6 mm; later pages give
+    // one row to what was brought forward and hold 7.
+    const std::vector<std::string> expected = {"本页小计 36.00", "过次页 36.00",  "承前页 36.00",
+                                               "本页小计 84.00", "过次页 120.00", "承前页 120.00",
+                                               "本页小计 90.00", "合计 210.00"};
+    EXPECT_EQ(totals, expected);
+}
+
+// A cell that may not grow keeps all of its text: it shrinks (to 60 %) before anything is cut.
+TEST(LayoutGolden, FixedHeightGridCellsShrinkBeforeCutting) {
+    Report report;
+    load(report, R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "pack"}]},
+    "columns": [{"width": 14, "title": {"text": "包装"}, "content": {"field": "pack", "canGrow": false}}]}
+})");
+    report.OnFetchRecord = [&] {
+        report.DetailGrid()->Recordset().Append();
+        report.FieldByDBName("pack")->SetValue("每箱100只/盒");
+        report.DetailGrid()->Recordset().Post();
+    };
+    auto doc = generate(report);
+    Page page = doc->page(0);
+    std::string shown;
+    for (const auto& item : page.items)
+        if (const auto* t = std::get_if<TextItem>(&item); t && t->text != "包装") {
+            shown += t->text;
+            EXPECT_LT(page.fonts.at(t->font).size, 9) << t->text;
+        }
+    EXPECT_EQ(shown, "每箱100只/盒");
+}
+
+// What prints cut off is reported when generation starts, and it still prints.
+TEST(LayoutGolden, AGridWiderThanThePageOrAControlOffThePageIsReported) {
+    Report report;
+    std::vector<std::string> logged;
+    report.OnWarning = [&](const std::string& w) { logged.push_back(w); };
+    load(report, R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "pageHeader": {"height": 8, "controls": [{"type": "Text", "name": "billno", "left": 80, "width": 30, "height": 6, "text": "单号"}]},
+  "reportHeader": {"height": 8, "controls": [{"type": "Text", "name": "inside", "width": 90, "height": 6, "text": "抬头"}]},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "a"}]},
+    "columns": [{"width": 60, "title": {"text": "甲"}, "content": {"field": "a"}},
+                {"width": 40, "title": {"text": "乙"}, "content": {"field": "a"}}]}
+})");
+    auto doc = generate(report);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("control \"billno\" of the page header lies outside the page"),
+              std::string::npos)
+        << logged[0];
+    EXPECT_NE(logged[1].find("the detail grid is 100.0 mm wide and reaches 10.0 mm past the printable width"),
+              std::string::npos)
+        << logged[1];
+    EXPECT_EQ(report.Warnings(), logged);
+    EXPECT_EQ(countText(doc->page(0), "乙"), 1); // still printed
+    EXPECT_EQ(countText(doc->page(0), "单号"), 1);
+    // A report that fits says nothing.
+    load(report, kCarry);
+    logged.clear();
+    generate(report);
+    EXPECT_TRUE(logged.empty());
+    EXPECT_TRUE(report.Warnings().empty());
+}
+
+// A QR code keeps its quiet zone of four modules inside its box, so a scanner finds it next to a
+// frame or other ink.
+TEST(LayoutGolden, QrCodeKeepsItsQuietZoneInsideItsBox) {
+    ReportDefinition def;
+    Section& header = def.reportHeader.emplace();
+    header.height = 40;
+    ControlDef qr;
+    qr.type = ControlType::Barcode;
+    qr.symbology = Symbology::QR;
+    qr.left = 10, qr.top = 5, qr.width = 30, qr.height = 20;
+    qr.text = "https://example.com/bill/1001";
+    header.controls.push_back(qr);
+    Report report;
+    report.SetDefinition(def);
+    auto doc = generate(report);
+    Page page = doc->page(0);
+    Lu x1 = std::numeric_limits<Lu>::max(), y1 = x1, x2 = 0, y2 = 0, module = x1;
+    for (const auto& item : page.items)
+        if (const auto* r = std::get_if<RectItem>(&item)) {
+            x1 = std::min(x1, r->x), y1 = std::min(y1, r->y);
+            x2 = std::max(x2, r->x + r->w), y2 = std::max(y2, r->y + r->h);
+            module = std::min({module, r->w, r->h});
+        }
+    ASSERT_GT(x2, x1);
+    const Lu left = toLu(def.page.margins.left + 10), top = toLu(def.page.margins.top + 5);
+    const Lu quiet = 4 * module - 2; // rounding of module edges
+    EXPECT_GE(x1 - left, quiet);
+    EXPECT_GE(left + toLu(30) - x2, quiet);
+    EXPECT_GE(y1 - top, quiet);
+    EXPECT_GE(top + toLu(20) - y2, quiet);
+    EXPECT_NEAR(x2 - x1, y2 - y1, 2); // square modules
 }
 
 // --- the last page filled with ruled rows, signatures under the table ----------------------------

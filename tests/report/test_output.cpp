@@ -1,6 +1,7 @@
 // Outputs read back with standard tools: PDF text through pdftotext (Chinese included) and its fonts
 // through pdffonts, PNG page sizes, workbook cells from the sheet's XML, barcodes in the pixels.
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
+#include "golden_support.h"
 #include "platform/interaction.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace vx::report {
 namespace {
@@ -186,6 +188,72 @@ TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
     EXPECT_EQ(sheet.find("<t>制单人：系统管理员</t>"), std::string::npos); // footer block switched off
 }
 
+// The PDF and the workbook of one document show the same totals, over numbers, numeric text,
+// booleans and a column with no values.
+TEST_F(Output, PdfAndWorkbookShowTheSameTotals) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "detailGrid": {
+    "reportTotals": true,
+    "recordset": {"fields": [{"name": "name"}, {"name": "qty"}, {"name": "ok", "type": "Boolean"},
+                             {"name": "rate", "type": "Float"}, {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [
+      {"width": 30, "title": {"text": "品名"}, "content": {"field": "name"}},
+      {"width": 25, "title": {"text": "数量"}, "content": {"field": "qty"}, "total": {"format": "#0.00"}},
+      {"width": 25, "title": {"text": "合格"}, "content": {"field": "ok"}, "total": {}},
+      {"width": 25, "title": {"text": "费率"}, "content": {"field": "rate"}, "total": {"aggregate": "Avg"}},
+      {"width": 25, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {"aggregate": "Max"}}]}
+})")) << report.LastError();
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        const char* qty[] = {"1.5", "2", "x"};
+        for (int i = 0; i < 3; ++i) {
+            rs.Append();
+            report.FieldByDBName("name")->SetValue("商品" + std::to_string(i + 1));
+            report.FieldByDBName("qty")->SetValue(qty[i]);
+            report.FieldByDBName("ok")->SetValue(i != 1);
+            report.FieldByDBName("amount")->SetValue(3.0 * (i + 1));
+            rs.Post();
+        }
+    };
+    const std::string pdf = dir.file("totals.pdf");
+    report.ExportToPdf(pdf);
+    std::string totalLine;
+    for (const auto& line : test::splitLines(run("pdftotext -layout " + pdf + " -")))
+        if (line.find("合计") != std::string::npos) totalLine = line;
+    std::vector<std::string> printed;
+    std::istringstream words(totalLine);
+    for (std::string w; words >> w;)
+        printed.push_back(w);
+    // Sum of the numeric texts, of the booleans, no average of no rates, the largest amount.
+    EXPECT_EQ(printed, (std::vector<std::string>{"合计", "3.50", "2", "9.00"})) << totalLine;
+
+    E2XLSOption excel;
+    excel.SetFileName(dir.file("totals.xlsx"));
+    report.ExportToXlsx(excel);
+    const std::string sheet = unzip(excel.FileName(), "xl/worksheets/sheet1.xml");
+    std::smatch lastRow;
+    ASSERT_TRUE(std::regex_search(
+        sheet, lastRow, std::regex(R"re(<row r="(\d+)"[^>]*>((?:(?!<row ).)*)</row></sheetData>)re")))
+        << sheet;
+    const std::string row = lastRow[2], r = lastRow[1];
+    auto value = [&](const char* column) {
+        std::smatch m;
+        if (std::regex_search(row, m,
+                              std::regex(std::string("<c r=\"") + column + r +
+                                         R"re("[^>]*>(?:<f>[^<]*</f>)?<v>([^<]*)</v>)re")))
+            return std::string(m[1]);
+        return std::string("blank");
+    };
+    EXPECT_EQ(value("B"), "3.5") << row;
+    EXPECT_EQ(value("C"), "2") << row;
+    EXPECT_EQ(value("D"), "blank") << row;
+    EXPECT_EQ(value("E"), "9") << row;
+    EXPECT_NE(row.find("<f>MAX(E"), std::string::npos) << row; // numbers only: the sheet's own function
+    EXPECT_EQ(row.find("<f>SUM(B"), std::string::npos) << row; // text the sheet would not add: the number
+}
+
 TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
     test::SampleOrder order;
     PrintOptions options;
@@ -206,6 +274,44 @@ TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
     } catch (const ReportError& e) {
         EXPECT_NE(std::string(e.what()).find("no-such-printer"), std::string::npos);
     }
+}
+
+// Roll paper: each segment is as long as its content, on the printer as in the PDF writer.
+TEST_F(Output, PrintedRollPaperPagesEachCarryTheirOwnLength) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 80, "height": 100, "margins": {"left": 3, "top": 3, "right": 3, "bottom": 3}, "continuous": true},
+  "detailGrid": {
+    "rowHeight": 5, "titleHeight": 5,
+    "recordset": {"fields": [{"name": "goods"}]},
+    "columns": [{"width": 74, "title": {"text": "商品"}, "content": {"field": "goods"}}]}
+})")) << report.LastError();
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 1300; ++i) { // 6.5 m: a 5 m segment, then the rest
+            rs.Append();
+            report.FieldByDBName("goods")->SetValue("商品" + std::to_string(i));
+            rs.Post();
+        }
+    };
+    auto doc = report.GenerateForOutput();
+    ASSERT_EQ(doc->pageCount(), 2);
+    ASSERT_NE(doc->pageHeight(0), doc->pageHeight(1));
+    PrintOptions options;
+    options.outputFile = dir.file("roll.pdf");
+    ASSERT_TRUE(report.PrintWith(options));
+    const std::string info = run("pdfinfo -f 1 -l 2 " + options.outputFile);
+    std::smatch m;
+    std::vector<double> heights;
+    for (auto it = info.cbegin();
+         std::regex_search(it, info.cend(), m, std::regex(R"(size:\s+([\d.]+) x ([\d.]+) pts)"));
+         it = m.suffix().first)
+        heights.push_back(std::stod(m[2]) / 72 * 25.4);
+    ASSERT_EQ(heights.size(), 2u) << info;
+    EXPECT_NEAR(heights[0], toMm(doc->pageHeight(0)), 1.0) << info;
+    EXPECT_NEAR(heights[1], toMm(doc->pageHeight(1)), 1.0) << info;
+    EXPECT_NE(run("pdftotext -f 2 -l 2 " + options.outputFile + " -").find("商品1300"), std::string::npos);
 }
 
 TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {

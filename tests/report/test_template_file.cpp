@@ -111,7 +111,9 @@ TEST(TemplateFile, SampleTemplatesLoadAndSaveStably) {
         ++count;
         const std::string text = test::readFile(entry.path());
         ReportDefinition def;
-        ASSERT_NO_THROW(def = readTemplate(text)) << entry.path();
+        std::vector<std::string> warnings;
+        ASSERT_NO_THROW(def = readTemplate(text, &warnings)) << entry.path();
+        EXPECT_TRUE(warnings.empty()) << entry.path() << ": " << (warnings.empty() ? "" : warnings[0]);
         const std::string saved = writeTemplate(def);
         EXPECT_EQ(readTemplate(saved), def) << entry.path();
         EXPECT_EQ(writeTemplate(readTemplate(saved)), saved) << entry.path();
@@ -130,6 +132,51 @@ TEST(TemplateFile, UnknownKeysSurviveWhereTheyStood) {
     std::string saved = writeTemplate(def);
     EXPECT_NE(saved.find(R"("futureKey": {"kept": true})"), std::string::npos);
     EXPECT_NE(saved.find(R"("designerNote": "kept as it stood")"), std::string::npos);
+}
+
+// An unknown key that is a slip of a known key of its object is kept like any unknown key, and
+// loading warns with its path; a real extension loads quietly.
+TEST(TemplateFile, KeysThatLookMistypedWarnWithTheirPath) {
+    struct Case {
+        const char* grid;    // members added to a detail grid
+        const char* warning; // part of the expected warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {R"("pagetotals": true)", "template.detailGrid.pagetotals: unknown key, taken for \"pageTotals\""},
+        {R"("PageTotals": true)", "template.detailGrid.PageTotals"},
+        {R"("pageTotal": true)", "taken for \"pageTotals\""},   // one dropped
+        {R"("pageTotalss": true)", "taken for \"pageTotals\""}, // one added
+        {R"("rowHeigth": 6)", "taken for \"rowHeight\""},       // two swapped
+        {R"("rowHeighx": 6)", "taken for \"rowHeight\""},       // one changed
+        {R"("rowHeigt": 6)", "template.detailGrid.rowHeigt"},   // one dropped
+        {R"("columns2": [])", "taken for \"columns\""},
+        {R"("vendorTotals": true)", nullptr}, // an extension
+        {R"("x": 1)", nullptr},               // too short to be a slip
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            std::string(R"({"format": "vxprint-report", "version": 1, "detailGrid": {)") + c.grid +
+            R"(, "columns": [{"width": 10, "content": {"field": "a"}}]}})";
+        std::vector<std::string> warnings;
+        ReportDefinition def = readTemplate(text, &warnings);
+        ASSERT_TRUE(def.detailGrid) << c.grid;
+        EXPECT_FALSE(def.detailGrid->extra.empty()) << c.grid << ": kept through a save";
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty()) << c.grid << ": " << (warnings.empty() ? "" : warnings[0]);
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.grid;
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+    // The report hands them to its warning hook (the program's log) and keeps them.
+    Report report;
+    std::vector<std::string> logged;
+    report.OnWarning = [&](const std::string& w) { logged.push_back(w); };
+    ASSERT_TRUE(report.LoadFromText(
+        R"({"format": "vxprint-report", "version": 1, "page": {"paper": "A4", "Continuous": true}})"));
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("template.page.Continuous"), std::string::npos) << logged[0];
+    EXPECT_EQ(report.Warnings(), logged);
 }
 
 TEST(TemplateFile, DefaultsAreLeftOutAndTheFormatIsStable) {
