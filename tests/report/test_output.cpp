@@ -82,6 +82,17 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
     EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << "glyphs drawn as paths, not text: " << fonts;
     std::regex notEmbedded(R"(\n\S+\s+(CID )?TrueType\S*\s+\S+\s+no\s)");
     EXPECT_FALSE(std::regex_search(fonts, notEmbedded)) << fonts;
+    // Each embedded font holds only the glyphs the pages use: the CJK face's full glyph index and
+    // metrics tables alone are about 400 KB.
+    const std::string bytes = test::readFile(pdf);
+    const std::regex programLength(R"(/Length1 (\d+))");
+    int programs = 0;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), programLength);
+         it != std::sregex_iterator(); ++it) {
+        ++programs;
+        EXPECT_LT(std::stol((*it)[1]), 100000) << "a font program of " << (*it)[1] << " bytes";
+    }
+    EXPECT_GE(programs, 1);
 
     // Glyphs stand where layout put them: the page total's right edge is the amount column's right
     // edge less its padding, 12 + 155 - 1 = 166 mm from the paper's left edge.
