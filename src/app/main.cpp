@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("vxprint");
     QApplication::setApplicationVersion(VXPRINT_VERSION);
-    QApplication::setWindowIcon(app::ProgramIcon());
+    // Decoding the icon's sizes costs a few ms of every start; nothing shows it without a window.
+    if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 
     if (windowless)
         platform::setInteraction(std::make_unique<platform::ScriptedInteraction>(cl.batch));
