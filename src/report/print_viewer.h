@@ -6,7 +6,6 @@
 #include "report/layout.h"
 #include "report/template_model.h"
 
-#include <QDialog>
 #include <QImage>
 #include <QString>
 #include <QStyle>
@@ -157,19 +156,6 @@ class PrintViewer : public QWidget {
     QComboBox* zoomBox_ = nullptr;
     QTimer* timer_;
     friend class PageView;
-};
-
-// The kit's own preview window: a viewer with the full toolbar; Excel exports itself.
-class PreviewDialog : public QDialog {
-    Q_OBJECT
-  public:
-    explicit PreviewDialog(report::Report& report, QWidget* parent = nullptr);
-    PrintViewer* viewer() const { return viewer_; }
-
-  private:
-    void exportExcel();
-    report::Report& report_;
-    PrintViewer* viewer_;
 };
 
 } // namespace vx::report

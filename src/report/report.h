@@ -329,7 +329,7 @@ class Report {
     // Print: false when the user cancelled the print dialog.
     bool Print(bool showDialog);
     bool PrintWith(const PrintOptions& options);
-    // The kit's own preview window (print_viewer.h: PreviewDialog). Modal waits until it closes and
+    // The kit's own preview window (preview_dialog.h: PreviewDialog). Modal waits until it closes and
     // then throws what the generation failed with; otherwise the window lives on by itself and the
     // report must outlive it. The program's own preview window embeds a PrintViewer instead.
     void PrintPreview(bool modal);

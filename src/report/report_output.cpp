@@ -1,6 +1,6 @@
 // The report object's outputs: printing, the kit's preview window and the exports.
 #include "platform/ascii.h"
-#include "report/print_viewer.h"
+#include "report/preview_dialog.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
 #include "report/qt_painter.h"
