@@ -8,6 +8,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "platform/text_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,7 +273,6 @@ std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
 }
 
 std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localPath) {
-    namespace fs = std::filesystem;
     if (!client_) return notInitialised("DoGetFile请求");
     const std::string target = AdaptServiceUrl(url);
     auto fail = [](const std::string& error) {
@@ -280,21 +281,15 @@ std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localP
         return failure;
     };
 
-    const fs::path finalPath(localPath);
-    std::string partial =
-        (finalPath.parent_path() / ("." + finalPath.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(partial.data());
-    if (fd < 0) return fail(systemError("Cannot create file", localPath, errno));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(partial.c_str());
-        return fail(systemError("Cannot create file", localPath, error));
+    // Downloaded beside the target and renamed into place only when complete.
+    std::optional<platform::ReplacingFile> partial;
+    try {
+        partial.emplace(localPath);
+    } catch (const std::exception&) {
+        return fail(systemError("Cannot create file", localPath, errno)); // errno of the failed mkstemp
     }
+    std::FILE* file = std::fopen(partial->path().c_str(), "wb");
+    if (!file) return fail(systemError("Cannot create file", localPath, errno));
 
     Sink sink;
     sink.limit = replyLimit_;
@@ -302,11 +297,11 @@ std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localP
     curl_easy_setopt(client_->curl, CURLOPT_HTTPGET, 1L);
     std::string error = client_->perform(target, sink);
     if (std::fclose(file) != 0 && error.empty()) error = systemError("Cannot write file", localPath, errno);
-    if (error.empty() && ::rename(partial.c_str(), localPath.c_str()) != 0)
-        error = systemError("Cannot replace file", localPath, errno);
-    if (!error.empty()) {
-        ::unlink(partial.c_str());
-        return fail(error);
+    if (!error.empty()) return fail(error);
+    try {
+        partial->commit();
+    } catch (const std::exception&) {
+        return fail(systemError("Cannot replace file", localPath, errno)); // errno of the failed rename
     }
     return {};
 }
