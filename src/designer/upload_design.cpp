@@ -1,0 +1,34 @@
+#include "designer/upload_design.h"
+
+#include "core/messages.h"
+#include "net/reply.h"
+#include "net/request_cycle.h"
+#include "net/server_actions.h"
+#include "platform/control_escape.h"
+
+namespace vx::designer {
+
+UploadOutcome UploadDesign(const DesignUpload& design, pugi::xml_document& reply) {
+    const ActionRequest request =
+        UploadDesignRequest(design.modid, design.printid, design.menukind, design.folder, design.fileName);
+    ActionResult result = RunServerAction(request, reply);
+    switch (result.status) {
+    case ActionStatus::Ok:
+        // The service's confirmation, which may be empty; a reply without errmsg is unreadable.
+        MsgInfo(platform::escapeControls(ReplyText(result.envelope, "errmsg")), "提示");
+        return UploadOutcome::Accepted;
+    case ActionStatus::Rejected:
+        return UploadOutcome::Refused;
+    case ActionStatus::EmptyReply:
+        return UploadOutcome::Unanswered;
+    case ActionStatus::BadReply:
+        throw ReplyError(result.failure);
+    case ActionStatus::BadAddress:
+    case ActionStatus::InitFailed:
+    case ActionStatus::ConnectionFailed:
+        break;
+    }
+    return UploadOutcome::NotSent;
+}
+
+} // namespace vx::designer

@@ -1,0 +1,89 @@
+#pragma once
+// A designer session against the sample print service: fresh globals and data folder, scripted
+// message boxes, the service on 127.0.0.1, a local template folder, and the sales order template
+// (printid 1, menu kind 1, document type 2012) downloaded into it as the Edit command does.
+#include "core/session.h"
+#include "net/reply.h"
+#include "net/request_cycle.h"
+#include "net/server_actions.h"
+#include "net/template_files.h"
+#include "support/fresh_session.h"
+#include "support/print_service.h"
+#include "support/qt_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+inline constexpr int kOrderModid = 2012;
+inline constexpr int kOrderPrintid = 1;
+inline constexpr int kOrderMenukind = 1;
+// The session's form pairs that begin every request.
+inline constexpr char kSessionPairs[] = "prodid=1&accName=east";
+
+class DesignerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        qtApp();
+        startSession("0");
+    }
+
+    // The session as a design-mode LaunchUrl sets it, on a service line.
+    void startSession(const std::string& isa4) {
+        service.applyToSession(isa4);
+        m_asProdID = "1";
+        m_asAccName = "east";
+        m_asOpID = "7";
+        m_asOpType = "2";
+        m_asModeID = std::to_string(kOrderModid);
+        m_asMenukind = std::to_string(kOrderMenukind);
+        m_asTitle = "销售订单打印模板";
+        m_asTplPath = dir.path() + "/temp/";
+        std::filesystem::create_directories(m_asTplPath);
+    }
+
+    // Downloads a template into the template folder as the Edit command does; its local name.
+    std::string fetchTemplate(int modid, int printid, int menukind) {
+        pugi::xml_document reply;
+        ActionResult result = RunServerAction(ModifTplFileRequest(modid, printid, menukind), reply);
+        EXPECT_TRUE(result.ok()) << boxes();
+        if (!result.ok()) return "";
+        TemplateLocation at = ReadTemplateLocation(result.data);
+        EXPECT_TRUE(HttpMessage(FetchTemplateFile(*result.http, at.fileName, at.path, printid, menukind)));
+        return at.fileName;
+    }
+    std::string fetchOrder() { return fetchTemplate(kOrderModid, kOrderPrintid, kOrderMenukind); }
+
+    // Every message box shown so far, "[TITLE] MESSAGE" a line.
+    std::string boxes() const {
+        std::string text;
+        for (const auto& box : ui->shown())
+            text += "[" + box.title + "] " + box.message + "\n";
+        return text;
+    }
+    // The requests of one action in the service's log, oldest first.
+    std::vector<service::LoggedRequest> requestsOf(const std::string& action) const {
+        std::vector<service::LoggedRequest> found;
+        for (auto& request : service.requests())
+            if (request.path.find("!do" + action + ".action") != std::string::npos) found.push_back(request);
+        return found;
+    }
+    // The service's stored copy of a template.
+    std::string storedTemplate(int printid, int menukind, int modid) const {
+        return readFile(service.dataDir() + "/templates/" + std::to_string(printid) + "-" +
+                        std::to_string(menukind) + "-" + std::to_string(modid) + ".grf");
+    }
+
+    TempDir dir;
+    FreshSession session{dir.path()};
+    ScopedScriptedInteraction ui;
+    SamplePrintService service;
+};
+
+} // namespace vx::test
