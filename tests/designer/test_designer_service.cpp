@@ -159,7 +159,9 @@ TEST_F(CatalogueTest, AnUnreadableCatalogueIsReportedAndTheTemplateRebuiltFromTh
         const bool shown = ui->shown().size() == 2 && ui->shown()[1].title == "错误" &&
                            ui->shown()[1].message.rfind("获取模板参数字段出错！\r\n", 0) == 0;
         EXPECT_EQ(shown, c.error) << boxes();
-        if (!c.error) EXPECT_EQ(ui->shown().size(), 1u) << boxes();
+        if (!c.error) {
+            EXPECT_EQ(ui->shown().size(), 1u) << boxes();
+        }
     }
 }
 

@@ -106,7 +106,9 @@ TEST_F(DesignFormTest, CloseMatrix) {
             EXPECT_NE(test::readFile(form->unsentCopy()).find("Edited order"), std::string::npos);
             EXPECT_EQ(fs::path(form->unsentCopy()).filename().string().rfind("2012-1-", 0), 0u);
         }
-        if (c.uploaded) EXPECT_EQ(storedTemplate(1, 1, 2012), test::readFile(localFile()));
+        if (c.uploaded) {
+            EXPECT_EQ(storedTemplate(1, 1, 2012), test::readFile(localFile()));
+        }
         EXPECT_EQ(form->iCloseAnswer(), c.answer);
     }
 }
@@ -284,6 +286,7 @@ TEST_F(DesignFormTest, TheCatalogueRunsWhileTheWindowOpensOncePerConditionThatHo
     m_asOthAction = "/svc";
     m_asFilter = "f1";
     ui->queueAnswer(platform::IdYes);
+    ui->queueAnswer(platform::IdOk); // the refusal's error box
     ui->queueAnswer(platform::IdYes);
     form = open();
     const std::string refused = "[询问] 是否需要重新生成记录集？\n[错误] 单据类型 887 没有字段目录\n";

@@ -69,7 +69,8 @@ class PrintService {
     Reply printData(const FormFields& f) const;
     Reply fieldCatalogue(const FormFields& f) const;
     // Written before the reply goes out, so a client that has its reply finds the line.
-    void logRequest(const httplib::Request& req, const httplib::Response& res);
+    // `body`: the request body as the handler read it (a POST reads its own).
+    void logRequest(const httplib::Request& req, const httplib::Response& res, const std::string& body);
 
     ServiceConfig config_;
     std::mutex mutex_;
