@@ -112,7 +112,9 @@ void TPrintDesignForm::keepUnsentDesign() {
     const bool unsavedEdits = grdDesign_->Dirty() && iCloseAnswer_ != platform::IdYes;
     if (!savedNotUploaded_ && !unsavedEdits) return;
     try {
-        unsentCopy_ = KeepUnsentCopy(iModid_, iPrintid_, report::writeTemplate(grdDesign_->Design()));
+        // Named after the template it was meant for: a new template's own id once it is a number.
+        const int printid = platform::tryStrToInt(asNewPrintid_).value_or(iPrintid_);
+        unsentCopy_ = KeepUnsentCopy(iModid_, printid, report::writeTemplate(grdDesign_->Design()));
         MsgInfo("打印设计没有上传到服务器，已另存一份：\r\n" + unsentCopy_, "提示");
     } catch (const std::exception& e) {
         MsgError(e.what(), platform::kErrorTitle);

@@ -4,8 +4,8 @@
 #include "core/log.h"
 #include "platform/text_file.h"
 #include "platform/variant.h"
+#include "report/display_format.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -20,14 +20,6 @@ std::string copyPrefix(int modid, int printid) {
     return std::to_string(modid) + "-" + std::to_string(printid) + "-";
 }
 
-std::string stamp() {
-    const platform::CivilTime now = platform::localNow();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day, now.hour,
-                  now.minute, now.second);
-    return text;
-}
-
 } // namespace
 
 std::string UnsentFolder() {
@@ -38,7 +30,8 @@ std::string KeepUnsentCopy(int modid, int printid, const std::string& content) {
     const std::string folder = UnsentFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const std::string path = folder + copyPrefix(modid, printid) + stamp() + ".grf";
+    const std::string path = folder + copyPrefix(modid, printid) +
+                             report::formatDateTime(platform::localNow(), "yyyyMMdd-HHmmss") + ".grf";
     if (!platform::writeWholeFileAtomically(path, content))
         throw std::runtime_error("无法写入未上传的打印设计：" + path);
     return path;

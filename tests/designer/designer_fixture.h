@@ -3,6 +3,7 @@
 // message boxes, the service on 127.0.0.1, a local template folder, and the sales order template
 // (printid 1, menu kind 1, document type 2012) downloaded into it as the Edit command does.
 #include "core/session.h"
+#include "net/raw_server.h"
 #include "net/reply.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,17 @@ class DesignerTest : public ::testing::Test {
         return at.fileName;
     }
     std::string fetchOrder() { return fetchTemplate(kOrderModid, kOrderPrintid, kOrderMenukind); }
+
+    // Points the session (service line "0", plain replies) at a peer that answers every request
+    // with `body`.
+    std::unique_ptr<RawServer> answerWith(const std::string& body) {
+        auto peer = std::make_unique<RawServer>(
+            [body](const std::string&) { return RawServer::response("200 OK", body); });
+        m_Host = peer->host();
+        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        m_asEncry = "false";
+        return peer;
+    }
 
     // Every message box shown so far, "[TITLE] MESSAGE" a line.
     std::string boxes() const {

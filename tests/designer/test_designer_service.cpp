@@ -4,7 +4,6 @@
 #include "designer/field_catalogue.h"
 #include "designer/upload_design.h"
 #include "designer_fixture.h"
-#include "net/raw_server.h"
 #include "report/report.h"
 
 using namespace vx;
@@ -140,12 +139,9 @@ TEST_F(CatalogueTest, AnUnreadableCatalogueIsReportedAndTheTemplateRebuiltFromTh
              "</list></xml_data></response>",
          2, false},
     };
-    m_asEncry = "false";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::RawServer peer([&](const std::string&) { return test::RawServer::response("200 OK", c.body); });
-        m_Host = peer.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        auto peer = answerWith(c.body);
         ASSERT_TRUE(report.LoadFromText(before));
         ui->clear();
         ui->queueAnswer(platform::IdYes);
@@ -221,7 +217,6 @@ TEST_F(UploadTest, RefusalsFailuresAndQuietRepliesAreToldOnceAndAnUnreadableRepl
     EXPECT_EQ(ui->shown().front().message, "文件不存在,请检查!");
 
     fileName = "1-1-2012.grf";
-    m_asEncry = "false";
     struct Case {
         const char* name;
         std::string body;
@@ -229,9 +224,7 @@ TEST_F(UploadTest, RefusalsFailuresAndQuietRepliesAreToldOnceAndAnUnreadableRepl
     for (const Case& c : {Case{"empty", ""}, Case{"not XML", "<response><errno>"},
                           Case{"no errmsg", "<response><errno>0</errno></response>"}}) {
         SCOPED_TRACE(c.name);
-        test::RawServer peer([&](const std::string&) { return test::RawServer::response("200 OK", c.body); });
-        m_Host = peer.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        auto peer = answerWith(c.body);
         ui->clear();
         if (c.body.empty()) {
             EXPECT_EQ(upload(order()), UploadOutcome::Unanswered);
@@ -239,6 +232,6 @@ TEST_F(UploadTest, RefusalsFailuresAndQuietRepliesAreToldOnceAndAnUnreadableRepl
             EXPECT_THROW(upload(order()), ReplyError);
         }
         EXPECT_EQ(boxes(), "");
-        EXPECT_EQ(peer.requests().size(), 1u);
+        EXPECT_EQ(peer->requests().size(), 1u);
     }
 }

@@ -1,5 +1,6 @@
 // The field catalogue's rules: reading the catalogue rows, the type and format of each report
 // field, and what a rebuild leaves of the template.
+#include "data/payload.h"
 #include "designer/field_catalogue.h"
 #include "net/reply.h"
 #include "report/report.h"
@@ -12,21 +13,11 @@ using namespace vx;
 using designer::ReportFieldKind;
 using designer::TplField;
 using platform::FieldType;
+using test::hex;
 
 namespace {
 
 const std::string kSample = std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order.grf";
-
-// Text values as the service sends them: ASCII as the hex digits of its bytes.
-std::string hex(const std::string& text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
 
 std::string row(const std::string& name, const std::string& caption, const std::string& spec,
                 const char* billtype = nullptr) {

@@ -5,7 +5,6 @@
 #include "designer/print_design_form.h"
 #include "designer/unsent_copies.h"
 #include "designer_fixture.h"
-#include "net/raw_server.h"
 #include "print/print_job.h"
 #include "report/report_designer.h"
 #include "support/process.h"
@@ -183,6 +182,35 @@ TEST_F(DesignFormTest, ANewTemplateIsEditedFromTheBaseFileAndUploadedUnderItsNew
     EXPECT_EQ(storedTemplate(1, 1, 2012), original); // the base template stays as it was
 }
 
+TEST_F(DesignFormTest, ANewTemplateClosedUnsavedIsKeptUnderItsNewId) {
+    auto form = open();
+    form->SetNewPrintid("55");
+    retitle(*form, "New, unsaved");
+    ui->queueAnswer(platform::IdNo);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(fs::path(form->unsentCopy()).filename().string().rfind("2012-55-", 0), 0u);
+    EXPECT_EQ(test::readFile(localFile()), original);
+}
+
+TEST_F(DesignFormTest, AFileThatCannotBeWrittenFailsTheSaveAndNothingIsSent) {
+    m_asTplPath = dir.path() + "/no-such-folder/";
+    auto form = open();
+    ASSERT_EQ(ui->shown().size(), 1u); // it could not be read either
+    ui->clear();
+    retitle(*form, "Nowhere");
+    form->grdDesign()->RunSaveCommand();
+    ASSERT_EQ(ui->shown().size(), 1u) << boxes();
+    EXPECT_EQ(ui->shown()[0].title, "错误");
+    EXPECT_TRUE(form->grdDesign()->Dirty());
+    EXPECT_EQ(uploads(), 0u);
+
+    ui->clear();
+    ui->queueAnswer(platform::IdYes);
+    EXPECT_FALSE(form->close()); // the edit is nowhere but in the window
+    EXPECT_EQ(ui->shown().size(), 2u) << boxes();
+    EXPECT_EQ(uploads(), 0u);
+}
+
 TEST_F(DesignFormTest, ANonNumericNewIdFailsTheSaveAfterTheFileIsWrittenAndSendsNothing) {
     auto form = open();
     form->SetNewPrintid("12a");
@@ -214,19 +242,16 @@ TEST_F(DesignFormTest, AnUnreadableUploadReplyAbandonsTheCloseAndAQuietOneCloses
         bool closes;
     };
     const Case cases[] = {{"unreadable", "<response><errno>", false}, {"empty", "", true}};
-    m_asEncry = "false";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::RawServer peer([&](const std::string&) { return test::RawServer::response("200 OK", c.body); });
-        m_Host = peer.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        auto peer = answerWith(c.body);
         ui->clear();
         test::writeFile(localFile(), original);
         auto form = open();
         retitle(*form, "Peer order");
         ui->queueAnswer(platform::IdYes);
         EXPECT_EQ(form->close(), c.closes);
-        EXPECT_EQ(peer.requests().size(), 1u);
+        EXPECT_EQ(peer->requests().size(), 1u);
         EXPECT_NE(test::readFile(localFile()).find("Peer order"), std::string::npos);
         if (c.closes) {
             EXPECT_EQ(boxesUpToPaths(), std::string(kCloseQuestion) + kKeptNotice);
