@@ -8,7 +8,6 @@
 #include "platform/convert.h"
 #include "platform/interaction.h"
 #include "report/report_designer.h"
-#include "report/template_file.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -114,7 +113,8 @@ void TPrintDesignForm::keepUnsentDesign() {
     try {
         // Named after the template it was meant for: a new template's own id once it is a number.
         const int printid = platform::tryStrToInt(asNewPrintid_).value_or(iPrintid_);
-        unsentCopy_ = KeepUnsentCopy(iModid_, printid, report::writeTemplate(grdDesign_->Design()));
+        grdDesign_->Post(); // the window is closing: the report may take the edits now
+        unsentCopy_ = KeepUnsentCopy(iModid_, printid, rptMain_.SaveToText());
         MsgInfo("打印设计没有上传到服务器，已另存一份：\r\n" + unsentCopy_, "提示");
     } catch (const std::exception& e) {
         MsgError(e.what(), platform::kErrorTitle);

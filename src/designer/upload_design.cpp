@@ -5,13 +5,18 @@
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
 #include "platform/control_escape.h"
+#include "platform/interaction.h"
 
 namespace vx::designer {
 
 UploadOutcome UploadDesign(const DesignUpload& design, pugi::xml_document& reply) {
     const ActionRequest request =
         UploadDesignRequest(design.modid, design.printid, design.menukind, design.folder, design.fileName);
-    ActionResult result = RunServerAction(request, reply);
+    ActionResult result;
+    {
+        platform::BusyCursor busy; // the window blocks until the service answers
+        result = RunServerAction(request, reply);
+    }
     switch (result.status) {
     case ActionStatus::Ok:
         // The service's confirmation, which may be empty; a reply without errmsg is unreadable.

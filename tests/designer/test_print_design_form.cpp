@@ -273,11 +273,13 @@ TEST_F(DesignFormTest, TheOpenCommandReloadsTheFileOnlyWhenChangesAreGivenUp) {
     ui->queueAnswer(platform::IdNo);
     design.RunOpenCommand();
     EXPECT_EQ(boxes(), "[打印设计] 您确定要重新加载打印设计吗？\n");
-    EXPECT_EQ(design.Design().title, "Unsaved");
+    design.Post();
+    EXPECT_EQ(form->rptMain().Title(), "Unsaved");
 
     ui->queueAnswer(platform::IdYes);
     design.RunOpenCommand();
-    EXPECT_EQ(design.Design().title, "销售订单");
+    design.Post();
+    EXPECT_EQ(form->rptMain().Title(), "销售订单");
     EXPECT_FALSE(design.Dirty());
     EXPECT_FALSE(design.DefaultAction());
 }
@@ -288,7 +290,8 @@ TEST_F(DesignFormTest, AFileThatCannotBeReadIsNamedAndTheDesignerOpensEmpty) {
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].title, "错误");
     EXPECT_EQ(ui->shown()[0].message.rfind("无法读取打印模板文件：" + localFile() + "\r\n", 0), 0u);
-    EXPECT_FALSE(form->grdDesign()->Design().detailGrid.has_value());
+    form->grdDesign()->Post(); // what the designer shows
+    EXPECT_FALSE(form->rptMain().Definition().detailGrid.has_value());
     EXPECT_TRUE(form->close());
 }
 
@@ -297,12 +300,13 @@ TEST_F(DesignFormTest, TheCatalogueRunsWhileTheWindowOpensOncePerConditionThatHo
     ui->queueAnswer(platform::IdYes);
     auto form = open();
     EXPECT_EQ(boxes(), "[询问] 是否需要重新生成记录集？\n");
-    const report::ReportDefinition& design = form->grdDesign()->Design();
+    EXPECT_FALSE(form->grdDesign()->Dirty());
+    form->grdDesign()->Post(); // what the designer shows
+    const report::ReportDefinition& design = form->rptMain().Definition();
     ASSERT_TRUE(design.detailGrid);
     EXPECT_EQ(design.detailGrid->recordset.fields.size(), 25u);
     EXPECT_EQ(design.detailGrid->recordset.querySQL, "");
     EXPECT_EQ(design.connectionString, "");
-    EXPECT_FALSE(form->grdDesign()->Dirty());
     form.reset();
 
     // Document type 887 on line 10: asked twice, each time at the alternative address.
