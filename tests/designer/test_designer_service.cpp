@@ -75,25 +75,27 @@ TEST_F(CatalogueTest, TheDocumentTypesCatalogueBecomesTheTemplatesFieldsAndParam
     EXPECT_NE(report.ParameterByName("帐套"), nullptr);
 }
 
-TEST_F(CatalogueTest, NoAnswerARefusalOrNoConnectionLeaveTheTemplateAsItWas) {
+TEST_F(CatalogueTest, NoAnswerARefusalNoAddressOrNoConnectionLeaveTheTemplateAsItWas) {
     struct Case {
         const char* name;
         int answer;
         std::string modeid;
-        bool refuseConnection;
-        const char* box; // the box after the question; empty: none
+        std::string host; // empty: the sample service
+        const char* box;  // how the box after the question begins; empty: no box
     };
     const Case cases[] = {
-        {"answer No", platform::IdNo, "2012", false, ""},
-        {"errno -1", platform::IdYes, "9999", false, "[错误] 单据类型 9999 没有字段目录"},
-        {"refused connection", platform::IdYes, "2012", true, "[错误] 连接服务失败："},
+        {"answer No", platform::IdNo, "2012", "", ""},
+        {"errno -1", platform::IdYes, "9999", "", "[错误] 单据类型 9999 没有字段目录"},
+        {"refused connection", platform::IdYes, "2012", "127.0.0.1:1", "[错误] 连接服务失败："},
+        // No client, so no catalogue: not an empty catalogue that would strip every field.
+        {"no address", platform::IdYes, "2012", "user@host", "[错误] The LaunchUrl's host"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui->clear();
         m_asModeID = c.modeid;
-        if (c.refuseConnection) {
-            m_Host = "127.0.0.1:1"; // nothing listens there
+        if (!c.host.empty()) {
+            m_Host = c.host;
             m_Url = "http://" + m_Host + "/WB/common/print/printdata";
         }
         const size_t sentBefore = requestsOf("GetTplField").size();
@@ -108,8 +110,8 @@ TEST_F(CatalogueTest, NoAnswerARefusalOrNoConnectionLeaveTheTemplateAsItWas) {
         } else {
             EXPECT_EQ(ui->shown().size(), 1u) << boxes();
         }
-        EXPECT_EQ(requestsOf("GetTplField").size(),
-                  sentBefore + (c.answer == platform::IdYes && !c.refuseConnection));
+        const bool reachesService = c.answer == platform::IdYes && c.host.empty();
+        EXPECT_EQ(requestsOf("GetTplField").size(), sentBefore + (reachesService ? 1 : 0));
     }
 }
 
