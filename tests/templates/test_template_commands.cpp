@@ -79,6 +79,7 @@ class TemplateCommands : public test::NetTest {
     std::vector<std::string> requests() const {
         std::vector<std::string> out;
         for (const auto& r : service_.requests()) {
+            if (r.method != "POST") continue; // template downloads
             const size_t at = r.path.find("!do");
             std::string action = r.path.substr(at + 3, r.path.find(".action") - at - 3);
             std::string body = r.body.substr(0, r.body.find("&filehex="));
@@ -294,6 +295,7 @@ TEST_F(TemplateCommands, RestoreWithoutASystemListStillOpensTheDialog) {
 
 TEST_F(TemplateCommands, ExportThenImportGivesTheSameBytesOnTheService) {
     const std::string original = serviceTemplate(1);
+    service_.clearRequestLog();
     selectRow("销售订单");
     const std::string target = dir_.file("exported");
     boxes_->queueFileName(target); // no extension typed: ".grf" is added

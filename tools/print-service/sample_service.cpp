@@ -277,7 +277,8 @@ std::optional<fs::path> PrintService::templateFile(const std::string& urlPath) c
     return file;
 }
 
-void PrintService::logRequest(const httplib::Request& req, const httplib::Response& res) {
+void PrintService::logRequest(const httplib::Request& req, const httplib::Response& res,
+                              const std::string* body) {
     LoggedRequest entry;
     entry.time = timestamp();
     entry.method = req.method;
@@ -286,7 +287,7 @@ void PrintService::logRequest(const httplib::Request& req, const httplib::Respon
     for (const auto& [key, value] : req.headers)
         if (key.rfind("REMOTE_", 0) != 0 && key.rfind("LOCAL_", 0) != 0)
             entry.headers.emplace_back(key, value);
-    entry.body = req.body;
+    entry.body = body ? *body : req.body;
     log_.write(entry);
     if (!config_.echoRequests) return;
     std::printf("%s %s %s %d\n", entry.time.c_str(), req.method.c_str(), req.path.c_str(), entry.status);
@@ -297,7 +298,15 @@ void PrintService::install(httplib::Server& server) {
     // Headers and body go out as separate writes; with Nagle on, the body would wait for the
     // client's delayed ACK (about 40 ms on Linux) on every reused connection.
     server.set_tcp_nodelay(true);
-    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    // The body is read here rather than by httplib, which refuses form text over 8 KiB (413): an
+    // upload carries a whole template file as form text.
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& readContent) {
+        std::string body;
+        readContent([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return true;
+        });
         auto address = ParseActionPath(req.path);
         const bool known = address && isAction(address->action);
         const bool alternativeBase =
@@ -307,13 +316,13 @@ void PrintService::install(httplib::Server& server) {
         if (!lineBase && !alternativeBase) {
             res.status = 404;
             res.set_content("No such action: " + req.path + "\n", "text/plain");
-            logRequest(req, res);
+            logRequest(req, res, &body);
             return;
         }
-        Reply reply = answer(address->action, ParseFormText(req.body));
+        Reply reply = answer(address->action, ParseFormText(body));
         res.set_content(encode(reply),
                         config_.plain ? "text/xml; charset=utf-8" : "text/plain; charset=us-ascii");
-        logRequest(req, res);
+        logRequest(req, res, &body);
     });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::optional<fs::path> file;

@@ -69,7 +69,8 @@ class PrintService {
     Reply printData(const FormFields& f) const;
     Reply fieldCatalogue(const FormFields& f) const;
     // Written before the reply goes out, so a client that has its reply finds the line.
-    void logRequest(const httplib::Request& req, const httplib::Response& res);
+    // `body`: the request body when the handler read it itself (else the request's own).
+    void logRequest(const httplib::Request& req, const httplib::Response& res, const std::string* body = nullptr);
 
     ServiceConfig config_;
     std::mutex mutex_;
