@@ -30,7 +30,8 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
         index.column() >= dataSet_->fieldCount())
         return {};
     const FieldType type = dataSet_->field(index.column()).type();
-    if (role == Qt::DisplayRole) {
+    // Editable views (a combo box with a line edit) read the edit role.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return QString::fromStdString(dataSet_->valueAt(index.row(), index.column()).toString());
     }
     if (role == Qt::TextAlignmentRole) {
@@ -76,6 +77,7 @@ void DataSetTableModel::onChange(DataSetChange change, int row) {
             beginInsertRows({}, rows_, rows_);
             ++rows_;
             endInsertRows();
+            emit currentRowChanged(row); // the cursor stays on the row just appended
         } else {
             reset();
         }

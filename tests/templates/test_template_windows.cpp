@@ -89,7 +89,10 @@ TEST_F(TemplateWindows, TheDialogInItsThreeModes) {
         if (c.mode == SelectMode::Recover) form.edtRptname->setText(QStringLiteral("销售订单"));
         if (c.mode == SelectMode::LeadingIn) form.edtRptname->setText(QStringLiteral("sales.grf"));
         if (*c.screenshot) {
-            form.lkpTemplate->selectKey(2);
+            if (c.mode == SelectMode::New) form.edtRptname->setText(QStringLiteral("销售订单(新)"));
+            EXPECT_TRUE(form.lkpTemplate->selectKey(2));
+            EXPECT_EQ(form.lkpTemplate->key(), 2);
+            EXPECT_EQ(form.lkpTemplate->currentText().toStdString(), "销售订单(大批量明细)");
             screenshot(form, c.screenshot);
         }
     }
@@ -159,7 +162,7 @@ TEST_F(TemplateWindows, TheGridAndTheListsCursorMoveTogether) {
     TemplateListPanel panel(&window, list_);
     window.show();
     QTableView* grid = panel.grid();
-    EXPECT_EQ(grid->currentIndex().row(), -1);
+    EXPECT_EQ(grid->currentIndex().row(), 2) << "the list's current row when the grid was made";
     fillList(list_, {{"1", "甲"}, {"2", "乙"}, {"3", "丙"}});
     EXPECT_EQ(list_.recNo(), 2);
     EXPECT_EQ(grid->currentIndex().row(), 2) << "after a load the last row is selected";
