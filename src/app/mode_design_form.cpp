@@ -26,9 +26,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -39,6 +39,8 @@ namespace {
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+constexpr char kNoDesigner[] = "The template designer is not available in this build yet.";
 } // namespace
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
@@ -50,10 +52,13 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
         form.AttachReport(report);
         form.exec();
     };
+    // wired to designer::ShowPrintDesign when src/designer lands
+    templates::DesignFunction designer = [](auto&&...) { MsgError(kNoDesigner, platform::kErrorTitle); };
     templates_ = std::make_unique<templates::TemplateManager>(
-        [this](const templates::SelectionRequest& request) { return templates::ShowSelectionDialog(this, request); },
-        // wired to designer::ShowPrintDesign when src/designer lands
-        [](const std::string&, const std::string&, int, int, int, const std::string&) { MsgError("The template designer is not available in this build yet.", platform::kErrorTitle); });
+        [this](const templates::SelectionRequest& request) {
+            return templates::ShowSelectionDialog(this, request);
+        },
+        std::move(designer));
     buildWidgets();
     pnlSet->hide();
     ParseLaunchUrl();
@@ -162,11 +167,11 @@ void TModeDesignForm::connectTemplateButtons() {
     connect(plnList->impBtn, &QPushButton::clicked, this, &TModeDesignForm::InputBtnClick);
     connect(plnList->expBtn, &QPushButton::clicked, this, &TModeDesignForm::OutputBtnClick);
     connect(plnList->clsBtn, &QPushButton::clicked, this, &TModeDesignForm::CloseBtnClick);
-    connect(plnList->titlePanel()->closeButton(), &QAbstractButton::clicked, this, &TModeDesignForm::CloseBtnClick);
+    connect(plnList->titlePanel()->closeButton(), &QAbstractButton::clicked, this,
+            &TModeDesignForm::CloseBtnClick);
 }
 
 void TModeDesignForm::LoadTemplateList() {
-    platform::BusyCursor busy;
     templates_->LoadTemplateList();
 }
 void TModeDesignForm::AddBtnClick() {

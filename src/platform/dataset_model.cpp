@@ -118,7 +118,8 @@ void LinkCursor(QAbstractItemView& view, DataSetTableModel& model, int column) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view.scrollTo(index);
     });
-    if (DataSet* dataSet = model.dataSet(); dataSet && dataSet->active()) emit model.currentRowChanged(dataSet->recNo());
+    if (DataSet* dataSet = model.dataSet(); dataSet && dataSet->active())
+        emit model.currentRowChanged(dataSet->recNo());
 }
 
 } // namespace vx::platform

@@ -16,8 +16,7 @@ void ShowServiceMessage(const ActionResult& result);
 // decode) in an error box, as the application's exception display does, and ends the command.
 void ShowCommandError(const std::exception& error);
 
-template <class Command>
-void RunGuarded(Command&& command) {
+template <class Command> void RunGuarded(Command&& command) {
     try {
         std::forward<Command>(command)();
     } catch (const std::exception& error) {

@@ -53,8 +53,7 @@ void TemplateManager::AppendTemplate() {
         if (!chosen) return;
         m_iPrintid = chosen->printId;
 
-        ActionResult result =
-            RunServerAction(AppendTplRequest(chosen->name, m_iPrintid, m_iMenukind), XMLDocument1);
+        ActionResult result = run(AppendTplRequest(chosen->name, m_iPrintid, m_iMenukind));
         bool reload = false;
         switch (result.status) {
         case ActionStatus::InitFailed:
@@ -89,7 +88,7 @@ void TemplateManager::EditCommand() {
 void TemplateManager::EditTemplate() {
     RunGuarded([this] {
         takeCurrentRow();
-        ActionResult result = RunServerAction(ModifTplFileRequest(m_iModid, m_iPrintid, m_iMenukind), XMLDocument1);
+        ActionResult result = run(ModifTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
         if (result.reported()) return;
         if (!result.ok()) {
             ShowUnreadReply(result, "ModifTplFile");

@@ -36,7 +36,8 @@ bool readImportFile(const std::string& path, std::string& bytes) {
         return false;
     }
     auto cannotRead = [&](int error) {
-        MsgError("Cannot read the template file " + path + ": " + std::strerror(error) + ". Nothing was sent.",
+        MsgError("Cannot read the template file " + path + ": " + std::strerror(error) +
+                     ". Nothing was sent.",
                  platform::kErrorTitle);
         return false;
     };
@@ -102,7 +103,7 @@ void TemplateManager::ImportCommand() {
         if (!readImportFile(chosen->filePath + chosen->fileName, bytes)) return;
         upload.uploadContent = std::move(bytes);
 
-        ActionResult result = RunServerAction(upload, XMLDocument1);
+        ActionResult result = run(upload);
         switch (result.status) {
         case ActionStatus::InitFailed:
         case ActionStatus::EmptyReply:
@@ -126,8 +127,7 @@ void TemplateManager::ExportCommand() {
     if (cdsPrint.isEmpty()) return;
     RunGuarded([this] {
         const TemplateRow row = takeCurrentRow();
-        ActionResult result =
-            RunServerAction(ExportTplFileRequest(m_iModid, m_iPrintid, m_iMenukind), XMLDocument1);
+        ActionResult result = run(ExportTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
         if (result.reported()) return;
         if (!result.ok()) {
             ShowUnreadReply(result, "ExportTplFile");
@@ -135,7 +135,8 @@ void TemplateManager::ExportCommand() {
         }
         if (!result.data) return;
         const TemplateLocation where = ReadTemplateLocation(result.data);
-        if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
+        if (!HttpMessage(
+                FetchTemplateFile(*result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
             return;
         const std::string downloaded = m_asTplPath + where.fileName;
         const std::optional<std::string> content = platform::readWholeFile(downloaded);

@@ -26,7 +26,7 @@ void TemplateManager::DeleteCommand() {
 
 void TemplateManager::DeleteTemplate(int printId, int modId, int menukind) {
     if (MsgYesNo("Confirm deletion of this print style？", "询问") != platform::IdYes) return;
-    ActionResult result = RunServerAction(DeleteTplRequest(modId, printId, menukind), XMLDocument1);
+    ActionResult result = run(DeleteTplRequest(modId, printId, menukind));
     if (!result.ok() && !result.reported()) ShowUnreadReply(result, "DeleteTpl");
 }
 
@@ -46,8 +46,7 @@ void TemplateManager::RestoreCommand() {
         const std::optional<Selection> chosen = select_(request);
         if (!chosen) return;
 
-        ActionResult result = RunServerAction(
-            RecoveryTplRequest(m_iModid, m_iPrintid, m_iMenukind, chosen->printId), XMLDocument1);
+        ActionResult result = run(RecoveryTplRequest(m_iModid, m_iPrintid, m_iMenukind, chosen->printId));
         if (result.ok()) {
             ShowServiceMessage(result);
         } else if (result.status == ActionStatus::BadReply) {

@@ -5,9 +5,9 @@
 
 #include "core/messages.h"
 #include "core/session.h"
-#include "platform/dataset_model.h"
 #include "platform/ascii.h"
 #include "platform/convert.h"
+#include "platform/dataset_model.h"
 #include "platform/interaction.h"
 
 #include <QCompleter>
@@ -175,8 +175,8 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
 }
 
 void TSelectPrintModeForm::edtRptnameClick() {
-    const std::optional<std::string> chosen = platform::interaction().openFileName(
-        "Select a file", {{"grf Files", "*.grf"}}, m_asTplPath);
+    const std::optional<std::string> chosen =
+        platform::interaction().openFileName("Select a file", {{"grf Files", "*.grf"}}, m_asTplPath);
     if (!chosen) return;
     const std::filesystem::path path(*chosen);
     SelectedFileName = path.filename().string();

@@ -31,9 +31,9 @@ using SelectFunction = std::function<std::optional<Selection>(const SelectionReq
 
 // The designer: template folder, file name, printid, menukind, modid, the new template's printid
 // (empty when editing). Returns when the designer has closed; it saves and uploads by itself.
-using DesignFunction = std::function<void(const std::string& tplPath, const std::string& fileName,
-                                          int printId, int menukind, int modId,
-                                          const std::string& newPrintId)>;
+using DesignFunction =
+    std::function<void(const std::string& tplPath, const std::string& fileName, int printId, int menukind,
+                       int modId, const std::string& newPrintId)>;
 
 // The dialog's checks when it is to close with OK.
 enum class SelectionProblem { None, NoName, NoTemplate };

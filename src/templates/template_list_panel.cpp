@@ -64,9 +64,9 @@ TemplateListPanel::TemplateListPanel(QWidget* parent, platform::DataSet& list) :
     buildGrid(list);
 
     for (const CommandButton& b : kButtons) {
-        auto* button = new QPushButton(QIcon::fromTheme(QString::fromLatin1(b.themeIcon),
-                                                        style()->standardIcon(b.fallbackIcon)),
-                                       QString::fromUtf8(b.caption), this);
+        auto* button = new QPushButton(
+            QIcon::fromTheme(QString::fromLatin1(b.themeIcon), style()->standardIcon(b.fallbackIcon)),
+            QString::fromUtf8(b.caption), this);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(460, b.top, 80, 28);
         button->setFont(ChineseFont(13, false));

@@ -6,6 +6,7 @@
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
 #include "platform/convert.h"
+#include "platform/interaction.h"
 
 namespace vx::templates {
 
@@ -37,12 +38,17 @@ bool appendRowsShown(platform::DataSet& dataSet, const ActionResult& result) {
 TemplateManager::TemplateManager(SelectFunction select, DesignFunction design)
     : select_(std::move(select)), design_(std::move(design)) {}
 
+ActionResult TemplateManager::run(const ActionRequest& request) {
+    platform::BusyCursor busy;
+    return RunServerAction(request, XMLDocument1);
+}
+
 bool TemplateManager::LoadTemplateList() {
     ControlsDisabled quiet(cdsPrint);
     const ActionRequest request = GetTplListRequest();
     if (cdsPrint.fieldDefs().empty()) DefineTemplateFields(cdsPrint);
     cdsPrint.createDataSet(); // open and empty
-    ActionResult result = RunServerAction(request, XMLDocument1);
+    ActionResult result = run(request);
     if (result.reported()) return false;
     if (!result.ok()) {
         ShowUnreadReply(result, "GetTplList");
@@ -54,8 +60,7 @@ bool TemplateManager::LoadTemplateList() {
 void TemplateManager::LoadSystemTemplateList(platform::DataSet& dataSet, const std::string& modId,
                                              const std::string& menukind) {
     RunGuarded([&] {
-        ActionResult result =
-            RunServerAction(GetSysTplListRequest(modId, platform::strToInt(menukind)), XMLDocument1);
+        ActionResult result = run(GetSysTplListRequest(modId, platform::strToInt(menukind)));
         if (result.reported()) return;
         if (!result.ok()) {
             ShowUnreadReply(result, "GetSysTplList");

@@ -17,8 +17,9 @@
 #include <string>
 
 namespace vx {
+struct ActionRequest;
 struct ActionResult;
-}
+} // namespace vx
 
 namespace vx::templates {
 
@@ -67,6 +68,8 @@ class TemplateManager {
     std::string Listing() const;
 
   private:
+    // One request, under the wait cursor; its reply replaces the one before in XMLDocument1.
+    ActionResult run(const ActionRequest& request);
     // Sets the three identifiers from the current row; throws platform::ConversionError when a
     // value is no integer.
     TemplateRow takeCurrentRow();

@@ -13,8 +13,8 @@ QColor TitleGrey() {
 }
 
 QFont ChineseFont(int pixels, bool bold) {
-    QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei"),
-                           QStringLiteral("Noto Sans CJK SC")});
+    QFont font(QStringList{QStringLiteral("SimSun"), QStringLiteral("宋体"),
+                           QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;

@@ -11,9 +11,10 @@ using namespace vx::test;
 namespace {
 ProcessResult listTemplates(const std::string& host, const std::string& items, const std::string& key) {
     TempDir dir;
-    return runProcess({VXPRINT_EXE, "--batch", "--data-dir=" + dir.path(),
-                       "ZEVIdadudODADudadAzu:host=" + host + ";prodid=1;accname=E58D8EE4B89C;opid=7;optype=2;" + items},
-                      {"VXPRINT_SECRET_CHAR=" + key});
+    return runProcess(
+        {VXPRINT_EXE, "--batch", "--data-dir=" + dir.path(),
+         "ZEVIdadudODADudadAzu:host=" + host + ";prodid=1;accname=E58D8EE4B89C;opid=7;optype=2;" + items},
+        {"VXPRINT_SECRET_CHAR=" + key});
 }
 } // namespace
 
@@ -37,7 +38,8 @@ TEST(DesignBatch, ListsTheTemplatesOfTheDocumentType) {
 
 TEST(DesignBatch, AnErrorFromTheServiceOrNoServiceIsAnErrorLineAndStatusOne) {
     RawServer refusing([](const std::string&) {
-        return RawServer::response("200 OK", "<response><errno>-1</errno><errmsg>\\u65e0\\u6743\\u9650</errmsg></response>");
+        return RawServer::response(
+            "200 OK", "<response><errno>-1</errno><errmsg>\\u65e0\\u6743\\u9650</errmsg></response>");
     });
     ProcessResult refused = listTemplates(refusing.host(), "modeid=2012;isencry=false", "");
     EXPECT_EQ(refused.exitCode, 1);

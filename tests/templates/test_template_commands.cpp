@@ -3,8 +3,8 @@
 // service's log.
 #include "templates/template_manager.h"
 
-#include "net/protocol.h"
 #include "net/net_test_session.h"
+#include "net/protocol.h"
 #include "support/print_service.h"
 
 #include <gtest/gtest.h>
@@ -54,13 +54,14 @@ class TemplateCommands : public test::NetTest {
     // printid (New) or the template's own (Edit), as the designer's save does.
     void design(const std::string& tplPath, const std::string& fileName, int printId, int menukind, int modId,
                 const std::string& newPrintId) {
-        designs_.push_back({tplPath, fileName, printId, menukind, modId, newPrintId,
-                            test::readFile(tplPath + fileName)});
+        designs_.push_back(
+            {tplPath, fileName, printId, menukind, modId, newPrintId, test::readFile(tplPath + fileName)});
         if (designerEdit_.empty()) return;
         test::writeFile(tplPath + fileName, designerEdit_);
         const int uploadAs = newPrintId.empty() ? printId : std::stoi(newPrintId);
         pugi::xml_document reply;
-        ActionResult saved = RunServerAction(UploadDesignRequest(modId, uploadAs, menukind, tplPath, fileName), reply);
+        ActionResult saved =
+            RunServerAction(UploadDesignRequest(modId, uploadAs, menukind, tplPath, fileName), reply);
         EXPECT_TRUE(saved.ok()) << saved.failure;
     }
 
@@ -143,7 +144,8 @@ TEST_F(TemplateCommands, ListShowsTheServiceRowsWithTheLastOneCurrent) {
     EXPECT_EQ(manager_.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n");
     ASSERT_TRUE(manager_.LoadTemplateList());
     EXPECT_EQ(names(), kSampleNames) << "a reload holds exactly the second reply's rows";
-    EXPECT_EQ(requests(), std::vector<std::string>{"GetTplList prodid=1&accName=华东&modeid=2012&menukind=1&opid=7"});
+    EXPECT_EQ(requests(),
+              std::vector<std::string>{"GetTplList prodid=1&accName=华东&modeid=2012&menukind=1&opid=7"});
     EXPECT_EQ(shown(), std::vector<std::string>{});
 }
 
@@ -169,8 +171,9 @@ TEST_F(TemplateCommands, NewOpensTheDesignerOnTheBaseAndTheListShowsTheUploadedT
     EXPECT_EQ(templateFolder(), std::vector<std::string>{}) << "the downloaded file is deleted";
     EXPECT_EQ(names(), (std::vector<std::string>{"销售订单", "销售订单(大批量明细)", "报价单 A&B"}));
     EXPECT_EQ(actions(), (std::vector<std::string>{"AppendTpl", "UploadTplFile", "GetTplList"}));
-    EXPECT_EQ(requests()[0],
-              "AppendTpl prodid=1&accName=华东&opid=7&modeid=2012&printName=报价单 A%26B&printid=1&menukind=1");
+    EXPECT_EQ(
+        requests()[0],
+        "AppendTpl prodid=1&accName=华东&opid=7&modeid=2012&printName=报价单 A%26B&printid=1&menukind=1");
     EXPECT_EQ(serviceTemplate(103), designerEdit_);
     EXPECT_EQ(shown(), std::vector<std::string>{});
 }
@@ -184,7 +187,10 @@ TEST_F(TemplateCommands, NewFailuresAndWhetherTheListIsReloaded) {
         std::vector<std::string> shown;
     } cases[] = {
         {"dialog cancelled", std::nullopt, false, {}, {}},
-        {"errno -1 (the service refuses an empty name)", Selection{"", 1, "", ""}, false, {"AppendTpl"},
+        {"errno -1 (the service refuses an empty name)",
+         Selection{"", 1, "", ""},
+         false,
+         {"AppendTpl"},
          {"[错误] 模板名称不能为空"}},
         {"connection failure", Selection{"x", 1, "", ""}, true, {}, {"[错误] 连接服务失败："}},
     };
@@ -244,7 +250,8 @@ TEST_F(TemplateCommands, DeleteAsksAndReloadsWhateverTheAnswer) {
     selectRow("销售订单");
     boxes_->queueAnswer(platform::IdNo);
     manager_.DeleteCommand();
-    EXPECT_EQ(actions(), std::vector<std::string>{"GetTplList"}) << "declined: nothing deleted, list reloaded";
+    EXPECT_EQ(actions(), std::vector<std::string>{"GetTplList"})
+        << "declined: nothing deleted, list reloaded";
     EXPECT_EQ(shown(), std::vector<std::string>{"[询问] Confirm deletion of this print style？"});
 
     service_.clearRequestLog();
@@ -304,7 +311,8 @@ TEST_F(TemplateCommands, ExportThenImportGivesTheSameBytesOnTheService) {
     EXPECT_EQ(test::readFile(target + ".grf"), original);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(templateFolder(), std::vector<std::string>{}) << "the download is deleted once saved";
-    EXPECT_EQ(requests()[0], "ExportTplFile prodid=1&accName=华东&modeid=2012&printid=1&menukind=1&opid=7&optype=1");
+    EXPECT_EQ(requests()[0],
+              "ExportTplFile prodid=1&accName=华东&modeid=2012&printid=1&menukind=1&opid=7&optype=1");
 
     for (const char* ispg : {"0", "1"}) {
         SCOPED_TRACE(ispg);
@@ -316,7 +324,8 @@ TEST_F(TemplateCommands, ExportThenImportGivesTheSameBytesOnTheService) {
         EXPECT_EQ(dialogs_.back().mode, SelectMode::LeadingIn);
         EXPECT_EQ(dialogs_.back().offered, kSampleNames);
         EXPECT_EQ(requests(),
-                  std::vector<std::string>{"UploadTplFile prodid=1&accName=华东&modeid=2012&opid=7&printid=2&menukind=1"})
+                  std::vector<std::string>{
+                      "UploadTplFile prodid=1&accName=华东&modeid=2012&opid=7&printid=2&menukind=1"})
             << "no reload after an upload that went through";
         EXPECT_EQ(shown(), std::vector<std::string>{"[提示] 上传成功"});
         EXPECT_EQ(serviceTemplate(2), original);
@@ -372,7 +381,8 @@ TEST_F(TemplateCommands, ImportSendsNothingForAFileItCannotTake) {
         std::string shownStart;
     } cases[] = {
         {"a typed name picks no file", Selection{"typed.grf", 1, "", ""}, "[错误] 文件不存在,请检查!"},
-        {"missing file", Selection{"gone.grf", 1, dir_.path() + "/", "gone.grf"}, "[错误] 文件不存在,请检查!"},
+        {"missing file", Selection{"gone.grf", 1, dir_.path() + "/", "gone.grf"},
+         "[错误] 文件不存在,请检查!"},
         {"too large", Selection{"big.grf", 1, dir_.path() + "/", "big.grf"},
          "[错误] The file " + big + " is larger than 32 MiB"},
         {"unreadable", Selection{"locked.grf", 1, dir_.path() + "/", "locked.grf"},

@@ -29,8 +29,9 @@ class ListLoad : public test::NetTest {
         return out;
     }
 
-    TemplateManager manager_{[](const SelectionRequest&) { return std::optional<Selection>(); },
-                             [](const std::string&, const std::string&, int, int, int, const std::string&) {}};
+    TemplateManager manager_{
+        [](const SelectionRequest&) { return std::optional<Selection>(); },
+        [](const std::string&, const std::string&, int, int, int, const std::string&) {}};
 };
 
 TEST_F(ListLoad, EveryFailureOfTheLoadAndWhatTheListKeeps) {
@@ -43,17 +44,25 @@ TEST_F(ListLoad, EveryFailureOfTheLoadAndWhatTheListKeeps) {
         std::vector<std::string> rows;
         std::string shown; // the start of the one message, or empty for none
     } cases[] = {
-        {"rows", "<response><errno>0</errno><errmsg></errmsg><xml_data><list>" + rowA + rowB +
-                     "</list></xml_data></response>",
-         {"A", "B"}, ""},
-        {"errno -1", "<response><errno>-1</errno><errmsg>\\u65e0\\u6743\\u9650</errmsg></response>", {},
+        {"rows",
+         "<response><errno>0</errno><errmsg></errmsg><xml_data><list>" + rowA + rowB +
+             "</list></xml_data></response>",
+         {"A", "B"},
+         ""},
+        {"errno -1",
+         "<response><errno>-1</errno><errmsg>\\u65e0\\u6743\\u9650</errmsg></response>",
+         {},
          "[错误] 无权限"},
         {"no xml_data", "<response><errno>0</errno><errmsg></errmsg></response>", {}, ""},
         {"a row that does not decode keeps the rows before it",
          "<response><errno>0</errno><errmsg></errmsg><xml_data><list>" + rowA + badRow + rowB +
              "</list></xml_data></response>",
-         {"A"}, "[错误] "},
-        {"not XML", "<response><errno>0", {}, "[错误] The print service's reply to GetTplList cannot be read!"},
+         {"A"},
+         "[错误] "},
+        {"not XML",
+         "<response><errno>0",
+         {},
+         "[错误] The print service's reply to GetTplList cannot be read!"},
         {"empty reply", "", {}, "[错误] The print service's reply to GetTplList cannot be read!"},
     };
     for (const auto& c : cases) {

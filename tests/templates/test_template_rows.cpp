@@ -53,11 +53,13 @@ TEST(TemplateRows, ReplyListsBecomeRowsInOrder) {
          "<xml_data><list><row><printid>31</printid><menukind>32</menukind><modid>32303132</modid>"
          "<printname>\\u9500\\u552e</printname></row><x><printid>35</printid><menukind>33</menukind>"
          "<modid>32303132</modid><printname>41</printname></x></list></xml_data>",
-         {"1:2:2012:销售", "5:3:2012:A"}, false},
+         {"1:2:2012:销售", "5:3:2012:A"},
+         false},
         {"no menukind means 1",
          "<xml_data><list><row><printid>37</printid><modid>32</modid><printname>42</printname></row>"
          "</list></xml_data>",
-         {"7:1:2:B"}, false},
+         {"7:1:2:B"},
+         false},
         {"empty list", "<xml_data><list/></xml_data>", {}, false},
         {"no list", "<xml_data/>", {}, false},
         {"no xml_data", "<other/>", {}, false},
@@ -65,11 +67,13 @@ TEST(TemplateRows, ReplyListsBecomeRowsInOrder) {
          "<xml_data><list><row><printid>31</printid><modid>32</modid><printname>41</printname></row>"
          "<row><printid>3</printid><modid>32</modid><printname>42</printname></row>"
          "<row><printid>33</printid><modid>32</modid><printname>43</printname></row></list></xml_data>",
-         {"1:1:2:A"}, true},
+         {"1:1:2:A"},
+         true},
         {"a row without printname stops the list there",
          "<xml_data><list><row><printid>31</printid><modid>32</modid><printname>41</printname></row>"
          "<row><printid>32</printid><modid>32</modid></row></list></xml_data>",
-         {"1:1:2:A"}, true},
+         {"1:1:2:A"},
+         true},
     };
     for (const auto& c : cases) {
         ParsedList parsed(c.xml);
@@ -118,8 +122,11 @@ TEST(TemplateFileNames, ExportNameAndExtension) {
     const struct {
         const char* chosen;
         const char* written;
-    } names[] = {{"/t/x", "/t/x.grf"},         {"/t/x.grf", "/t/x.grf"}, {"/t/X.GrF", "/t/X.GrF"},
-                 {"/t/x.zrp", "/t/x.zrp.grf"}, {"/t/grf", "/t/grf.grf"}};
+    } names[] = {{"/t/x", "/t/x.grf"},
+                 {"/t/x.grf", "/t/x.grf"},
+                 {"/t/X.GrF", "/t/X.GrF"},
+                 {"/t/x.zrp", "/t/x.zrp.grf"},
+                 {"/t/grf", "/t/grf.grf"}};
     for (const auto& n : names)
         EXPECT_EQ(WithTemplateExtension(n.chosen), n.written) << n.chosen;
 }

@@ -70,7 +70,8 @@ class PrintService {
     Reply fieldCatalogue(const FormFields& f) const;
     // Written before the reply goes out, so a client that has its reply finds the line.
     // `body`: the request body when the handler read it itself (else the request's own).
-    void logRequest(const httplib::Request& req, const httplib::Response& res, const std::string* body = nullptr);
+    void logRequest(const httplib::Request& req, const httplib::Response& res,
+                    const std::string* body = nullptr);
 
     ServiceConfig config_;
     std::mutex mutex_;
