@@ -7,8 +7,12 @@
 #include "templates/template_rows.h"
 #include "templates/title_panel.h"
 
+#include "core/launch.h"
 #include "net/net_test_session.h"
+#include "net/protocol.h"
+#include "print/print_job.h"
 #include "support/print_service.h"
+#include "support/process.h"
 #include "support/qt_app.h"
 
 #include <QApplication>
@@ -212,6 +216,52 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
     EXPECT_EQ(dialogTitle, "New");
     EXPECT_EQ(shown(), std::vector<std::string>{});
     unsetenv("VXPRINT_SECRET_CHAR");
+}
+
+// Edit in a scripted designer that changes the title and saves; then a print job of the same
+// template prints the new title.
+TEST_F(TemplateWindows, AfterEditTheNextPrintJobPrintsTheEditedTemplate) {
+    test::SamplePrintService service;
+    const std::string items = ";prodid=1;accname=E58D8EE4B89C;opid=7;modeid=2012;menukind=1;isa4=0";
+    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";optype=2" + items);
+    secret_char = service.key();
+    TemplateManager manager(
+        [](const SelectionRequest&) { return std::optional<Selection>(); },
+        [](const std::string& tplPath, const std::string& fileName, int printId, int menukind, int modId,
+           const std::string&) {
+            std::string text = test::readFile(tplPath + fileName);
+            const size_t at = text.find("销 售 订 单");
+            ASSERT_NE(at, std::string::npos);
+            test::writeFile(tplPath + fileName, text.replace(at, 15, "改 版 订 单"));
+            pugi::xml_document reply;
+            EXPECT_TRUE(
+                RunServerAction(UploadDesignRequest(modId, printId, menukind, tplPath, fileName), reply)
+                    .ok());
+        });
+    ASSERT_TRUE(manager.LoadTemplateList());
+    ASSERT_TRUE(manager.cdsPrint.locate("printid", platform::Variant(std::string("1"))));
+    manager.EditCommand();
+    ASSERT_EQ(shown(), std::vector<std::string>{});
+
+    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";optype=1;billid=1001;printid=1" + items);
+    secret_char = service.key();
+    const std::string pdf = dir_.file("after-edit.pdf");
+    print::PrintJob job(print::PrintDestination{pdf, std::nullopt, true});
+    job.Run();
+    ASSERT_EQ(shown(), std::vector<std::string>{});
+    const std::string text = test::runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
+    EXPECT_NE(text.find("改版订单"), std::string::npos) << text; // pdftotext drops the blanks
+}
+
+TEST_F(TemplateWindows, EscapeClosesTheListWindow) {
+    app::CommandLine commandLine;
+    commandLine.launchUrl = "ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=2;modeid=2012";
+    app::TModeDesignForm form(commandLine);
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.templateListPanel()->grid(), &escape);
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace
