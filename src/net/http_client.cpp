@@ -256,19 +256,22 @@ bool TVXHttp::Init(const std::string& host) {
 }
 
 std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
-    if (!client_) return notInitialised("DoPost请求");
-    const std::string target = AdaptServiceUrl(url);
-    std::string body;
+    return post(url, params, "DoPost请求");
+}
+
+std::string TVXHttp::post(const std::string& url, std::string_view body, const char* logTitle) {
+    if (!client_) return notInitialised(logTitle);
+    std::string reply;
     Sink sink;
     sink.limit = replyLimit_;
-    sink.memory = &body;
+    sink.memory = &reply;
     curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.size()));
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, params.data());
-    std::string error = client_->perform(target, sink);
-    if (error.empty()) return body;
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
+    std::string error = client_->perform(AdaptServiceUrl(url), sink);
+    if (error.empty()) return reply;
     std::string failure = kFailurePrefix + error;
-    WriteLog(failure, "DoPost请求");
+    WriteLog(failure, logTitle);
     return failure;
 }
 
@@ -348,18 +351,7 @@ std::string TVXHttp::sendUpload(const std::string& url, const std::string& param
         body += "&filehex=";
         body += encoded;
     }
-    std::string reply;
-    Sink sink;
-    sink.limit = replyLimit_;
-    sink.memory = &reply;
-    curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
-    std::string error = client_->perform(AdaptServiceUrl(url), sink);
-    if (error.empty()) return reply;
-    std::string failure = kFailurePrefix + error;
-    WriteLog(failure, logTitle);
-    return failure;
+    return post(url, body, logTitle);
 }
 
 } // namespace vx

@@ -63,6 +63,8 @@ class TVXHttp {
 
   private:
     struct Client;
+    // POSTs `body` as it is; the reply body or a FailureText (logged under `logTitle`).
+    std::string post(const std::string& url, std::string_view body, const char* logTitle);
     std::string sendUpload(const std::string& url, const std::string& params, std::string_view content,
                            FileForm form, const char* logTitle);
     std::string upload(const std::string& url, const std::string& params, const std::string& folder,

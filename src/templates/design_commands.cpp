@@ -34,13 +34,27 @@ class DownloadedFile {
 };
 } // namespace
 
-bool TemplateManager::designDownloaded(ActionResult& result, int modId, const std::string& newPrintId) {
+std::optional<std::string> TemplateManager::downloadNamedFile(ActionResult& result) {
     const TemplateLocation where = ReadTemplateLocation(result.data);
     if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
-        return false;
-    DownloadedFile file(m_asTplPath + where.fileName);
-    design_(m_asTplPath, where.fileName, m_iPrintid, m_iMenukind, modId, newPrintId);
-    return true;
+        return std::nullopt;
+    return where.fileName;
+}
+
+std::optional<std::string> TemplateManager::fetchTemplateOf(const ActionRequest& request) {
+    ActionResult result = run(request);
+    if (result.reported()) return std::nullopt;
+    if (!result.ok()) {
+        ShowUnreadReply(result, request.action.c_str());
+        return std::nullopt;
+    }
+    if (!result.data) return std::nullopt;
+    return downloadNamedFile(result);
+}
+
+void TemplateManager::designFile(const std::string& fileName, int modId, const std::string& newPrintId) {
+    DownloadedFile file(m_asTplPath + fileName);
+    design_(m_asTplPath, fileName, m_iPrintid, m_iMenukind, modId, newPrintId);
 }
 
 void TemplateManager::AppendTemplate() {
@@ -73,7 +87,10 @@ void TemplateManager::AppendTemplate() {
                 break;
             }
             const std::string newPrintId = ReplyText(result.data, "printid");
-            reload = designDownloaded(result, platform::strToInt(m_asModeID), newPrintId);
+            const std::optional<std::string> fileName = downloadNamedFile(result);
+            if (!fileName) return;
+            designFile(*fileName, platform::strToInt(m_asModeID), newPrintId);
+            reload = true;
             break;
         }
         if (reload) LoadTemplateList();
@@ -88,14 +105,9 @@ void TemplateManager::EditCommand() {
 void TemplateManager::EditTemplate() {
     RunGuarded([this] {
         takeCurrentRow();
-        ActionResult result = run(ModifTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
-        if (result.reported()) return;
-        if (!result.ok()) {
-            ShowUnreadReply(result, "ModifTplFile");
-            return;
-        }
-        if (!result.data) return;
-        designDownloaded(result, m_iModid, "");
+        const std::optional<std::string> fileName =
+            fetchTemplateOf(ModifTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
+        if (fileName) designFile(*fileName, m_iModid, "");
     });
 }
 

@@ -6,10 +6,8 @@
 
 #include "core/messages.h"
 #include "core/session.h"
-#include "net/reply.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
-#include "net/template_files.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
 
@@ -18,7 +16,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx::templates {
@@ -127,18 +124,10 @@ void TemplateManager::ExportCommand() {
     if (cdsPrint.isEmpty()) return;
     RunGuarded([this] {
         const TemplateRow row = takeCurrentRow();
-        ActionResult result = run(ExportTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
-        if (result.reported()) return;
-        if (!result.ok()) {
-            ShowUnreadReply(result, "ExportTplFile");
-            return;
-        }
-        if (!result.data) return;
-        const TemplateLocation where = ReadTemplateLocation(result.data);
-        if (!HttpMessage(
-                FetchTemplateFile(*result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
-            return;
-        const std::string downloaded = m_asTplPath + where.fileName;
+        const std::optional<std::string> fileName =
+            fetchTemplateOf(ExportTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
+        if (!fileName) return;
+        const std::string downloaded = m_asTplPath + *fileName;
         const std::optional<std::string> content = platform::readWholeFile(downloaded);
         if (!content) {
             MsgError("Cannot read the downloaded template file " + downloaded, platform::kErrorTitle);

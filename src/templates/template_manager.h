@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 
 #include <cstddef>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -73,9 +74,14 @@ class TemplateManager {
     // Sets the three identifiers from the current row; throws platform::ConversionError when a
     // value is no integer.
     TemplateRow takeCurrentRow();
-    // Downloads the file a reply's xml_data names and hands it to the designer, then deletes it.
-    // False when the download failed (shown).
-    bool designDownloaded(ActionResult& result, int modId, const std::string& newPrintId);
+    // Downloads the template file an Ok reply's xml_data names into the template folder, under the
+    // current identifiers: its local name, or nullopt after a failure (shown).
+    std::optional<std::string> downloadNamedFile(ActionResult& result);
+    // Runs a request whose reply names the current template's file, and downloads the file: its
+    // local name, or nullopt after a failure (shown) or a reply without xml_data (quiet).
+    std::optional<std::string> fetchTemplateOf(const ActionRequest& request);
+    // The designer on a downloaded file, which is deleted when the designer returns.
+    void designFile(const std::string& fileName, int modId, const std::string& newPrintId);
 
     SelectFunction select_;
     DesignFunction design_;
