@@ -14,6 +14,10 @@
 #include "platform/interaction.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
+#include "templates/select_print_mode_form.h"
+#include "templates/template_list_panel.h"
+#include "templates/template_manager.h"
+#include "templates/title_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -34,6 +39,8 @@ namespace {
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+constexpr char kNoDesigner[] = "The template designer is not available in this build yet.";
 } // namespace
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
@@ -45,6 +52,13 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
         form.AttachReport(report);
         form.exec();
     };
+    // wired to designer::ShowPrintDesign when src/designer lands
+    templates::DesignFunction designer = [](auto&&...) { MsgError(kNoDesigner, platform::kErrorTitle); };
+    templates_ = std::make_unique<templates::TemplateManager>(
+        [this](const templates::SelectionRequest& request) {
+            return templates::ShowSelectionDialog(this, request);
+        },
+        std::move(designer));
     buildWidgets();
     pnlSet->hide();
     ParseLaunchUrl();
@@ -60,15 +74,9 @@ void TModeDesignForm::buildWidgets() {
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    lblTitle = new QLabel(QStringLiteral("样式设计"), this);
-    QFont titleFont(QStringList{QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei")});
-    titleFont.setPixelSize(15);
-    titleFont.setBold(true);
-    lblTitle->setFont(titleFont);
-    lblTitle->setGeometry(12, 8, 556, 24);
-
-    plnList = new QFrame(this);
-    plnList->setGeometry(0, 36, 580, 364);
+    plnList = new templates::TemplateListPanel(this, templates_->cdsPrint);
+    lblTitle = plnList->titlePanel()->titleLabel();
+    connectTemplateButtons();
 
     pnlSet = new SettingsPanel(this, [] {
         return GatherDoctorFacts(m_Host.empty() ? std::nullopt : std::optional<std::string>(m_Host));
@@ -141,10 +149,57 @@ void TModeDesignForm::showPrintProgress() {
 }
 
 bool TModeDesignForm::RunDesignMode() {
-    setFixedSize(579, 399);
-    MsgError("The template list is not available in this build yet.", platform::kErrorTitle);
-    exitCode_ = 1;
+    LoadTemplateList();
+    if (!commandLine_.batch) return false; // the list waits for the user
+    // Batch: the list on standard output; an error box (errno -1, no service) makes it a failure.
+    const std::string listing = templates_->Listing();
+    std::fwrite(listing.data(), 1, listing.size(), stdout);
+    std::fflush(stdout);
+    exitCode_ = ErrorBoxShown() ? kExitErrorShown : 0;
     return true;
+}
+
+void TModeDesignForm::connectTemplateButtons() {
+    connect(plnList->addBtn, &QPushButton::clicked, this, &TModeDesignForm::AddBtnClick);
+    connect(plnList->editBtn, &QPushButton::clicked, this, &TModeDesignForm::EditBtnClick);
+    connect(plnList->delBtn, &QPushButton::clicked, this, &TModeDesignForm::DelBtnClick);
+    connect(plnList->recBtn, &QPushButton::clicked, this, &TModeDesignForm::RestoreBtnClick);
+    connect(plnList->impBtn, &QPushButton::clicked, this, &TModeDesignForm::InputBtnClick);
+    connect(plnList->expBtn, &QPushButton::clicked, this, &TModeDesignForm::OutputBtnClick);
+    connect(plnList->clsBtn, &QPushButton::clicked, this, &TModeDesignForm::CloseBtnClick);
+    connect(plnList->titlePanel()->closeButton(), &QAbstractButton::clicked, this,
+            &TModeDesignForm::CloseBtnClick);
+}
+
+void TModeDesignForm::LoadTemplateList() {
+    templates_->LoadTemplateList();
+}
+void TModeDesignForm::AddBtnClick() {
+    AppendTemplate();
+}
+void TModeDesignForm::AppendTemplate() {
+    templates_->AppendTemplate();
+}
+void TModeDesignForm::EditBtnClick() {
+    templates_->EditCommand();
+}
+void TModeDesignForm::EditTemplate() {
+    templates_->EditTemplate();
+}
+void TModeDesignForm::DelBtnClick() {
+    templates_->DeleteCommand();
+}
+void TModeDesignForm::RestoreBtnClick() {
+    templates_->RestoreCommand();
+}
+void TModeDesignForm::InputBtnClick() {
+    templates_->ImportCommand();
+}
+void TModeDesignForm::OutputBtnClick() {
+    templates_->ExportCommand();
+}
+void TModeDesignForm::CloseBtnClick() {
+    close();
 }
 
 void TModeDesignForm::ShowSettings() {
@@ -196,9 +251,15 @@ void TModeDesignForm::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(exitCode_);
 }
 
+// FormKeyDown: Insert is New while the list shows; Escape closes the window. Keys the grid does not
+// use reach the window too: the grid holds the focus from the start.
 void TModeDesignForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && plnList->isVisible()) {
+        AddBtnClick();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -20,6 +20,11 @@ namespace vx::print {
 class PrintJob;
 }
 
+namespace vx::templates {
+class TemplateListPanel;
+class TemplateManager;
+} // namespace vx::templates
+
 namespace vx::app {
 
 class SettingsPanel;
@@ -41,6 +46,20 @@ class TModeDesignForm : public QWidget {
     void BtnOkClick();
     bool settingsShown() const;
     bool templateListShown() const;
+
+    // Template list (operation type 2). The handlers hand over to the template manager.
+    void LoadTemplateList();
+    void AddBtnClick();
+    void EditBtnClick();
+    void DelBtnClick();
+    void RestoreBtnClick();
+    void InputBtnClick();
+    void OutputBtnClick();
+    void CloseBtnClick();
+    void AppendTemplate();
+    void EditTemplate();
+    templates::TemplateManager& templateManager() const { return *templates_; }
+    templates::TemplateListPanel* templateListPanel() const { return plnList; }
     // The print job's progress (print mode with a window, while the job runs and after).
     PrintProgressPanel* printProgress() const { return printProgress_; }
 
@@ -56,17 +75,20 @@ class TModeDesignForm : public QWidget {
     void showPrintProgress();
     bool RunDesignMode();
     void ShowSettings();
+    void connectTemplateButtons();
 
     CommandLine commandLine_;
     // The print job's datasets, reply document and report components: created with the window.
     std::unique_ptr<print::PrintJob> printJob_;
+    // The template list and its commands.
+    std::unique_ptr<templates::TemplateManager> templates_;
     int exitCode_ = 0;
     bool shownOnce_ = false;
     bool printing_ = false;
     PrintProgressPanel* printProgress_ = nullptr;
 
     QLabel* lblTitle = nullptr;
-    QFrame* plnList = nullptr;
+    templates::TemplateListPanel* plnList = nullptr;
     SettingsPanel* pnlSet = nullptr;
     QPushButton* BtnRegister = nullptr;
     QCheckBox* cbShow = nullptr;

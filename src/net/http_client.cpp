@@ -256,19 +256,22 @@ bool TVXHttp::Init(const std::string& host) {
 }
 
 std::string TVXHttp::DoPost(const std::string& url, const std::string& params) {
-    if (!client_) return notInitialised("DoPost请求");
-    const std::string target = AdaptServiceUrl(url);
-    std::string body;
+    return post(url, params, "DoPost请求");
+}
+
+std::string TVXHttp::post(const std::string& url, std::string_view body, const char* logTitle) {
+    if (!client_) return notInitialised(logTitle);
+    std::string reply;
     Sink sink;
     sink.limit = replyLimit_;
-    sink.memory = &body;
+    sink.memory = &reply;
     curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(params.size()));
-    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, params.data());
-    std::string error = client_->perform(target, sink);
-    if (error.empty()) return body;
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
+    std::string error = client_->perform(AdaptServiceUrl(url), sink);
+    if (error.empty()) return reply;
     std::string failure = kFailurePrefix + error;
-    WriteLog(failure, "DoPost请求");
+    WriteLog(failure, logTitle);
     return failure;
 }
 
@@ -316,6 +319,11 @@ std::string TVXHttp::DoUpPgFile(const std::string& url, const std::string& param
     return upload(url, params, folder, fileName, FileForm::ByteList, "doUpPgFile请求");
 }
 
+std::string TVXHttp::DoUpContent(const std::string& url, const std::string& params, std::string_view content,
+                                 FileForm form) {
+    return sendUpload(url, params, content, form, form == FileForm::Hex ? "doUpFile请求" : "doUpPgFile请求");
+}
+
 std::string TVXHttp::upload(const std::string& url, const std::string& params, const std::string& folder,
                             const std::string& fileName, FileForm form, const char* logTitle) {
     if (!client_) return notInitialised(logTitle);
@@ -324,31 +332,26 @@ std::string TVXHttp::upload(const std::string& url, const std::string& params, c
     if (!std::filesystem::is_regular_file(path, ec)) MsgError("文件不存在,请检查!", platform::kErrorTitle);
 
     std::string bytes, error;
+    if (!readFileBytes(path, bytes, error)) {
+        std::string failure = kFailurePrefix + error;
+        WriteLog(failure, logTitle);
+        return failure;
+    }
+    return sendUpload(url, params, bytes, form, logTitle);
+}
+
+std::string TVXHttp::sendUpload(const std::string& url, const std::string& params, std::string_view content,
+                                FileForm form, const char* logTitle) {
+    if (!client_) return notInitialised(logTitle);
     std::string body;
-    if (readFileBytes(path, bytes, error)) {
-        std::string encoded = form == FileForm::Hex ? StreamToHex(bytes) : StreamToByteList(bytes);
-        bytes.clear();
-        bytes.shrink_to_fit();
+    {
+        std::string encoded = form == FileForm::Hex ? StreamToHex(content) : StreamToByteList(content);
         body.reserve(params.size() + 9 + encoded.size());
         body += params;
         body += "&filehex=";
         body += encoded;
-        encoded.clear();
-        encoded.shrink_to_fit();
-
-        std::string reply;
-        Sink sink;
-        sink.limit = replyLimit_;
-        sink.memory = &reply;
-        curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
-        error = client_->perform(AdaptServiceUrl(url), sink);
-        if (error.empty()) return reply;
     }
-    std::string failure = kFailurePrefix + error;
-    WriteLog(failure, logTitle);
-    return failure;
+    return post(url, body, logTitle);
 }
 
 } // namespace vx

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -49,6 +50,12 @@ class TVXHttp {
                          const std::string& fileName);
     std::string DoUpPgFile(const std::string& url, const std::string& params, const std::string& folder,
                            const std::string& fileName);
+    // How an upload writes the file's bytes into the form.
+    enum class FileForm { Hex, ByteList };
+    // Uploads bytes the caller has already read, as DoUpFile or DoUpPgFile would send a file
+    // holding them: what was checked is what is sent.
+    std::string DoUpContent(const std::string& url, const std::string& params, std::string_view content,
+                            FileForm form);
 
     const std::string& host() const { return host_; }
     // Lowers the reply cap (tests of the cap without hundreds of MiB).
@@ -56,7 +63,10 @@ class TVXHttp {
 
   private:
     struct Client;
-    enum class FileForm { Hex, ByteList };
+    // POSTs `body` as it is; the reply body or a FailureText (logged under `logTitle`).
+    std::string post(const std::string& url, std::string_view body, const char* logTitle);
+    std::string sendUpload(const std::string& url, const std::string& params, std::string_view content,
+                           FileForm form, const char* logTitle);
     std::string upload(const std::string& url, const std::string& params, const std::string& folder,
                        const std::string& fileName, FileForm form, const char* logTitle);
 

@@ -10,6 +10,10 @@
 namespace vx {
 
 std::string SendRequest(TVXHttp& http, const ActionRequest& request) {
+    if (request.transfer != Transfer::Post && request.uploadContent)
+        return http.DoUpContent(request.url, request.params, *request.uploadContent,
+                                request.transfer == Transfer::UploadHex ? TVXHttp::FileForm::Hex
+                                                                        : TVXHttp::FileForm::ByteList);
     switch (request.transfer) {
     case Transfer::UploadHex:
         return http.DoUpFile(request.url, request.params, request.uploadFolder, request.uploadFile);

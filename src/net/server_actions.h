@@ -1,6 +1,7 @@
 #pragma once
 // The catalogue of ServerActions: address and form text of each request, built from the session
 // globals (core/session.h) and the row, dialog or designer values the caller passes.
+#include <optional>
 #include <string>
 
 namespace vx {
@@ -19,6 +20,8 @@ struct ActionRequest {
     Transfer transfer = Transfer::Post;
     std::string uploadFolder; // uploads only: folder (with trailing "/") and file name
     std::string uploadFile;
+    // Uploads: bytes the caller has already read and checked, sent instead of reading the file.
+    std::optional<std::string> uploadContent;
 };
 
 // base + "!do" + action + ".action"

@@ -17,6 +17,9 @@ std::string asciiUpper(std::string_view text);
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool endsWithIgnoreCase(std::string_view text, std::string_view suffix);
+// Without the blanks and control characters (bytes up to ' ') at both ends, as names typed into a
+// dialog are taken.
+std::string_view trimBlanks(std::string_view text);
 
 // Value of a hex digit (either case), or -1.
 constexpr int hexDigitValue(char c) {

@@ -1,5 +1,8 @@
 #include "platform/dataset_model.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+
 namespace vx::platform {
 
 DataSetTableModel::DataSetTableModel(DataSet* dataSet, QObject* parent)
@@ -27,7 +30,8 @@ QVariant DataSetTableModel::data(const QModelIndex& index, int role) const {
         index.column() >= dataSet_->fieldCount())
         return {};
     const FieldType type = dataSet_->field(index.column()).type();
-    if (role == Qt::DisplayRole) {
+    // Editable views (a combo box with a line edit) read the edit role.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return QString::fromStdString(dataSet_->valueAt(index.row(), index.column()).toString());
     }
     if (role == Qt::TextAlignmentRole) {
@@ -41,7 +45,13 @@ QVariant DataSetTableModel::headerData(int section, Qt::Orientation orientation,
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (!dataSet_ || section < 0 || section >= dataSet_->fieldCount()) return {};
+    if (auto title = titles_.constFind(section); title != titles_.cend()) return *title;
     return QString::fromStdString(dataSet_->field(section).name());
+}
+
+void DataSetTableModel::setColumnTitle(int section, const QString& title) {
+    titles_.insert(section, title);
+    emit headerDataChanged(Qt::Horizontal, section, section);
 }
 
 void DataSetTableModel::reset() {
@@ -49,6 +59,8 @@ void DataSetTableModel::reset() {
     rows_ = dataSet_ ? dataSet_->recordCount() : 0;
     columns_ = dataSet_ ? dataSet_->fieldCount() : 0;
     endResetModel();
+    // The views lost their current row with the reset: tell them where the cursor is.
+    if (dataSet_ && dataSet_->active()) emit currentRowChanged(dataSet_->recNo());
 }
 
 void DataSetTableModel::onChange(DataSetChange change, int row) {
@@ -65,6 +77,7 @@ void DataSetTableModel::onChange(DataSetChange change, int row) {
             beginInsertRows({}, rows_, rows_);
             ++rows_;
             endInsertRows();
+            emit currentRowChanged(row); // the cursor stays on the row just appended
         } else {
             reset();
         }
@@ -77,6 +90,36 @@ void DataSetTableModel::onChange(DataSetChange change, int row) {
         emit currentRowChanged(row);
         break;
     }
+}
+
+} // namespace vx::platform
+
+namespace vx::platform {
+
+void LinkCursor(QAbstractItemView& view, DataSetTableModel& model, int column) {
+    view.setModel(&model);
+    QItemSelectionModel* selection = view.selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, &model,
+                     [&model](const QModelIndex& current) {
+                         DataSet* dataSet = model.dataSet();
+                         if (!dataSet || !current.isValid() || current.row() == dataSet->recNo()) return;
+                         if (dataSet->state() != DataSet::State::Browse) return;
+                         if (current.row() < dataSet->recordCount()) dataSet->moveTo(current.row());
+                     });
+    QObject::connect(&model, &DataSetTableModel::currentRowChanged, &view, [&view, &model, column](int row) {
+        QItemSelectionModel* selection = view.selectionModel();
+        if (row < 0 || row >= model.rowCount()) {
+            selection->clearCurrentIndex();
+            selection->clearSelection();
+            return;
+        }
+        const QModelIndex index = model.index(row, column);
+        if (selection->currentIndex().row() == row) return;
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view.scrollTo(index);
+    });
+    if (DataSet* dataSet = model.dataSet(); dataSet && dataSet->active())
+        emit model.currentRowChanged(dataSet->recNo());
 }
 
 } // namespace vx::platform

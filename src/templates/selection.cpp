@@ -1,0 +1,27 @@
+#include "templates/selection.h"
+
+#include "platform/ascii.h"
+
+namespace vx::templates {
+
+SelectionProblem CheckSelection(const SelectionState& state) {
+    if (platform::trimBlanks(state.name).empty()) return SelectionProblem::NoName;
+    if (state.mode == SelectMode::New && state.templateRowVisible &&
+        (state.key == 0 || state.displayText.empty()))
+        return SelectionProblem::NoTemplate;
+    return SelectionProblem::None;
+}
+
+const char* SelectionProblemText(SelectionProblem problem) {
+    switch (problem) {
+    case SelectionProblem::NoName:
+        return "Enter a name!";
+    case SelectionProblem::NoTemplate:
+        return "Select a template!";
+    case SelectionProblem::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace vx::templates
