@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/mode_titles.h"
 #include "core/session.h"
+#include "designer/print_design_form.h"
 #include "platform/interaction.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
@@ -39,8 +40,6 @@ namespace {
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
-
-constexpr char kNoDesigner[] = "The template designer is not available in this build yet.";
 } // namespace
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
@@ -52,13 +51,11 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
         form.AttachReport(report);
         form.exec();
     };
-    // wired to designer::ShowPrintDesign when src/designer lands
-    templates::DesignFunction designer = [](auto&&...) { MsgError(kNoDesigner, platform::kErrorTitle); };
     templates_ = std::make_unique<templates::TemplateManager>(
         [this](const templates::SelectionRequest& request) {
             return templates::ShowSelectionDialog(this, request);
         },
-        std::move(designer));
+        &designer::ShowPrintDesign);
     buildWidgets();
     pnlSet->hide();
     ParseLaunchUrl();
