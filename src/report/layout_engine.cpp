@@ -77,4 +77,11 @@ std::string Document::controlText(const ControlDef& control, int record) const {
     return state_->exportText(control, record);
 }
 
+OutputCache& Document::outputCache(std::type_index kind, std::unique_ptr<OutputCache> (*make)()) const {
+    std::lock_guard lock(state_->outputCachesMutex);
+    auto& cache = state_->outputCaches[kind];
+    if (!cache) cache = make();
+    return *cache;
+}
+
 } // namespace vx::report

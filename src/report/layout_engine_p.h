@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +134,8 @@ class DocumentState {
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
     std::vector<std::string> warnings; // what prints cut off; it still prints
+    std::mutex outputCachesMutex;      // outputs may paint from more than one thread
+    std::map<std::type_index, std::unique_ptr<OutputCache>> outputCaches;
 
     // Shared by pagination and painting, so heights always agree (layout_engine.cpp).
     std::string cellText(const Body& b, std::size_t column, int record) const;

@@ -156,7 +156,7 @@ void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, 
     case ControlType::Image:
         if (!c.png.empty()) {
             frame();
-            page.items.emplace_back(ImageItem{x, y, w, h, std::make_shared<const std::string>(c.png), c.fit});
+            page.items.emplace_back(ImageItem{x, y, w, h, c.png.shared(), c.fit});
             border();
         }
         break;

@@ -420,7 +420,7 @@ class PdfWriter::Impl {
     // bytes do not decode.
     int image(const ImageItem& im) {
         if (!im.png) return 0;
-        auto it = images_.find(*im.png);
+        auto it = images_.find(im.png);
         if (it != images_.end()) return it->second;
         QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(im.png->data()),
                                           static_cast<int>(im.png->size()));
@@ -453,7 +453,7 @@ class PdfWriter::Impl {
             if (maskId) dict += " /SMask " + std::to_string(maskId) + " 0 R";
             file_.writeStream(id, dict, pixels);
         }
-        images_.emplace(*im.png, id);
+        images_.emplace(im.png, id);
         return id;
     }
 
@@ -578,7 +578,8 @@ class PdfWriter::Impl {
     std::vector<std::unique_ptr<Resource>> resources_;
     std::map<std::string, Resource*> resourceIndex_;
     std::map<std::string, Chain> chains_;
-    std::map<std::string, int> images_;
+    // By the identity of the bytes (held, so never reused while the writer lives).
+    std::map<std::shared_ptr<const std::string>, int, std::owner_less<>> images_;
     GraphicsState state_;
 };
 
