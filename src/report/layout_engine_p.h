@@ -48,11 +48,6 @@ enum class PlaceKind : std::uint8_t {
     GridReportTotal,
 };
 
-// Records [first, end) of a body.
-struct RecordRange {
-    std::int32_t first = 0, end = 0;
-};
-
 // One band or row on a page. Each kind reads only the members named for it.
 struct Placement {
     PlaceKind kind = PlaceKind::Static;
@@ -61,9 +56,9 @@ struct Placement {
     // PageHeader, PageFooter: the main report's current record; Static, GridRow: the record shown.
     std::int32_t record = 0;
     std::int32_t flowItem = 0; // Static: which item of the body's flow
-    std::int32_t snapshot =
-        0;            // GridCarried, GridBrought: the running totals shown (DocumentState::snapshots)
-    RecordRange rows; // GridPageTotal: the records this page's total adds up
+    std::int32_t snapshot = 0; // GridCarried, GridBrought: the running totals (DocumentState::snapshots)
+    // GridPageTotal: the records [firstRow, endRow) this page's total adds up.
+    std::int32_t firstRow = 0, endRow = 0;
 };
 
 struct PagePlan {

@@ -256,7 +256,7 @@ void DocumentState::drawGridRun(Page& page, const std::vector<Placement>& items,
             AggRow aggs(b.grid->columns.size());
             for (std::size_t c = 0; c < aggs.size(); ++c)
                 if (const Aggregate agg = b.grid->columns[c].total.aggregate; agg != Aggregate::None)
-                    aggs[c] = aggregateRecords(*b.records, b.columnField[c], agg, p.rows.first, p.rows.end);
+                    aggs[c] = aggregateRecords(*b.records, b.columnField[c], agg, p.firstRow, p.endRow);
             drawTotalsRow(page, b, p, b.grid->pageTotalText, aggs);
             break;
         }

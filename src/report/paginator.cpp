@@ -14,29 +14,6 @@ namespace {
 constexpr Lu kMaxRollLength = 500000; // 5 m: a roll page longer than this starts a new page
 constexpr std::size_t kMaxPages = 200000;
 
-// What a placement shows (see Placement).
-Placement showingRecord(std::int32_t record) {
-    Placement p;
-    p.record = record;
-    return p;
-}
-Placement showingFlowItem(std::int32_t flowItem, std::int32_t record) {
-    Placement p;
-    p.flowItem = flowItem;
-    p.record = record;
-    return p;
-}
-Placement showingSnapshot(std::int32_t snapshot) {
-    Placement p;
-    p.snapshot = snapshot;
-    return p;
-}
-Placement showingRows(std::int32_t first, std::int32_t end) {
-    Placement p;
-    p.rows = {first, end};
-    return p;
-}
-
 } // namespace
 
 class LayoutJob::Paginator {
@@ -271,7 +248,7 @@ class LayoutJob::Paginator {
         y_ = s_->contentTop;
         pageOpen_ = true;
         if (s_->pageHeader && (s_->pageHeader->onFirstPage || !s_->pages.empty()))
-            place(PlaceKind::PageHeader, 0, toLu(s_->pageHeader->height), showingRecord(currentMainRecord()));
+            place(PlaceKind::PageHeader, 0, toLu(s_->pageHeader->height), {.record = currentMainRecord()});
         flowTop_ = y_;
     }
 
@@ -279,7 +256,7 @@ class LayoutJob::Paginator {
         if (s_->pageFooter) {
             if (!s_->continuous) y_ = limit_;
             place(PlaceKind::PageFooter, 0, footerHeight_,
-                  showingRecord(pageLastMainRecord_ >= 0 ? pageLastMainRecord_ : currentMainRecord()));
+                  {.record = pageLastMainRecord_ >= 0 ? pageLastMainRecord_ : currentMainRecord()});
         }
         if (s_->continuous) page_.height = y_ + s_->bottomMargin;
         s_->pages.push_back(std::move(page_));
@@ -343,13 +320,12 @@ class LayoutJob::Paginator {
         Body& b = s_->bodies[static_cast<std::size_t>(gridBody_)];
         if (hasPageTotals(b))
             place(PlaceKind::GridPageTotal, gridBody_, totalRowHeight(b),
-                  showingRows(pageFirstRow_, nextRow));
+                  {.firstRow = pageFirstRow_, .endRow = nextRow});
         for (std::size_t c = 0; c < cumulative_.size(); ++c)
             cumulative_[c].merge(pageAgg_[c]);
         pageAgg_.assign(cumulative_.size(), AggState{});
         if (hasCarry(b))
-            place(PlaceKind::GridCarried, gridBody_, totalRowHeight(b),
-                  showingSnapshot(snapshot(cumulative_)));
+            place(PlaceKind::GridCarried, gridBody_, totalRowHeight(b), {.snapshot = snapshot(cumulative_)});
         finishPage();
         startPage();
         pageFirstRow_ = nextRow;
@@ -358,7 +334,7 @@ class LayoutJob::Paginator {
         if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
         if (hasCarry(b) && nextRow > 0)
             place(PlaceKind::GridBrought, gridBody_, totalRowHeight(b),
-                  showingSnapshot(static_cast<std::int32_t>(s_->snapshots.size() - 1)));
+                  {.snapshot = static_cast<std::int32_t>(s_->snapshots.size() - 1)});
     }
 
     void placeRow(int bodyIndex, int record) {
@@ -369,7 +345,7 @@ class LayoutJob::Paginator {
         if (y_ + h + reserve > limit_ && rowsOnPage_ > 0) breakPageInGrid(record);
         if (y_ + h + reserve > limit_) // taller than a whole page: it keeps what fits
             h = std::max<Lu>(std::min(h, b.rowHeight), limit_ - y_ - reserve);
-        place(PlaceKind::GridRow, bodyIndex, h, showingRecord(record));
+        place(PlaceKind::GridRow, bodyIndex, h, {.record = record});
         ++rowsOnPage_;
         addToAggregates(b, record);
         if (bodyIndex == 0) {
@@ -404,7 +380,7 @@ class LayoutJob::Paginator {
         if (b.grid->hasTotals()) {
             if (b.grid->pageTotals)
                 place(PlaceKind::GridPageTotal, bodyIndex, total,
-                      showingRows(pageFirstRow_, b.records->rows));
+                      {.firstRow = pageFirstRow_, .endRow = b.records->rows});
             if (b.grid->reportTotals) place(PlaceKind::GridReportTotal, bodyIndex, total);
         }
         gridBody_ = -1;
@@ -422,7 +398,7 @@ class LayoutJob::Paginator {
         }
         int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
         place(PlaceKind::Static, bodyIndex, item.height,
-              showingFlowItem(static_cast<std::int32_t>(itemIndex), record));
+              {.record = record, .flowItem = static_cast<std::int32_t>(itemIndex)});
     }
 
     // --- the walk ---

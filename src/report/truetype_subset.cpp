@@ -16,14 +16,6 @@ std::uint16_t be16(std::string_view b, std::size_t at) {
 std::uint32_t be32(std::string_view b, std::size_t at) {
     return (std::uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
 }
-void put16(std::string& s, std::uint32_t v) {
-    s += char((v >> 8) & 0xFF);
-    s += char(v & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, v >> 16);
-    put16(s, v & 0xFFFF);
-}
 
 // Each component reference inside a composite glyph's data, as the byte offset of its glyph index.
 template <typename Visit> void forEachComponent(const char* data, std::uint32_t length, Visit visit) {
@@ -91,7 +83,7 @@ FontSubset subsetTrueType(const SfntTables& tables, const std::set<std::uint32_t
 
     std::string newGlyf, newLoca, newHmtx;
     for (std::uint32_t gid : keep) {
-        put32(newLoca, std::uint32_t(newGlyf.size()));
+        appendSfnt32(newLoca, std::uint32_t(newGlyf.size()));
         const std::string_view data = outline(gid);
         const std::size_t at = newGlyf.size();
         newGlyf.append(data);
@@ -113,11 +105,11 @@ FontSubset subsetTrueType(const SfntTables& tables, const std::set<std::uint32_t
                 int(gid) < longMetrics
                     ? advanceAt + 2
                     : 4 * std::size_t(longMetrics) + 2 * std::size_t(int(gid) - longMetrics);
-            put16(newHmtx, advanceAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(advanceAt)) : 0);
-            put16(newHmtx, bearingAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(bearingAt)) : 0);
+            appendSfnt16(newHmtx, advanceAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(advanceAt)) : 0);
+            appendSfnt16(newHmtx, bearingAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(bearingAt)) : 0);
         }
     }
-    put32(newLoca, std::uint32_t(newGlyf.size()));
+    appendSfnt32(newLoca, std::uint32_t(newGlyf.size()));
 
     std::string newHead(head);
     newHead[8] = newHead[9] = newHead[10] = newHead[11] = 0; // checkSumAdjustment, set below
@@ -143,19 +135,19 @@ FontSubset subsetTrueType(const SfntTables& tables, const std::set<std::uint32_t
     while (power * 2 <= n)
         power *= 2, ++log2;
     std::string font;
-    put32(font, 0x00010000);
-    put16(font, n);
-    put16(font, power * 16u);
-    put16(font, log2);
-    put16(font, n * 16u - power * 16u);
+    appendSfnt32(font, 0x00010000);
+    appendSfnt16(font, n);
+    appendSfnt16(font, power * 16u);
+    appendSfnt16(font, log2);
+    appendSfnt16(font, n * 16u - power * 16u);
     std::uint32_t at = 12 + 16u * n;
     std::string body;
     std::size_t headAt = 0;
     for (const auto& [tag, data] : out) {
         font += tag;
-        put32(font, sfntChecksum(data));
-        put32(font, at + std::uint32_t(body.size()));
-        put32(font, std::uint32_t(data.size()));
+        appendSfnt32(font, sfntChecksum(data));
+        appendSfnt32(font, at + std::uint32_t(body.size()));
+        appendSfnt32(font, std::uint32_t(data.size()));
         if (tag == "head") headAt = at + body.size();
         body += data;
         while (body.size() % 4)
@@ -167,6 +159,16 @@ FontSubset subsetTrueType(const SfntTables& tables, const std::set<std::uint32_t
         font[headAt + 8 + std::size_t(k)] = char((adjustment >> (24 - 8 * k)) & 0xFF);
     subset.program = std::move(font);
     return subset;
+}
+
+void appendSfnt16(std::string& out, std::uint32_t value) {
+    out += char((value >> 8) & 0xFF);
+    out += char(value & 0xFF);
+}
+
+void appendSfnt32(std::string& out, std::uint32_t value) {
+    appendSfnt16(out, value >> 16);
+    appendSfnt16(out, value & 0xFFFF);
 }
 
 std::uint16_t sfntU16(std::string_view table, std::size_t at) {

@@ -20,6 +20,9 @@ SfntTables readSfntTables(std::string_view file);
 
 // The big-endian 16-bit number at `at` of a table.
 std::uint16_t sfntU16(std::string_view table, std::size_t at);
+// Appends a big-endian 16- or 32-bit number, as font tables hold them.
+void appendSfnt16(std::string& out, std::uint32_t value);
+void appendSfnt32(std::string& out, std::uint32_t value);
 
 // The checksum of a table (or of a whole font): the sum of its big-endian 32-bit words, zero padded.
 std::uint32_t sfntChecksum(std::string_view data);

@@ -15,14 +15,8 @@
 namespace vx::report {
 namespace {
 
-void put16(std::string& s, std::uint32_t v) {
-    s += char((v >> 8) & 0xFF);
-    s += char(v & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, v >> 16);
-    put16(s, v & 0xFFFF);
-}
+constexpr auto put16 = appendSfnt16;
+constexpr auto put32 = appendSfnt32;
 std::uint32_t u32(std::string_view s, std::size_t at) {
     return (std::uint32_t(sfntU16(s, at)) << 16) | sfntU16(s, at + 2);
 }
