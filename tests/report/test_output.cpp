@@ -14,12 +14,15 @@
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vx::report {
@@ -125,6 +128,63 @@ int transitions(const QImage& image, int y, int x0, int x1) {
         dark = d;
     }
     return count;
+}
+
+// An image on every page (in the page footer) is painted on each and embedded in the PDF once: the
+// pages share the definition's bytes, and outputs know the image by them.
+TEST_F(Output, AnImageOnEveryPageIsPaintedAndEmbeddedOnce) {
+    QImage red(40, 10, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+
+    // Two pages: a report header and footer that do not fit one together.
+    ReportDefinition def;
+    def.reportHeader.emplace().height = 200;
+    def.reportFooter.emplace().height = 100;
+    Section& footer = def.pageFooter.emplace();
+    footer.height = 10;
+    ControlDef image;
+    image.type = ControlType::Image;
+    image.left = 100;
+    image.width = 20;
+    image.height = 5;
+    image.fit = ImageFit::Stretch;
+    image.png = std::string(png.constData(), std::size_t(png.size()));
+    footer.controls.push_back(image);
+    Report report;
+    report.SetDefinition(def);
+
+    auto doc = GenerateForOutput(report);
+    ASSERT_EQ(doc->pageCount(), 2);
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        const QImage page = renderPage(*doc, i, 100).convertToFormat(QImage::Format_RGB32);
+        int redPixels = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                redPixels += page.pixel(x, y) == qRgb(255, 0, 0);
+        const int expected = int(20 / 25.4 * 100) * int(5 / 25.4 * 100); // 20 x 5 mm at 100 dpi
+        EXPECT_NEAR(redPixels, expected, expected / 5) << "page " << i + 1;
+    }
+
+    test::TempDir dir;
+    const std::string pdf = dir.file("image.pdf");
+    ExportToPdf(report, pdf);
+    // pdfimages -list: two heading lines, then one line an image on a page, with its object number.
+    const auto lines = test::splitLines(test::runProcess({"/usr/bin/pdfimages", "-list", pdf}).out);
+    std::set<std::string> objects;
+    int shown = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 11) continue;
+        ++shown;
+        objects.insert(f[10]);
+    }
+    EXPECT_EQ(shown, 2) << "on both pages";
+    EXPECT_EQ(objects.size(), 1u) << "one image object";
 }
 
 TEST_F(Output, BarcodesArePaintedAsBars) {
