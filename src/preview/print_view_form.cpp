@@ -5,6 +5,7 @@
 #include "platform/interaction.h"
 #include "report/print_viewer.h"
 #include "report/report.h"
+#include "report/report_output.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -91,7 +92,7 @@ void TPrintViewForm::exportToExcel() {
             excel->SetExportFooterBlock(false);
             excel->SetExportSubReports(false);
             excel->SetFileName(defaultExportFile().toStdString());
-            if (excel->ShowOptionDlg()) report_->Export(true);
+            if (excel->ShowOptionDlg()) report::Export(*report_, true);
         }
     } catch (const std::exception& e) {
         MsgError(std::string("Export failed!\r\n") + e.what(), platform::kErrorTitle);

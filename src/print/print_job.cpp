@@ -11,6 +11,7 @@
 #include "print/print_data_load.h"
 #include "report/page_output.h"
 #include "report/qt_output.h"
+#include "report/report_output.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -86,7 +87,7 @@ void PrintJob::PrintReport(bool preview) {
             if (m_asPrintView == "1" && !destination_.batch && showPreviewWindow)
                 showPreviewWindow(report);
             else if (preview && !destination_.batch)
-                report.PrintPreview(true);
+                report::PrintPreview(report, true);
             else
                 printOrWrite();
             WriteLog("打印结束.", "打印");

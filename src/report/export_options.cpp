@@ -1,8 +1,13 @@
+// Export options the program can adjust before an export (no Qt: the file dialog is the platform's).
+#include "platform/ascii.h"
 #include "platform/interaction.h"
-#include "report/qt_output.h"
 #include "report/report.h"
 
 namespace vx::report {
+
+std::string xlsxFileName(const std::string& name) {
+    return platform::endsWithIgnoreCase(name, ".xls") ? name + "x" : name;
+}
 
 bool E2XLSOption::ShowOptionDlg() {
     auto chosen = platform::interaction().saveFileName(

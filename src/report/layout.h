@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace vx::report {
@@ -21,6 +22,13 @@ struct LayoutOptions {
 };
 
 class DocumentState;
+
+// What an output keeps for a document while the document lives (decoded images): made on first
+// use, one of each kind, dropped with the document.
+class OutputCache {
+  public:
+    virtual ~OutputCache() = default;
+};
 
 class Document {
   public:
@@ -39,8 +47,14 @@ class Document {
     const std::vector<std::string>& warnings() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
+    // The output's cache of kind `Cache` (an OutputCache with a default constructor).
+    template <typename Cache> Cache& outputCache() const {
+        return static_cast<Cache&>(outputCache(
+            typeid(Cache), []() -> std::unique_ptr<OutputCache> { return std::make_unique<Cache>(); }));
+    }
 
   private:
+    OutputCache& outputCache(std::type_index kind, std::unique_ptr<OutputCache> (*make)()) const;
     std::shared_ptr<DocumentState> state_;
 };
 

@@ -36,7 +36,8 @@ constexpr int kPdfResolution = 1200;
 // Pages painted by Qt's PDF engine into any device, one at a time.
 class QtPdfPages {
   public:
-    QtPdfPages(QIODevice& device, const std::string& title) : writer_(&device) {
+    QtPdfPages(QIODevice& device, const Document& doc, const std::string& title)
+        : doc_(doc), writer_(&device) {
         writer_.setResolution(kPdfResolution);
         writer_.setTitle(QString::fromStdString(title));
         writer_.setCreator(QStringLiteral("VXPrint"));
@@ -54,12 +55,13 @@ class QtPdfPages {
             if (!(layout == writer_.pageLayout())) writer_.setPageLayout(layout);
             writer_.newPage();
         }
-        paintPage(painter_, page, kPdfResolution / 2540.0);
+        paintPage(painter_, doc_, page, kPdfResolution / 2540.0);
     }
 
     bool end() { return !painter_.isActive() || painter_.end(); }
 
   private:
+    const Document& doc_;
     QPdfWriter writer_;
     QPainter painter_;
 };
@@ -120,7 +122,7 @@ class PdfFileOutput : public PageOutput {
         device_.setFileName(QString::fromStdString(file_.path()));
         if (!device_.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw ReportError("cannot write the PDF file " + file_.path());
-        qt_ = std::make_unique<QtPdfPages>(device_, doc_.title());
+        qt_ = std::make_unique<QtPdfPages>(device_, doc_, doc_.title());
         for (int index : written_)
             qt_->addPage(doc_.page(index));
     }
@@ -196,7 +198,7 @@ class SpoolerOutput : public PageOutput {
             HTTP_STATUS_CONTINUE)
             fail("the printer could not start the print job");
         device_ = std::make_unique<SpoolDevice>(http_);
-        pages_ = std::make_unique<QtPdfPages>(*device_, title);
+        pages_ = std::make_unique<QtPdfPages>(*device_, doc, title);
     }
 
     ~SpoolerOutput() override {

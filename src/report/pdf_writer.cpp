@@ -2,26 +2,20 @@
 
 #include "platform/ascii.h"
 #include "platform/utf8.h"
+#include "report/pdf_objects.h"
 #include "report/qt_measurer.h"
 #include "report/report.h"
+#include "report/truetype_subset.h"
 
 #include <QFontDatabase>
 #include <QImage>
 #include <QRawFont>
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <exception>
 #include <map>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -29,44 +23,20 @@ namespace vx::report {
 
 namespace {
 
-// --- bytes ---------------------------------------------------------------------------------------
+std::uint16_t be16(const QByteArray& table, std::size_t at) {
+    return sfntU16(std::string_view(table.constData(), std::size_t(table.size())), at);
+}
 
-std::uint16_t be16(const QByteArray& b, int at) {
-    return static_cast<std::uint16_t>((std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]));
-}
-std::uint32_t be32(const QByteArray& b, int at) {
-    return (std::uint32_t(be16(b, at)) << 16) | be16(b, at + 2);
-}
-void put16(std::string& s, std::uint32_t v) {
-    s += char((v >> 8) & 0xFF);
-    s += char(v & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-    put16(s, v >> 16);
-    put16(s, v & 0xFFFF);
-}
-std::uint32_t tableChecksum(std::string_view data) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < data.size(); i += 4) {
-        std::uint32_t word = 0;
-        for (std::size_t k = 0; k < 4; ++k)
-            word = (word << 8) | (i + k < data.size() ? std::uint8_t(data[i + k]) : 0);
-        sum += word;
+// The tables the subsetter reads, from the face; `bytes` keeps them alive.
+SfntTables tablesOf(const QRawFont& raw, std::vector<QByteArray>& bytes) {
+    SfntTables tables;
+    bytes.reserve(9);
+    for (const char* tag : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"}) {
+        bytes.push_back(raw.fontTable(tag));
+        if (!bytes.back().isEmpty())
+            tables.emplace(tag, std::string_view(bytes.back().constData(), std::size_t(bytes.back().size())));
     }
-    return sum;
-}
-
-void appendInt(std::string& s, long long v) {
-    char buffer[24];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    s.append(buffer, r.ptr);
-}
-
-void appendReal(std::string& s, double v) {
-    char buffer[32];
-    auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, std::round(v * 1000) / 1000, std::chars_format::fixed);
-    s.append(buffer, r.ptr);
+    return tables;
 }
 
 void appendColor(std::string& s, Color c, const char* op) {
@@ -80,253 +50,6 @@ void appendColor(std::string& s, Color c, const char* op) {
     s += '\n';
 }
 
-std::string deflate(std::string_view data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), level) != Z_OK)
-        throw ReportError("PDF stream compression failed");
-    out.resize(size);
-    return out;
-}
-
-// Compresses one stream at a time on a second thread, so that a page's content is packed while
-// the next page is built; the writer itself stays on the caller's thread.
-class BackgroundDeflate {
-  public:
-    BackgroundDeflate() = default;
-    BackgroundDeflate(const BackgroundDeflate&) = delete;
-    BackgroundDeflate& operator=(const BackgroundDeflate&) = delete;
-    ~BackgroundDeflate() {
-        if (!worker_.joinable()) return;
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        worker_.join();
-    }
-
-    // Starts packing `data`; the stream started before must have been taken.
-    void start(std::string data, int level) {
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-        {
-            std::lock_guard lock(mutex_);
-            input_ = std::move(data);
-            level_ = level;
-            queued_ = busy_ = true;
-        }
-        wake_.notify_all();
-    }
-
-    // Waits for the stream started last and hands it over packed.
-    std::string take() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return !busy_; });
-        if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-        return std::move(output_);
-    }
-
-  private:
-    void run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return queued_ || stopping_; });
-            if (stopping_) return;
-            queued_ = false;
-            const std::string input = std::move(input_);
-            const int level = level_;
-            lock.unlock();
-            std::string packed;
-            std::exception_ptr error;
-            try {
-                packed = deflate(input, level);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            output_ = std::move(packed);
-            error_ = error;
-            busy_ = false;
-            done_.notify_all();
-        }
-    }
-
-    std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::string input_, output_;
-    std::exception_ptr error_;
-    int level_ = 6;
-    bool queued_ = false, busy_ = false, stopping_ = false;
-};
-
-std::string hex4(std::uint32_t v) {
-    std::string s(4, '0');
-    for (int i = 3; i >= 0; --i, v >>= 4)
-        s[std::size_t(i)] = platform::hexDigit(v);
-    return s;
-}
-
-// UTF-16BE with a byte order mark, as a PDF hex string: text outside ASCII in the document info.
-std::string pdfTextString(const std::string& utf8) {
-    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    std::string s = "<FEFF";
-    for (QChar c : text)
-        s += hex4(c.unicode());
-    return s + ">";
-}
-
-// --- TrueType subsets ----------------------------------------------------------------------------
-
-// A font program with only the used glyphs, numbered anew from 0 in the order of their old ids;
-// `newGlyph` maps an old glyph id to its new one. The PDF keeps the old ids as character ids and
-// maps them through a CIDToGIDMap, so content streams need not wait for the whole glyph set. A CJK
-// face's full loca and hmtx (~400 KB) are left behind, which keeps the PDF small and quick to write.
-struct FontSubset {
-    std::string program;
-    std::unordered_map<std::uint32_t, std::uint16_t> newGlyph;
-};
-
-// Each component reference inside a composite glyph's data, as the byte offset of its glyph index.
-template <typename Visit> void forEachComponent(const char* data, std::uint32_t length, Visit visit) {
-    auto u16 = [data](std::uint32_t at) {
-        return std::uint16_t((std::uint8_t(data[at]) << 8) | std::uint8_t(data[at + 1]));
-    };
-    if (length <= 10 || std::int16_t(u16(0)) >= 0) return;
-    std::uint32_t pos = 10;
-    for (;;) {
-        if (pos + 4 > length) break;
-        const std::uint16_t flags = u16(pos);
-        visit(pos + 2, u16(pos + 2));
-        pos += 4 + ((flags & 0x0001) ? 4 : 2);
-        if (flags & 0x0008)
-            pos += 2;
-        else if (flags & 0x0040)
-            pos += 4;
-        else if (flags & 0x0080)
-            pos += 8;
-        if (!(flags & 0x0020)) break;
-    }
-}
-
-FontSubset subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& used) {
-    const QByteArray head = raw.fontTable("head"), maxp = raw.fontTable("maxp"), loca = raw.fontTable("loca"),
-                     glyf = raw.fontTable("glyf"), hhea = raw.fontTable("hhea"), hmtx = raw.fontTable("hmtx");
-    if (head.size() < 54 || maxp.size() < 6) throw ReportError("font without head/maxp tables");
-    const bool longLoca = be16(head, 50) != 0;
-    const int numGlyphs = be16(maxp, 4);
-    auto offset = [&](int gid) -> std::uint32_t {
-        if (longLoca) return 4 * (gid + 1) <= loca.size() ? be32(loca, 4 * gid) : 0;
-        return 2 * (gid + 1) <= loca.size() ? std::uint32_t(be16(loca, 2 * gid)) * 2 : 0;
-    };
-    auto outline = [&](std::uint32_t gid) -> std::string_view {
-        if (int(gid) >= numGlyphs) return {};
-        const std::uint32_t start = offset(int(gid)), end = offset(int(gid) + 1);
-        if (end <= start || end > std::uint32_t(glyf.size())) return {};
-        return {glyf.constData() + start, end - start};
-    };
-    // Composite glyphs bring their components; glyph 0 (.notdef) always stays first.
-    std::set<std::uint32_t> keep(used.begin(), used.end());
-    keep.insert(0);
-    std::vector<std::uint32_t> queue(keep.begin(), keep.end());
-    while (!queue.empty()) {
-        const std::string_view data = outline(queue.back());
-        queue.pop_back();
-        forEachComponent(data.data(), std::uint32_t(data.size()),
-                         [&](std::uint32_t, std::uint16_t component) {
-                             if (keep.insert(component).second) queue.push_back(component);
-                         });
-    }
-    if (keep.size() > 0xFFFF) throw ReportError("too many glyphs for one embedded font");
-
-    FontSubset subset;
-    for (std::uint32_t gid : keep)
-        subset.newGlyph.emplace(gid, std::uint16_t(subset.newGlyph.size()));
-    const int glyphCount = int(keep.size());
-    const int longMetrics = hhea.size() >= 36 ? std::max(1, int(be16(hhea, 34))) : 0;
-
-    std::string newGlyf, newLoca, newHmtx;
-    for (std::uint32_t gid : keep) {
-        put32(newLoca, std::uint32_t(newGlyf.size()));
-        const std::string_view data = outline(gid);
-        const std::size_t at = newGlyf.size();
-        newGlyf.append(data);
-        forEachComponent(data.data(), std::uint32_t(data.size()),
-                         [&](std::uint32_t pos, std::uint16_t component) {
-                             const auto it = subset.newGlyph.find(component);
-                             const std::uint16_t renumbered = it == subset.newGlyph.end() ? 0 : it->second;
-                             newGlyf[at + pos] = char(renumbered >> 8);
-                             newGlyf[at + pos + 1] = char(renumbered & 0xFF);
-                         });
-        while (newGlyf.size() % 4)
-            newGlyf += '\0';
-        if (longMetrics) {
-            // Every glyph gets a long metric: glyphs past the original long ones take the last
-            // advance and their own side bearing.
-            const int last = std::min(int(gid), longMetrics - 1);
-            const std::size_t advanceAt = 4 * std::size_t(last);
-            const std::size_t bearingAt =
-                int(gid) < longMetrics
-                    ? advanceAt + 2
-                    : 4 * std::size_t(longMetrics) + 2 * std::size_t(int(gid) - longMetrics);
-            put16(newHmtx, advanceAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(advanceAt)) : 0);
-            put16(newHmtx, bearingAt + 2 <= std::size_t(hmtx.size()) ? be16(hmtx, int(bearingAt)) : 0);
-        }
-    }
-    put32(newLoca, std::uint32_t(newGlyf.size()));
-
-    std::string newHead(head.constData(), std::size_t(head.size()));
-    newHead[8] = newHead[9] = newHead[10] = newHead[11] = 0; // checkSumAdjustment, set below
-    newHead[50] = 0;
-    newHead[51] = 1; // long offsets
-    std::string newMaxp(maxp.constData(), std::size_t(maxp.size()));
-    newMaxp[4] = char(glyphCount >> 8);
-    newMaxp[5] = char(glyphCount & 0xFF);
-    std::map<std::string, std::string> tables = {
-        {"glyf", newGlyf}, {"head", newHead}, {"loca", newLoca}, {"maxp", newMaxp}};
-    if (longMetrics) {
-        std::string newHhea(hhea.constData(), std::size_t(hhea.size()));
-        newHhea[34] = char(glyphCount >> 8);
-        newHhea[35] = char(glyphCount & 0xFF);
-        tables["hhea"] = newHhea;
-        tables["hmtx"] = newHmtx;
-    }
-    for (const char* tag : {"cvt ", "fpgm", "prep"}) {
-        QByteArray t = raw.fontTable(tag);
-        if (!t.isEmpty()) tables[tag] = std::string(t.constData(), std::size_t(t.size()));
-    }
-    const std::uint16_t n = static_cast<std::uint16_t>(tables.size());
-    std::uint16_t power = 1, log2 = 0;
-    while (power * 2 <= n)
-        power *= 2, ++log2;
-    std::string font;
-    put32(font, 0x00010000);
-    put16(font, n);
-    put16(font, power * 16u);
-    put16(font, log2);
-    put16(font, n * 16u - power * 16u);
-    std::uint32_t at = 12 + 16u * n;
-    std::string body;
-    std::size_t headAt = 0;
-    for (const auto& [tag, data] : tables) {
-        font += tag;
-        put32(font, tableChecksum(data));
-        put32(font, at + std::uint32_t(body.size()));
-        put32(font, std::uint32_t(data.size()));
-        if (tag == "head") headAt = at + body.size();
-        body += data;
-        while (body.size() % 4)
-            body += '\0';
-    }
-    font += body;
-    std::uint32_t adjustment = 0xB1B0AFBAu - tableChecksum(font);
-    for (int k = 0; k < 4; ++k)
-        font[headAt + 8 + std::size_t(k)] = char((adjustment >> (24 - 8 * k)) & 0xFF);
-    subset.program = std::move(font);
-    return subset;
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -334,16 +57,9 @@ FontSubset subsetTrueType(const QRawFont& raw, const std::set<std::uint32_t>& us
 class PdfWriter::Impl {
   public:
     Impl(const std::string& path, const std::string& title, std::shared_ptr<const TextMeasurer> measurer)
-        : path_(path), title_(title), measurer_(std::move(measurer)) {
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_) throw ReportError("cannot write the PDF file " + path);
-        write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-        catalog_ = newObject();
-        pages_ = newObject();
-    }
-
-    ~Impl() {
-        if (file_) std::fclose(file_);
+        : file_(path), title_(title), measurer_(std::move(measurer)) {
+        catalog_ = file_.newObject();
+        pages_ = file_.newObject();
     }
 
     bool canWrite(const Page& page) {
@@ -398,13 +114,11 @@ class PdfWriter::Impl {
         }
         if (inText) c += "ET\n";
 
-        const int contents = newObject();
-        writePendingContents();
+        const int contents = file_.newObject();
         // Level 1: page text is most of a long document, and level 6 packs it only a fifth smaller
         // at twice the time.
-        packer_.start(std::move(c), 1);
-        pendingContents_ = contents;
-        const int pageObject = newObject();
+        file_.writeStreamInBackground(contents, std::move(c), 1);
+        const int pageObject = file_.newObject();
         pageObjects_.push_back(pageObject);
         std::string p = "<< /Type /Page /Parent ";
         appendInt(p, pages_);
@@ -438,11 +152,11 @@ class PdfWriter::Impl {
             p += " >>";
         }
         p += " >> >>";
-        writeObject(pageObject, p);
+        file_.writeObject(pageObject, p);
     }
 
     void finish() {
-        writePendingContents();
+        file_.writePendingStream();
         for (auto& r : resources_)
             writeFont(*r);
         std::string kids = "<< /Type /Pages /Kids [";
@@ -453,27 +167,12 @@ class PdfWriter::Impl {
         kids += "] /Count ";
         appendInt(kids, static_cast<long long>(pageObjects_.size()));
         kids += " >>";
-        writeObject(pages_, kids);
-        writeObject(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
-        const int info = newObject();
-        writeObject(info, "<< /Title " + pdfTextString(title_) +
-                              " /Creator (VXPrint) /Producer (VXPrint report kit) >>");
-        const long xref = offset_;
-        std::string x = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
-        for (long o : offsets_) {
-            char line[24];
-            std::snprintf(line, sizeof line, "%010ld 00000 n \n", o);
-            x += line;
-        }
-        x += "trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
-             std::to_string(catalog_) + " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
-             std::to_string(xref) + "\n%%EOF\n";
-        write(x);
-        if (std::fclose(file_) != 0 || failed_) {
-            file_ = nullptr;
-            throw ReportError("cannot write the PDF file " + path_);
-        }
-        file_ = nullptr;
+        file_.writeObject(pages_, kids);
+        file_.writeObject(catalog_, "<< /Type /Catalog /Pages " + std::to_string(pages_) + " 0 R >>");
+        const int info = file_.newObject();
+        file_.writeObject(info, "<< /Title " + pdfTextString(title_) +
+                                    " /Creator (VXPrint) /Producer (VXPrint report kit) >>");
+        file_.finish(catalog_, info);
     }
 
   private:
@@ -499,39 +198,6 @@ class PdfWriter::Impl {
         int dash = -1, cap = -1, render = 0;
     };
 
-    void write(std::string_view s) {
-        if (std::fwrite(s.data(), 1, s.size(), file_) != s.size()) failed_ = true;
-        offset_ += static_cast<long>(s.size());
-    }
-
-    int newObject() {
-        offsets_.push_back(0);
-        return static_cast<int>(offsets_.size());
-    }
-
-    void writeObject(int id, const std::string& body) {
-        offsets_[std::size_t(id - 1)] = offset_;
-        write(std::to_string(id) + " 0 obj\n" + body + "\nendobj\n");
-    }
-
-    void writeStream(int id, const std::string& dict, std::string_view data, int level = 6) {
-        writePacked(id, dict, deflate(data, level));
-    }
-
-    void writePacked(int id, const std::string& dict, const std::string& packed) {
-        offsets_[std::size_t(id - 1)] = offset_;
-        write(std::to_string(id) + " 0 obj\n<< " + dict + " /Filter /FlateDecode /Length " +
-              std::to_string(packed.size()) + " >>\nstream\n");
-        write(packed);
-        write("\nendstream\nendobj\n");
-    }
-
-    // The content stream of the page added last, once packed.
-    void writePendingContents() {
-        if (!pendingContents_) return;
-        writePacked(std::exchange(pendingContents_, 0), "", packer_.take());
-    }
-
     Resource* resourceFor(const QRawFont& raw, const FontSpec& fontSpec) {
         // The face's own style (head.macStyle: bit 0 bold, bit 1 italic) tells whether Qt drew a
         // style it had to make up; the PDF then makes it up the same way.
@@ -554,7 +220,7 @@ class PdfWriter::Impl {
         r->syntheticItalic = synthItalic;
         r->embeddable = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
         r->number = static_cast<int>(resources_.size()) + 1;
-        r->type0 = newObject();
+        r->type0 = file_.newObject();
         Resource* ptr = r.get();
         resources_.push_back(std::move(r));
         resourceIndex_.emplace(key, ptr);
@@ -754,7 +420,7 @@ class PdfWriter::Impl {
     // bytes do not decode.
     int image(const ImageItem& im) {
         if (!im.png) return 0;
-        auto it = images_.find(*im.png);
+        auto it = images_.find(im.png);
         if (it != images_.end()) return it->second;
         QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(im.png->data()),
                                           static_cast<int>(im.png->size()));
@@ -773,33 +439,40 @@ class PdfWriter::Impl {
                 for (int y = 0; y < alpha.height(); ++y)
                     mask.append(reinterpret_cast<const char*>(alpha.constScanLine(y)),
                                 std::size_t(alpha.width()));
-                maskId = newObject();
-                writeStream(maskId,
-                            "/Type /XObject /Subtype /Image /Width " + std::to_string(alpha.width()) +
-                                " /Height " + std::to_string(alpha.height()) +
-                                " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                            mask);
+                maskId = file_.newObject();
+                file_.writeStream(maskId,
+                                  "/Type /XObject /Subtype /Image /Width " + std::to_string(alpha.width()) +
+                                      " /Height " + std::to_string(alpha.height()) +
+                                      " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                                  mask);
             }
-            id = newObject();
+            id = file_.newObject();
             std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(rgb.width()) +
                                " /Height " + std::to_string(rgb.height()) +
                                " /ColorSpace /DeviceRGB /BitsPerComponent 8";
             if (maskId) dict += " /SMask " + std::to_string(maskId) + " 0 R";
-            writeStream(id, dict, pixels);
+            file_.writeStream(id, dict, pixels);
         }
-        images_.emplace(*im.png, id);
+        images_.emplace(im.png, id);
         return id;
     }
 
     void writeFont(Resource& r) {
         if (!r.type0 || r.used.empty()) {
-            if (r.type0) writeObject(r.type0, "null"); // a slot taken for a font no page used
+            if (r.type0) file_.writeObject(r.type0, "null"); // a slot taken for a font no page used
             return;
         }
         std::set<std::uint32_t> glyphs;
         for (const auto& [gid, info] : r.used)
             glyphs.insert(gid);
-        const FontSubset subset = subsetTrueType(r.raw, glyphs);
+        std::vector<QByteArray> tableBytes;
+        FontSubset subset;
+        try {
+            subset = subsetTrueType(tablesOf(r.raw, tableBytes), glyphs);
+        } catch (const std::runtime_error& e) {
+            throw ReportError(std::string("cannot embed the font ") + r.raw.familyName().toStdString() +
+                              ": " + e.what());
+        }
         const std::string& program = subset.program;
         // Subset tag from the glyph set, so the same subset gets the same name.
         std::uint32_t hash = 2166136261u;
@@ -816,8 +489,8 @@ class PdfWriter::Impl {
         if (r.syntheticBold) name += ",Bold";
         const std::string baseFont = tag + "+" + name;
 
-        const int fontFile = newObject();
-        writeStream(fontFile, "/Length1 " + std::to_string(program.size()), program);
+        const int fontFile = file_.newObject();
+        file_.writeStream(fontFile, "/Length1 " + std::to_string(program.size()), program);
 
         const QByteArray head = r.raw.fontTable("head"), hhea = r.raw.fontTable("hhea");
         const double unitsPerEm = head.size() >= 20 ? be16(head, 18) : 1000;
@@ -836,8 +509,8 @@ class PdfWriter::Impl {
         d += " /Descent ";
         appendInt(d, hhea.size() >= 8 ? scaled(std::int16_t(be16(hhea, 6))) : -200);
         d += " /CapHeight 700 /StemV 80 /FontFile2 " + std::to_string(fontFile) + " 0 R >>";
-        const int descriptor = newObject();
-        writeObject(descriptor, d);
+        const int descriptor = file_.newObject();
+        file_.writeObject(descriptor, d);
 
         // Widths as layout measured them, so the PDF places each glyph where the preview does.
         std::string widths = "[";
@@ -855,14 +528,15 @@ class PdfWriter::Impl {
             gidMap[2 * cid] = char(gid >> 8);
             gidMap[2 * cid + 1] = char(gid & 0xFF);
         }
-        const int cidToGid = newObject();
-        writeStream(cidToGid, "", gidMap);
-        const int cidFont = newObject();
-        writeObject(cidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
-                                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                                 "/FontDescriptor " +
-                                 std::to_string(descriptor) + " 0 R /DW 1000 /W " + widths +
-                                 " /CIDToGIDMap " + std::to_string(cidToGid) + " 0 R >>");
+        const int cidToGid = file_.newObject();
+        file_.writeStream(cidToGid, "", gidMap);
+        const int cidFont = file_.newObject();
+        file_.writeObject(cidFont,
+                          "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseFont +
+                              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                              "/FontDescriptor " +
+                              std::to_string(descriptor) + " 0 R /DW 1000 /W " + widths + " /CIDToGIDMap " +
+                              std::to_string(cidToGid) + " 0 R >>");
 
         std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -888,29 +562,25 @@ class PdfWriter::Impl {
             cmap += "endbfchar\n";
         }
         cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-        const int toUnicode = newObject();
-        writeStream(toUnicode, "", cmap);
+        const int toUnicode = file_.newObject();
+        file_.writeStream(toUnicode, "", cmap);
 
-        writeObject(r.type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
-                                 " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cidFont) +
-                                 " 0 R] /ToUnicode " + std::to_string(toUnicode) + " 0 R >>");
+        file_.writeObject(r.type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseFont +
+                                       " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cidFont) +
+                                       " 0 R] /ToUnicode " + std::to_string(toUnicode) + " 0 R >>");
     }
 
-    std::string path_, title_;
+    PdfObjectWriter file_;
+    std::string title_;
     std::shared_ptr<const TextMeasurer> measurer_;
-    std::FILE* file_ = nullptr;
-    bool failed_ = false;
-    long offset_ = 0;
-    std::vector<long> offsets_; // by object id - 1
     int catalog_ = 0, pages_ = 0;
     std::vector<int> pageObjects_;
     std::vector<std::unique_ptr<Resource>> resources_;
     std::map<std::string, Resource*> resourceIndex_;
     std::map<std::string, Chain> chains_;
-    std::map<std::string, int> images_;
+    // By the identity of the bytes (held, so never reused while the writer lives).
+    std::map<std::shared_ptr<const std::string>, int, std::owner_less<>> images_;
     GraphicsState state_;
-    BackgroundDeflate packer_;
-    int pendingContents_ = 0;
 };
 
 PdfWriter::PdfWriter(const std::string& path, const std::string& title,

@@ -19,7 +19,5 @@ void printDocument(const Document& doc, QPrinter& printer);
 // typed cells in the columns' display formats, totals, footer texts and sub-report tables.
 // Throws ReportError.
 void writeXlsx(const Document& doc, const E2XLSOption& options);
-// The file an Excel export writes: ".xls" names get an "x", as the workbook is .xlsx.
-std::string xlsxFileName(const std::string& name);
 
 } // namespace vx::report

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include <map>
+#include <mutex>
 
 namespace vx::report {
 
@@ -18,15 +19,21 @@ QColor toQColor(Color c) {
     return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
 }
 
-const QImage& decodedImage(const std::shared_ptr<const std::string>& png) {
-    // Pages are painted again and again (preview, thumbnails); decode each embedded image once.
-    static std::map<std::string, QImage> cache;
-    auto it = cache.find(*png);
-    if (it != cache.end()) return it->second;
-    if (cache.size() > 64) cache.clear();
+// Pages are painted again and again (preview, thumbnails, printing): each embedded image is decoded
+// once a document. The key holds the bytes, so an identity is never reused while cached.
+struct DecodedImages : OutputCache {
+    std::mutex mutex;
+    std::map<std::shared_ptr<const std::string>, QImage, std::owner_less<>> images;
+};
+
+QImage decodedImage(const Document& doc, const std::shared_ptr<const std::string>& png) {
+    auto& cache = doc.outputCache<DecodedImages>();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.images.find(png);
+    if (it != cache.images.end()) return it->second; // shares the pixels
     QImage image =
         QImage::fromData(reinterpret_cast<const uchar*>(png->data()), static_cast<int>(png->size()), "PNG");
-    return cache.emplace(*png, std::move(image)).first->second;
+    return cache.images.emplace(png, std::move(image)).first->second;
 }
 
 QRectF imageTarget(const QImage& image, const QRectF& box, ImageFit fit) {
@@ -53,7 +60,7 @@ QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPo
     return pageLayoutFor(toMm(doc.pageWidth(index)), toMm(doc.pageHeight(index)), match);
 }
 
-void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double s, QPointF origin) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -96,7 +103,7 @@ void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
             }
         } else if (const auto* im = std::get_if<ImageItem>(&item)) {
             if (!im->png) continue;
-            const QImage& image = decodedImage(im->png);
+            const QImage image = decodedImage(doc, im->png);
             if (image.isNull()) continue;
             QRectF box(pt(im->x, im->y), QSizeF(im->w * s, im->h * s));
             painter.drawImage(imageTarget(image, box, im->fit), image);
@@ -105,7 +112,8 @@ void paintPage(QPainter& painter, const Page& page, double s, QPointF origin) {
     painter.restore();
 }
 
-QImage renderPage(const Page& page, double dpi) {
+QImage renderPage(const Document& doc, int index, double dpi) {
+    const Page page = doc.page(index);
     const double s = dpi / 2540.0;
     QImage image(std::max(1, int(page.width * s + 0.5)), std::max(1, int(page.height * s + 0.5)),
                  QImage::Format_RGB32);
@@ -114,7 +122,7 @@ QImage renderPage(const Page& page, double dpi) {
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(painter, page, s);
+    paintPage(painter, doc, page, s);
     painter.end();
     return image;
 }
@@ -151,7 +159,7 @@ void writePdfWithQt(const Document& doc, const std::string& path) {
                 writer.setPageLayout(pageLayoutFor(doc, i, QPageSize::ExactMatch));
             writer.newPage();
         }
-        paintPage(painter, doc.page(i), kResolution / 2540.0);
+        paintPage(painter, doc, doc.page(i), kResolution / 2540.0);
     }
     if (!painter.end()) throw ReportError("cannot write the PDF file " + path);
 }
@@ -168,7 +176,7 @@ std::vector<std::string> writePngs(const Document& doc, const std::string& path,
     std::vector<std::string> files;
     for (int i = 0; i < doc.pageCount(); ++i) {
         std::string name = pngPageName(path, i);
-        if (!renderPage(doc.page(i), dpi).save(QString::fromStdString(name), "PNG"))
+        if (!renderPage(doc, i, dpi).save(QString::fromStdString(name), "PNG"))
             throw ReportError("cannot write the image file " + name);
         files.push_back(name);
     }

@@ -21,12 +21,12 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm, QPageSize::SizeMatchP
 // The same for page `index` of a laid-out document.
 QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPolicy match);
 
-// Paints `page` with its top-left corner at `origin` (device pixels), `pxPerLu` device pixels to
-// a hundredth of a millimetre.
-void paintPage(QPainter& painter, const Page& page, double pxPerLu, QPointF origin = {});
+// Paints `page` of `doc` with its top-left corner at `origin` (device pixels), `pxPerLu` device
+// pixels to a hundredth of a millimetre. Images are decoded once a document (its output cache).
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double pxPerLu, QPointF origin = {});
 
-// The page as an image at `dpi`, on white.
-QImage renderPage(const Page& page, double dpi);
+// Page `index` (from 0) as an image at `dpi`, on white.
+QImage renderPage(const Document& doc, int index, double dpi);
 
 // Writes the whole document as PDF (vector text with embedded fonts) through our own writer, or
 // Qt's PDF engine when a font cannot be embedded by ours. Throws ReportError.

@@ -489,4 +489,13 @@ std::shared_ptr<const Document> Report::Generate(std::shared_ptr<const TextMeasu
     return job->document();
 }
 
+ExportOption* Report::PrepareExport(ExportType type) {
+    export_ = std::unique_ptr<ExportOption>(new ExportOption(type));
+    return export_.get();
+}
+
+void Report::UnprepareExport() {
+    export_.reset();
+}
+
 } // namespace vx::report

@@ -239,6 +239,9 @@ class E2XLSOption {
     bool headerBlock_ = true, totals_ = true, footerBlock_ = true, subReports_ = true, freezeTitles_ = true;
 };
 
+// The file an Excel export writes: ".xls" names get an "x", as the workbook is .xlsx.
+std::string xlsxFileName(const std::string& name);
+
 // Options of a PDF or PNG export.
 struct FileExportOption {
     std::string fileName; // PNG: pages after the first get "-2", "-3", ... before the extension
@@ -325,22 +328,11 @@ class Report {
     std::shared_ptr<const Document> Generate(std::shared_ptr<const TextMeasurer> measurer,
                                              const LayoutOptions& options = {});
 
-    // Output (vx_report). Each generates the report; failures throw ReportError.
-    // Print: false when the user cancelled the print dialog.
-    bool Print(bool showDialog);
-    bool PrintWith(const PrintOptions& options);
-    // The kit's own preview window (preview_dialog.h: PreviewDialog). Modal waits until it closes and
-    // then throws what the generation failed with; otherwise the window lives on by itself and the
-    // report must outlive it. The program's own preview window embeds a PrintViewer instead.
-    void PrintPreview(bool modal);
-    // An export: prepare, adjust the options, Export, then UnprepareExport.
+    // Exports (report_output.h runs them): prepare, adjust the options, Export, then UnprepareExport.
     ExportOption* PrepareExport(ExportType type);
-    bool Export(bool doneOpen);
+    // The export prepared last; nullptr when none is.
+    const ExportOption* PreparedExport() const { return export_.get(); }
     void UnprepareExport();
-    void ExportToPdf(const std::string& path);
-    void ExportToXlsx(const E2XLSOption& options);
-    // Generates with the Qt font metrics (the measurer every output shares).
-    std::shared_ptr<const Document> GenerateForOutput();
 
     // Definition access for the designer, the viewer and tests.
     const ReportDefinition& Definition() const;

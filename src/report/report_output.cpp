@@ -1,10 +1,10 @@
 // The report object's outputs: printing, the kit's preview window and the exports.
-#include "platform/ascii.h"
+#include "report/report_output.h"
+
 #include "report/preview_dialog.h"
 #include "report/qt_measurer.h"
 #include "report/qt_output.h"
 #include "report/qt_painter.h"
-#include "report/report.h"
 
 #include <QDesktopServices>
 #include <QPageRanges>
@@ -50,22 +50,18 @@ void printDocument(const Document& doc, QPrinter& printer) {
         // The offset of the paper's corner from the painter's origin where the printer cannot
         // paint the whole sheet.
         const QPointF origin = -printer.paperRect(QPrinter::DevicePixel).topLeft();
-        paintPage(painter, doc.page(i), pxPerLu, origin);
+        paintPage(painter, doc, doc.page(i), pxPerLu, origin);
     }
     if (!started && !painter.begin(&printer)) throw ReportError("the printer could not start the print job");
     if (!painter.end()) throw ReportError("the print job failed");
 }
 
-std::string xlsxFileName(const std::string& name) {
-    return platform::endsWithIgnoreCase(name, ".xls") ? name + "x" : name;
+std::shared_ptr<const Document> GenerateForOutput(Report& report) {
+    return report.Generate(qtMeasurer());
 }
 
-std::shared_ptr<const Document> Report::GenerateForOutput() {
-    return Generate(qtMeasurer());
-}
-
-bool Report::Print(bool showDialog) {
-    auto doc = GenerateForOutput();
+bool Print(Report& report, bool showDialog) {
+    auto doc = GenerateForOutput(report);
     if (!showDialog && QPrinterInfo::defaultPrinter().isNull()) throw ReportError("no printer is installed");
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer, *doc);
@@ -79,8 +75,8 @@ bool Report::Print(bool showDialog) {
     return true;
 }
 
-bool Report::PrintWith(const PrintOptions& options) {
-    auto doc = GenerateForOutput();
+bool PrintWith(Report& report, const PrintOptions& options) {
+    auto doc = GenerateForOutput(report);
     QPrinter printer(QPrinter::HighResolution);
     if (!options.outputFile.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -117,8 +113,8 @@ bool Report::PrintWith(const PrintOptions& options) {
     return true;
 }
 
-void Report::PrintPreview(bool modal) {
-    auto dialog = std::make_unique<PreviewDialog>(*this);
+void PrintPreview(Report& report, bool modal) {
+    auto dialog = std::make_unique<PreviewDialog>(report);
     if (!modal) {
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
@@ -131,44 +127,36 @@ void Report::PrintPreview(bool modal) {
         throw ReportError(dialog->viewer()->errorText().toStdString());
 }
 
-ExportOption* Report::PrepareExport(ExportType type) {
-    export_ = std::unique_ptr<ExportOption>(new ExportOption(type));
-    return export_.get();
+void ExportToPdf(Report& report, const std::string& path) {
+    writePdf(*GenerateForOutput(report), path);
 }
 
-void Report::UnprepareExport() {
-    export_.reset();
+void ExportToXlsx(Report& report, const E2XLSOption& options) {
+    writeXlsx(*GenerateForOutput(report), options);
 }
 
-void Report::ExportToPdf(const std::string& path) {
-    writePdf(*GenerateForOutput(), path);
-}
-
-void Report::ExportToXlsx(const E2XLSOption& options) {
-    writeXlsx(*GenerateForOutput(), options);
-}
-
-bool Report::Export(bool doneOpen) {
-    if (!export_) throw ReportError("Export without PrepareExport");
+bool Export(Report& report, bool doneOpen) {
+    if (!report.PreparedExport()) throw ReportError("Export without PrepareExport");
     // A copy: generation runs the events, which may load the template again.
-    const ExportOption option = *export_;
+    const ExportOption option = *report.PreparedExport();
     if (option.FileName().empty()) throw ReportError("no file name for the export");
     std::string written;
     switch (option.Type()) {
     case ExportType::Excel: {
         E2XLSOption excel = *ExportOption(option).AsE2XLSOption();
         excel.SetFileName(xlsxFileName(excel.FileName()));
-        ExportToXlsx(excel);
+        ExportToXlsx(report, excel);
         written = excel.FileName();
         break;
     }
     case ExportType::Pdf:
-        ExportToPdf(option.FileName());
+        ExportToPdf(report, option.FileName());
         written = option.FileName();
         break;
     case ExportType::Png:
-        written = writePngs(*GenerateForOutput(), option.FileName(), ExportOption(option).AsFileOption().dpi)
-                      .front();
+        written =
+            writePngs(*GenerateForOutput(report), option.FileName(), ExportOption(option).AsFileOption().dpi)
+                .front();
         break;
     }
     if (doneOpen) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(written)));

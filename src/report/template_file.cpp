@@ -503,7 +503,7 @@ Json controlJson(const ControlDef& c) {
     w.enumValue("symbology", c.symbology, Symbology::Code128);
     w.flag("showText", c.showText, true);
     w.enumValue("fit", c.fit, ImageFit::Zoom);
-    if (!c.png.empty()) w.put("png", Json(platform::base64Encode(c.png)));
+    if (!c.png.empty()) w.put("png", Json(platform::base64Encode(c.png.str())));
     w.font("font", c.font);
     if (c.color != kBlack) w.color("color", c.color);
     w.color("fill", c.fill);

@@ -151,6 +151,30 @@ class NestedReport {
     std::unique_ptr<ReportDefinition> def_;
 };
 
+// Image bytes: shared by every copy of a definition and by the pages that show them, never changed
+// in place, so copies behave as values; equal when the bytes are. Outputs key their caches by
+// `shared()` (the identity of the bytes), not by the bytes.
+class SharedBytes {
+  public:
+    SharedBytes() = default;
+    SharedBytes(std::string bytes)
+        : bytes_(bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes))) {}
+    bool empty() const { return !bytes_; }
+    std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
+    const char* data() const { return str().data(); }
+    const std::string& str() const {
+        static const std::string none;
+        return bytes_ ? *bytes_ : none;
+    }
+    const std::shared_ptr<const std::string>& shared() const { return bytes_; }
+    friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+        return a.bytes_ == b.bytes_ || a.str() == b.str();
+    }
+
+  private:
+    std::shared_ptr<const std::string> bytes_;
+};
+
 struct ControlDef {
     ControlType type = ControlType::Text;
     std::string name;
@@ -169,7 +193,7 @@ struct ControlDef {
     std::string parameter;                 // Parameter
     std::string format;                    // Field, Parameter, PageNumber, PageCount, PrintDate
     Aggregate aggregate = Aggregate::None; // Field: over all records instead of one
-    std::string png;                       // Image: the PNG file's bytes
+    SharedBytes png;                       // Image: the PNG file's bytes
     ImageFit fit = ImageFit::Zoom;
     Symbology symbology = Symbology::Code128;
     bool showText = true;                  // Barcode: human-readable text under linear symbols

@@ -6,7 +6,7 @@
 #include "report/layout.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
-#include "../data/payload.h"
+#include "print/payload.h"
 
 #include <gtest/gtest.h>
 

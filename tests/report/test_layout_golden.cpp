@@ -575,5 +575,57 @@ TEST(LayoutGolden, StaticControlsOfEveryKind) {
     test::expectGolden("static_controls", dumpPage(page));
 }
 
+// --- image bytes ---------------------------------------------------------------------------------
+
+// An image's bytes are held once: copies of the definition share them (and still compare by value),
+// and every page that shows the image points at the same bytes, however often it is materialised.
+TEST(LayoutImages, PagesShareTheDefinitionsImageBytes) {
+    ReportDefinition def;
+    Section& header = def.reportHeader.emplace();
+    header.height = 20;
+    ControlDef image;
+    image.type = ControlType::Image;
+    image.width = image.height = 10;
+    image.png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1000, 'x');
+    header.controls.push_back(image);
+
+    const ReportDefinition copy = def;
+    EXPECT_EQ(copy.reportHeader->controls[0].png.shared(), image.png.shared()) << "a copy shares the bytes";
+    ControlDef equalBytes = image;
+    equalBytes.png = image.png.str();
+    EXPECT_NE(equalBytes.png.shared(), image.png.shared());
+    EXPECT_EQ(equalBytes, image) << "equal bytes compare equal";
+    equalBytes.png = std::string("\x89PNG\r\n\x1a\n", 8);
+    EXPECT_FALSE(equalBytes == image);
+
+    Report report;
+    report.SetDefinition(def);
+    auto doc = generate(report);
+    const std::string* bytes = report.Definition().reportHeader->controls[0].png.shared().get();
+    ASSERT_NE(bytes, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Page page = doc->page(0);
+        const ImageItem* item = nullptr;
+        for (const auto& i : page.items)
+            if (const auto* im = std::get_if<ImageItem>(&i)) item = im;
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->png.get(), bytes) << "materialising a page copies no image bytes";
+    }
+}
+
+// Outputs keep their caches (decoded images) with the document: one of each kind a document.
+TEST(LayoutImages, EachDocumentOwnsItsOutputCaches) {
+    struct Counter : OutputCache {
+        int uses = 0;
+    };
+    Report report;
+    report.SetDefinition(ReportDefinition{});
+    auto first = generate(report), second = generate(report);
+    ++first->outputCache<Counter>().uses;
+    ++first->outputCache<Counter>().uses;
+    EXPECT_EQ(first->outputCache<Counter>().uses, 2);
+    EXPECT_EQ(second->outputCache<Counter>().uses, 0);
+}
+
 } // namespace
 } // namespace vx::report

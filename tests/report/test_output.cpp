@@ -7,45 +7,26 @@
 #include "report/qt_output.h"
 #include "report/qt_painter.h"
 #include "report/report.h"
+#include "report/report_output.h"
 #include "sample_order.h"
+#include "support/process.h"
+#include "support/qt_app.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
-#include <QApplication>
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vx::report {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "report_output_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    ::pclose(pipe);
-    return out;
-}
 
 std::string shotsDir() {
     std::string dir = std::string(VX_BINARY_DIR) + "/report-shots";
@@ -55,19 +36,19 @@ std::string shotsDir() {
 
 class Output : public ::testing::Test {
   protected:
-    void SetUp() override { app(); }
+    void SetUp() override { test::qtApp(); }
     test::TempDir dir;
 };
 
 TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
     test::SampleOrder order;
     const std::string pdf = dir.file("order.pdf");
-    order.main.ExportToPdf(pdf);
-    const std::string info = run("pdfinfo " + pdf);
+    ExportToPdf(order.main, pdf);
+    const std::string info = test::runProcess({"/usr/bin/pdfinfo", pdf}).out;
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
 
-    const std::string text = run("pdftotext -layout " + pdf + " -");
+    const std::string text = test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
     for (const char* expected :
          {"销售订单", "苏州远航工业科技有限公司", "上海华东机电设备有限公司", "SO-2026-1001", "2026年1月5日",
           "不锈钢六角螺栓", "本页小计", "合计", "第1页 共2页", "付款计划", "交货计划", "审批记录",
@@ -77,7 +58,7 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
     // The amount in capitals, from the header field.
     EXPECT_TRUE(std::regex_search(text, std::regex("[壹贰叁肆伍陆柒捌玖]+[拾佰仟万]")));
 
-    const std::string fonts = run("pdffonts " + pdf);
+    const std::string fonts = test::runProcess({"/usr/bin/pdffonts", pdf}).out;
     EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << fonts;
     EXPECT_EQ(fonts.find("Type 3"), std::string::npos) << "glyphs drawn as paths, not text: " << fonts;
     std::regex notEmbedded(R"(\n\S+\s+(CID )?TrueType\S*\s+\S+\s+no\s)");
@@ -96,7 +77,8 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
 
     // Glyphs stand where layout put them: the page total's right edge is the amount column's right
     // edge less its padding, 12 + 155 - 1 = 166 mm from the paper's left edge.
-    const std::string boxes = run("pdftotext -bbox -f 1 -l 1 " + pdf + " -");
+    const std::string boxes =
+        test::runProcess({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf, "-"}).out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         boxes, m, std::regex(R"re(xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">135,150.00<)re")))
@@ -104,13 +86,15 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
     EXPECT_NEAR(std::stod(m[1]), 166 * 72 / 25.4, 0.5);
 
     // Qt's PDF engine, kept for fonts our writer cannot embed, writes the same text.
-    writePdfWithQt(*order.main.GenerateForOutput(), dir.file("qt.pdf"));
-    EXPECT_NE(run("pdftotext " + dir.file("qt.pdf") + " -").find("信用额度内，同意发货"), std::string::npos);
+    writePdfWithQt(*GenerateForOutput(order.main), dir.file("qt.pdf"));
+    EXPECT_NE(
+        test::runProcess({"/usr/bin/pdftotext", dir.file("qt.pdf"), "-"}).out.find("信用额度内，同意发货"),
+        std::string::npos);
 
     // Page images for a person to look at.
-    auto doc = order.main.GenerateForOutput();
+    auto doc = GenerateForOutput(order.main);
     for (int i = 0; i < doc->pageCount(); ++i)
-        renderPage(doc->page(i), 110)
+        renderPage(*doc, i, 110)
             .save(QString::fromStdString(shotsDir() + "/sales_order-" + std::to_string(i + 1) + ".png"));
 }
 
@@ -119,7 +103,7 @@ TEST_F(Output, PngPagesHaveThePaperSizeAtTheirResolution) {
     auto* option = order.main.PrepareExport(ExportType::Png);
     option->AsFileOption().fileName = dir.file("order.png");
     option->AsFileOption().dpi = 96;
-    ASSERT_TRUE(order.main.Export(false));
+    ASSERT_TRUE(Export(order.main, false));
     order.main.UnprepareExport();
     QImage first(QString::fromStdString(dir.file("order.png")));
     QImage second(QString::fromStdString(dir.file("order-2.png")));
@@ -130,8 +114,8 @@ TEST_F(Output, PngPagesHaveThePaperSizeAtTheirResolution) {
     Report landscape;
     ASSERT_TRUE(landscape.LoadFromText(
         R"({"format": "vxprint-report", "version": 1, "page": {"paper": "A5", "orientation": "Landscape"}})"));
-    auto doc = landscape.GenerateForOutput();
-    EXPECT_EQ(renderPage(doc->page(0), 150).size(), QSize(1240, 874));
+    auto doc = GenerateForOutput(landscape);
+    EXPECT_EQ(renderPage(*doc, 0, 150).size(), QSize(1240, 874));
 }
 
 // A horizontal scan through a barcode changes between dark and light many times.
@@ -146,10 +130,67 @@ int transitions(const QImage& image, int y, int x0, int x1) {
     return count;
 }
 
+// An image on every page (in the page footer) is painted on each and embedded in the PDF once: the
+// pages share the definition's bytes, and outputs know the image by them.
+TEST_F(Output, AnImageOnEveryPageIsPaintedAndEmbeddedOnce) {
+    QImage red(40, 10, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+
+    // Two pages: a report header and footer that do not fit one together.
+    ReportDefinition def;
+    def.reportHeader.emplace().height = 200;
+    def.reportFooter.emplace().height = 100;
+    Section& footer = def.pageFooter.emplace();
+    footer.height = 10;
+    ControlDef image;
+    image.type = ControlType::Image;
+    image.left = 100;
+    image.width = 20;
+    image.height = 5;
+    image.fit = ImageFit::Stretch;
+    image.png = std::string(png.constData(), std::size_t(png.size()));
+    footer.controls.push_back(image);
+    Report report;
+    report.SetDefinition(def);
+
+    auto doc = GenerateForOutput(report);
+    ASSERT_EQ(doc->pageCount(), 2);
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        const QImage page = renderPage(*doc, i, 100).convertToFormat(QImage::Format_RGB32);
+        int redPixels = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                redPixels += page.pixel(x, y) == qRgb(255, 0, 0);
+        const int expected = int(20 / 25.4 * 100) * int(5 / 25.4 * 100); // 20 x 5 mm at 100 dpi
+        EXPECT_NEAR(redPixels, expected, expected / 5) << "page " << i + 1;
+    }
+
+    test::TempDir dir;
+    const std::string pdf = dir.file("image.pdf");
+    ExportToPdf(report, pdf);
+    // pdfimages -list: two heading lines, then one line an image on a page, with its object number.
+    const auto lines = test::splitLines(test::runProcess({"/usr/bin/pdfimages", "-list", pdf}).out);
+    std::set<std::string> objects;
+    int shown = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() < 11) continue;
+        ++shown;
+        objects.insert(f[10]);
+    }
+    EXPECT_EQ(shown, 2) << "on both pages";
+    EXPECT_EQ(objects.size(), 1u) << "one image object";
+}
+
 TEST_F(Output, BarcodesArePaintedAsBars) {
     test::SampleOrder order;
-    auto doc = order.main.GenerateForOutput();
-    QImage page = renderPage(doc->page(0), 300);
+    auto doc = GenerateForOutput(order.main);
+    QImage page = renderPage(*doc, 0, 300);
     const double px = 300 / 25.4; // pixels a millimetre
     // Code 128 at 12 mm + (0, 3) .. (45, 16); QR code at 12 + (166, 0) .. (186, 20).
     EXPECT_GT(transitions(page, int((10 + 9) * px), int(12 * px), int(57 * px)), 40);
@@ -157,7 +198,7 @@ TEST_F(Output, BarcodesArePaintedAsBars) {
 }
 
 std::string unzip(const std::string& file, const std::string& member) {
-    return run("unzip -p " + file + " " + member);
+    return test::runProcess({"/usr/bin/unzip", "-p", file, member}).out;
 }
 
 TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
@@ -170,7 +211,7 @@ TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
     excel->SetExportFooterBlock(false);
     scripted->queueFileName(dir.file("CustomExport.xls"));
     ASSERT_TRUE(excel->ShowOptionDlg());
-    ASSERT_TRUE(order.main.Export(false));
+    ASSERT_TRUE(Export(order.main, false));
     order.main.UnprepareExport();
 
     // An .xls name gets the workbook's real extension.
@@ -229,9 +270,10 @@ TEST_F(Output, PdfAndWorkbookShowTheSameTotals) {
         }
     };
     const std::string pdf = dir.file("totals.pdf");
-    report.ExportToPdf(pdf);
+    ExportToPdf(report, pdf);
     std::string totalLine;
-    for (const auto& line : test::splitLines(run("pdftotext -layout " + pdf + " -")))
+    for (const auto& line :
+         test::splitLines(test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out))
         if (line.find("合计") != std::string::npos) totalLine = line;
     std::vector<std::string> printed;
     std::istringstream words(totalLine);
@@ -242,7 +284,7 @@ TEST_F(Output, PdfAndWorkbookShowTheSameTotals) {
 
     E2XLSOption excel;
     excel.SetFileName(dir.file("totals.xlsx"));
-    report.ExportToXlsx(excel);
+    ExportToXlsx(report, excel);
     const std::string sheet = unzip(excel.FileName(), "xl/worksheets/sheet1.xml");
     std::smatch lastRow;
     ASSERT_TRUE(std::regex_search(
@@ -271,16 +313,16 @@ TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
     options.outputFile = dir.file("printed.pdf");
     options.fromPage = 2;
     options.toPage = 2;
-    ASSERT_TRUE(order.main.PrintWith(options));
-    const std::string info = run("pdfinfo " + options.outputFile);
+    ASSERT_TRUE(PrintWith(order.main, options));
+    const std::string info = test::runProcess({"/usr/bin/pdfinfo", options.outputFile}).out;
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
-    const std::string text = run("pdftotext " + options.outputFile + " -");
+    const std::string text = test::runProcess({"/usr/bin/pdftotext", options.outputFile, "-"}).out;
     EXPECT_NE(text.find("第2页 共2页"), std::string::npos);
 
     PrintOptions missing;
     missing.printerName = "no-such-printer";
     try {
-        order.main.PrintWith(missing);
+        PrintWith(order.main, missing);
         FAIL() << "printed to a printer that does not exist";
     } catch (const ReportError& e) {
         EXPECT_NE(std::string(e.what()).find("no-such-printer"), std::string::npos);
@@ -306,13 +348,14 @@ TEST_F(Output, PrintedRollPaperPagesEachCarryTheirOwnLength) {
             rs.Post();
         }
     };
-    auto doc = report.GenerateForOutput();
+    auto doc = GenerateForOutput(report);
     ASSERT_EQ(doc->pageCount(), 2);
     ASSERT_NE(doc->pageHeight(0), doc->pageHeight(1));
     PrintOptions options;
     options.outputFile = dir.file("roll.pdf");
-    ASSERT_TRUE(report.PrintWith(options));
-    const std::string info = run("pdfinfo -f 1 -l 2 " + options.outputFile);
+    ASSERT_TRUE(PrintWith(report, options));
+    const std::string info =
+        test::runProcess({"/usr/bin/pdfinfo", "-f", "1", "-l", "2", options.outputFile}).out;
     std::smatch m;
     std::vector<double> heights;
     for (auto it = info.cbegin();
@@ -322,7 +365,9 @@ TEST_F(Output, PrintedRollPaperPagesEachCarryTheirOwnLength) {
     ASSERT_EQ(heights.size(), 2u) << info;
     EXPECT_NEAR(heights[0], toMm(doc->pageHeight(0)), 1.0) << info;
     EXPECT_NEAR(heights[1], toMm(doc->pageHeight(1)), 1.0) << info;
-    EXPECT_NE(run("pdftotext -f 2 -l 2 " + options.outputFile + " -").find("商品1300"), std::string::npos);
+    EXPECT_NE(test::runProcess({"/usr/bin/pdftotext", "-f", "2", "-l", "2", options.outputFile, "-"})
+                  .out.find("商品1300"),
+              std::string::npos);
 }
 
 TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
@@ -340,7 +385,7 @@ TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
             rs.Post();
         }
     };
-    auto doc = report.GenerateForOutput();
+    auto doc = GenerateForOutput(report);
     ASSERT_GT(doc->pageCount(), 200);
     auto texts = [&](int page) {
         std::string all;
@@ -353,7 +398,7 @@ TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
     EXPECT_NE(last.find("100,000.00"), std::string::npos); // the report total
     EXPECT_NE(last.find("壹拾万元整"), std::string::npos);
     EXPECT_NE(texts(1).find("过次页"), std::string::npos);
-    renderPage(doc->page(1), 110).save(QString::fromStdString(shotsDir() + "/long_document-2.png"));
+    renderPage(*doc, 1, 110).save(QString::fromStdString(shotsDir() + "/long_document-2.png"));
 }
 
 } // namespace

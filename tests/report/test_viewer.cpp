@@ -2,7 +2,9 @@
 // button events, failures, and the kit's own modal preview.
 #include "report/print_viewer.h"
 #include "report/report.h"
+#include "report/report_output.h"
 #include "sample_order.h"
+#include "support/qt_app.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,17 +18,6 @@
 
 namespace vx::report {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "report_viewer_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
-}
 
 void feedLong(Report& report, int rows) {
     report.OnFetchRecord = [&report, rows] {
@@ -43,7 +34,7 @@ void feedLong(Report& report, int rows) {
 
 class Viewer : public ::testing::Test {
   protected:
-    void SetUp() override { app(); }
+    void SetUp() override { test::qtApp(); }
 };
 
 TEST_F(Viewer, ShowsTheFirstPagesWhileTheRestIsLaidOut) {
@@ -60,7 +51,7 @@ TEST_F(Viewer, ShowsTheFirstPagesWhileTheRestIsLaidOut) {
     EXPECT_GE(viewer.pageCount(), 1);
     EXPECT_FALSE(viewer.layoutDone());
     for (int i = 0; i < 10000 && !viewer.layoutDone(); ++i)
-        app().processEvents();
+        test::qtApp().processEvents();
     ASSERT_TRUE(viewer.layoutDone());
     EXPECT_EQ(finished.count(), 1);
     EXPECT_GT(viewer.pageCount(), 200);
@@ -92,7 +83,7 @@ TEST_F(Viewer, ToolbarFromToolControlNumbersAndItsEvents) {
     viewer.show();
     viewer.Start();
     for (int i = 0; i < 1000 && !viewer.layoutDone(); ++i)
-        app().processEvents();
+        test::qtApp().processEvents();
     ASSERT_EQ(viewer.pageCount(), 2);
 
     QSignalSpy closes(&viewer, &PrintViewer::closeButtonClicked);
@@ -144,7 +135,7 @@ TEST_F(Viewer, TheKitsPreviewWindowIsModalAndPassesFailuresBack) {
     QTimer::singleShot(200, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    EXPECT_NO_THROW(order.main.PrintPreview(true));
+    EXPECT_NO_THROW(PrintPreview(order.main, true));
 
     Report broken;
     broken.OnFetchRecord = [] { throw std::runtime_error("数据集未打开"); };
@@ -152,7 +143,7 @@ TEST_F(Viewer, TheKitsPreviewWindowIsModalAndPassesFailuresBack) {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
     try {
-        broken.PrintPreview(true);
+        PrintPreview(broken, true);
         FAIL() << "no failure";
     } catch (const ReportError& e) {
         EXPECT_STREQ(e.what(), "数据集未打开");

@@ -46,11 +46,11 @@ bool CupsSpooler::skipAllowed() {
     return v && std::string(v) == "1";
 }
 
-CupsSpooler::CupsSpooler() {
-    if (!start() && failure_.empty()) failure_ = "the CUPS scheduler could not be started";
+CupsSpooler::CupsSpooler(const std::string& ppd) {
+    if (!start(ppd) && failure_.empty()) failure_ = "the CUPS scheduler could not be started";
 }
 
-bool CupsSpooler::start() {
+bool CupsSpooler::start(const std::string& ppd) {
     if (!fs::exists("/usr/sbin/cupsd")) {
         failure_ = "/usr/sbin/cupsd is not installed (Debian package cups-daemon)";
         return false;
@@ -102,11 +102,15 @@ bool CupsSpooler::start() {
         return false;
     }
     const std::vector<std::string> env{serverEnvironment()};
+    std::vector<std::string> addQueue{"/usr/sbin/lpadmin", "-p", kQueue, "-v",
+                                      std::string(kBackendName) + ":" + captureDir_, "-E"};
+    if (!ppd.empty()) {
+        writeFile(root + "/conf/queue.ppd", ppd);
+        addQueue.insert(addQueue.end(), {"-P", root + "/conf/queue.ppd"});
+    }
     for (int i = 0; i < 100; ++i) {
         if (fs::exists(socket_)) {
-            auto added = runProcess({"/usr/sbin/lpadmin", "-p", kQueue, "-v",
-                                     std::string(kBackendName) + ":" + captureDir_, "-E"},
-                                    env);
+            auto added = runProcess(addQueue, env);
             if (added.exitCode == 0) return true;
             failure_ = "lpadmin failed: " + added.err;
         }

@@ -20,7 +20,9 @@ class CupsSpooler {
 public:
     static constexpr const char* kQueue = "vxtest";
 
-    CupsSpooler();
+    // `ppd`: the queue's printer description (its sizes and duplex modes, which Qt offers); empty
+    // for a raw queue.
+    explicit CupsSpooler(const std::string& ppd = {});
     ~CupsSpooler();
     CupsSpooler(const CupsSpooler&) = delete;
     CupsSpooler& operator=(const CupsSpooler&) = delete;
@@ -29,6 +31,7 @@ public:
     const std::string& failure() const { return failure_; }
     // "CUPS_SERVER=<socket>": the environment a program needs to print to the queue.
     std::string serverEnvironment() const { return "CUPS_SERVER=" + socket_; }
+    const std::string& socket() const { return socket_; }
     // Waits (up to the time-out) until `count` jobs have been captured.
     std::vector<CapturedJob> waitForJobs(size_t count, int timeoutSeconds = 30) const;
 
@@ -36,7 +39,7 @@ public:
     static bool skipAllowed();
 
 private:
-    bool start();
+    bool start(const std::string& ppd);
     TempDir dir_;
     std::string socket_;
     std::string captureDir_;

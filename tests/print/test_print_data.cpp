@@ -1,5 +1,5 @@
-#include "data/payload.h"
-#include "data/print_data_fixture.h"
+#include "print/payload.h"
+#include "print/print_data_fixture.h"
 #include "print/print_data.h"
 #include "print/print_fields.h"
 

@@ -1,8 +1,8 @@
 // The print job's first step against the sample print service and against scripted peers.
 #include "core/application.h"
 #include "core/session.h"
-#include "data/payload.h"
-#include "data/print_data_fixture.h"
+#include "print/payload.h"
+#include "print/print_data_fixture.h"
 #include "net/mime64.h"
 #include "net/raw_server.h"
 #include "print/print_data_load.h"

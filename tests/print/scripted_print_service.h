@@ -2,7 +2,7 @@
 // A print service for the replies the sample service never sends: GetPrintData and ExportTplFile
 // are answered with the given envelopes, unscrambled (the session's isencry=false); every request
 // is recorded. Listens on 127.0.0.1.
-#include "data/payload.h"
+#include "print/payload.h"
 #include "net/raw_server.h"
 
 #include <string>

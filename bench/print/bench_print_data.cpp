@@ -10,7 +10,7 @@
 //   WholeOverBare = both in turn in every iteration, and the ratio of their times
 //   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
 //                  pass; linear growth from 10k to 100k rows shows neither is quadratic
-#include "bench/data/print_data_payload.h"
+#include "bench/print/print_data_payload.h"
 #include "core/session.h"
 #include "net/mime64.h"
 #include "net/reply.h"

@@ -2,7 +2,7 @@
 //   print_data_once write ROWS DIR   writes DIR/reply.txt (scrambled) and DIR/reply.xml (plain)
 //   print_data_once whole DIR        reply.txt -> unscramble, parse, PrintDataSets (merged)
 //   print_data_once parse DIR        reply.xml -> pugixml parse only
-#include "bench/data/print_data_payload.h"
+#include "bench/print/print_data_payload.h"
 #include "core/session.h"
 #include "net/mime64.h"
 #include "net/reply.h"
