@@ -1,6 +1,6 @@
 // The field catalogue's rules: reading the catalogue rows, the type and format of each report
 // field, and what a rebuild leaves of the template.
-#include "data/payload.h"
+#include "print/payload.h"
 #include "designer/field_catalogue.h"
 #include "net/reply.h"
 #include "report/report.h"
