@@ -87,6 +87,7 @@ void PropertyEditor::rebuild() {
     const auto targets = items();
     const ReportDefinition& def = designer_.Design();
     const auto properties = commonProperties(def, targets);
+    table_->setRowCount(0); // the old rows' editors go with them
     table_->setRowCount(static_cast<int>(properties.size()));
     for (int row = 0; row < static_cast<int>(properties.size()); ++row) {
         const PropertyDesc& desc = properties[static_cast<std::size_t>(row)];
