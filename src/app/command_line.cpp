@@ -55,7 +55,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         else if (takeValue(arg, "output", cl.output, cl.error) ||
                  takeValue(arg, "printer", cl.printer, cl.error) ||
                  takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
-                 takeValue(arg, "design", cl.design, cl.error) || takeValue(arg, "sample", cl.sample, cl.error))
+                 takeValue(arg, "design", cl.design, cl.error) ||
+                 takeValue(arg, "sample", cl.sample, cl.error))
             ;
         else if (cl.error.empty())
             cl.error = "unknown option " + arg;

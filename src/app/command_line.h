@@ -23,8 +23,8 @@ struct CommandLine {
     std::optional<std::string> dataDir;
     std::optional<std::string> design; // --design=FILE.grf: the designer on a local template
     std::optional<std::string> sample; // --sample=DOC.xml: print data for the designer's preview
-    std::string launchUrl; // the first argument that is not an option
-    std::string error;     // set when the arguments cannot be used
+    std::string launchUrl;             // the first argument that is not an option
+    std::string error;                 // set when the arguments cannot be used
 };
 
 // Options begin with "--" and may stand anywhere; the first other argument is the LaunchUrl.

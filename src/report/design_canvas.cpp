@@ -105,8 +105,9 @@ void DesignCanvas::rebuild() {
 
 void DesignCanvas::updateSize() {
     const double s = pxPerMm();
-    const QSize size(static_cast<int>(kRulerPx + 2 * kMarginPx + paperSizeMm(designer_.Design().page).first * s),
-                     static_cast<int>(kRulerPx + 2 * kMarginPx + pageHeightMm_ * s));
+    const QSize size(
+        static_cast<int>(kRulerPx + 2 * kMarginPx + paperSizeMm(designer_.Design().page).first * s),
+        static_cast<int>(kRulerPx + 2 * kMarginPx + pageHeightMm_ * s));
     setMinimumSize(size);
     resize(std::max(size.width(), width()), std::max(size.height(), height()));
     updateGeometry();
@@ -145,7 +146,8 @@ QRectF DesignCanvas::controlRect(ControlRef ref) const {
     const Band* b = bandOf(ref.section);
     if (!c || !b) return {};
     const double left = designer_.Design().page.margins.left;
-    return QRectF(toPx(left + c->left, b->top + c->top), toPx(left + c->left + c->width, b->top + c->top + c->height))
+    return QRectF(toPx(left + c->left, b->top + c->top),
+                  toPx(left + c->left + c->width, b->top + c->top + c->height))
         .normalized();
 }
 
@@ -172,7 +174,8 @@ std::optional<ControlRef> DesignCanvas::controlAt(QPointF px) const {
     if (!section) return std::nullopt;
     for (int i = static_cast<int>(section->controls.size()) - 1; i >= 0; --i) { // the front one first
         const ControlRef ref{band->section, i};
-        if (controlRect(ref).adjusted(-kGrabPx / 2, -kGrabPx / 2, kGrabPx / 2, kGrabPx / 2).contains(px)) return ref;
+        if (controlRect(ref).adjusted(-kGrabPx / 2, -kGrabPx / 2, kGrabPx / 2, kGrabPx / 2).contains(px))
+            return ref;
     }
     return std::nullopt;
 }
@@ -322,7 +325,8 @@ void DesignCanvas::nudge(double dxMm, double dyMm) {
     auto controls = selectedControls();
     if (controls.empty()) return;
     designer_.Edit(
-        QStringLiteral("移动"), [&](ReportDefinition& d) { moveControls(d, controls, dxMm, dyMm); }, kNudgeKey);
+        QStringLiteral("移动"), [&](ReportDefinition& d) { moveControls(d, controls, dxMm, dyMm); },
+        kNudgeKey);
 }
 
 // --------------------------------------------------------------------------------------------
@@ -339,7 +343,8 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
     // The printable area's edges.
     p.setPen(QPen(QColor(190, 190, 190), 0, Qt::DashLine));
-    const double left = toPx(def.page.margins.left, 0).x(), right = toPx(paperW - def.page.margins.right, 0).x();
+    const double left = toPx(def.page.margins.left, 0).x(),
+                 right = toPx(paperW - def.page.margins.right, 0).x();
     p.drawLine(QPointF(left, page.top()), QPointF(left, page.bottom()));
     p.drawLine(QPointF(right, page.top()), QPointF(right, page.bottom()));
 
@@ -429,7 +434,8 @@ void DesignCanvas::paintSelection(QPainter& p) {
         const QPointF at = mapFromGlobal(QCursor::pos());
         int to = insertIndexAt(toMm(at).x());
         const auto& edges = b->gridPicture.columnEdgesMm;
-        const double x = toPx(edges[static_cast<std::size_t>(std::clamp<int>(to, 0, int(edges.size()) - 1))], 0).x();
+        const double x =
+            toPx(edges[static_cast<std::size_t>(std::clamp<int>(to, 0, int(edges.size()) - 1))], 0).x();
         p.setPen(QPen(kGuide, 2));
         p.drawLine(QPointF(x, toPx(0, b->top).y()), QPointF(x, toPx(0, b->top + b->height).y()));
     }
@@ -463,7 +469,8 @@ void DesignCanvas::paintRulers(QPainter& p) {
             if (len > 0) p.drawLine(QPointF(kRulerPx - len, y), QPointF(kRulerPx, y));
             if (mm % labelEvery == 0 && mm > 0) p.drawText(QPointF(2, y + 3), QString::number(mm));
         }
-        p.fillRect(QRectF(0, toPx(0, band.captionTop).y(), kRulerPx - 1, kCaptionMm * s), QColor(232, 238, 247));
+        p.fillRect(QRectF(0, toPx(0, band.captionTop).y(), kRulerPx - 1, kCaptionMm * s),
+                   QColor(232, 238, 247));
     }
     p.fillRect(QRectF(0, 0, kRulerPx, kRulerPx), back);
 }
@@ -484,7 +491,8 @@ BoxMm DesignCanvas::snapBox(BoxMm box, SectionKind section, bool moveX, bool mov
         ys.push_back(s->height);
         auto selected = selectedControls();
         for (int i = 0; i < static_cast<int>(s->controls.size()); ++i) {
-            if (std::find(selected.begin(), selected.end(), ControlRef{section, i}) != selected.end()) continue;
+            if (std::find(selected.begin(), selected.end(), ControlRef{section, i}) != selected.end())
+                continue;
             const ControlDef& c = s->controls[static_cast<std::size_t>(i)];
             xs.insert(xs.end(), {c.left, c.left + c.width, c.left + c.width / 2});
             ys.insert(ys.end(), {c.top, c.top + c.height, c.top + c.height / 2});
@@ -545,8 +553,8 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     // The lower edge of a section's band.
     for (std::size_t i = 0; i < bands_.size(); ++i) {
         const Band& b = bands_[i];
-        if (!b.grid && sectionSlot(def, b.section) && std::abs(toPx(0, b.top + b.height).y() - px.y()) <= kGrabPx &&
-            !controlAt(px)) {
+        if (!b.grid && sectionSlot(def, b.section) &&
+            std::abs(toPx(0, b.top + b.height).y() - px.y()) <= kGrabPx && !controlAt(px)) {
             drag_.kind = DragKind::BandHeight;
             drag_.index = static_cast<int>(i);
             setSelection({DesignItem::sectionOf(b.section)});
@@ -602,9 +610,9 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (drag_.kind == DragKind::None || !(event->buttons() & Qt::LeftButton)) {
         if (inserting_) return;
         // What a press here would take, shown by the cursor.
-        static constexpr Qt::CursorShape handleCursors[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                                                            Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
-                                                            Qt::SizeBDiagCursor, Qt::SizeHorCursor};
+        static constexpr Qt::CursorShape handleCursors[] = {
+            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor,
+            Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor};
         if (int h = handleAt(px); h >= 0)
             setCursor(handleCursors[h]);
         else if (columnBorderAt(px) >= 0)
@@ -663,7 +671,9 @@ void DesignCanvas::dragTo(QPointF px) {
         }
         designer_.Edit(
             QStringLiteral("改变大小"),
-            [&](ReportDefinition& d) { setControlBox(d, ref, {l, std::max(0.0, t), r - l, b - std::max(0.0, t)}); },
+            [&](ReportDefinition& d) {
+                setControlBox(d, ref, {l, std::max(0.0, t), r - l, b - std::max(0.0, t)});
+            },
             kResizeKey);
         break;
     }
@@ -678,8 +688,8 @@ void DesignCanvas::dragTo(QPointF px) {
     case DragKind::ColumnBorder: {
         const double width = start.detailGrid->columns[static_cast<std::size_t>(drag_.index)].width;
         designer_.Edit(
-            QStringLiteral("列宽"), [&](ReportDefinition& d) { setColumnWidth(d, drag_.index, snap(width + dx)); },
-            kColumnKey);
+            QStringLiteral("列宽"),
+            [&](ReportDefinition& d) { setColumnWidth(d, drag_.index, snap(width + dx)); }, kColumnKey);
         break;
     }
     case DragKind::ColumnMove:
@@ -756,12 +766,14 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
     } else {
         const Band* band = gridBand();
         const QRectF column = columnRect(item.index);
-        area = QRectF(column.left(), column.top(), column.width(), band->gridPicture.rowEdgesMm[1] * pxPerMm());
+        area =
+            QRectF(column.left(), column.top(), column.width(), band->gridPicture.rowEdgesMm[1] * pxPerMm());
         text = q(def.detailGrid->columns[static_cast<std::size_t>(item.index)].title.text);
     }
     inPlace_ = new QLineEdit(text, this);
     inPlace_->setObjectName("inPlaceEditor");
-    inPlace_->setGeometry(area.toRect().adjusted(0, 0, 0, 0).united(QRect(area.topLeft().toPoint(), QSize(80, 22))));
+    inPlace_->setGeometry(
+        area.toRect().adjusted(0, 0, 0, 0).united(QRect(area.topLeft().toPoint(), QSize(80, 22))));
     inPlace_->selectAll();
     inPlace_->show();
     inPlace_->setFocus();
@@ -844,13 +856,15 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
     if (band->grid) {
         int column = 0;
         const int at = insertIndexAt(mm.x());
-        designer_.Edit(QStringLiteral("添加列"), [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
+        designer_.Edit(QStringLiteral("添加列"),
+                       [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
         setSelection({DesignItem::column(column)});
     } else {
         ControlRef ref;
         const SectionKind kind = band->section;
         designer_.Edit(QStringLiteral("添加字段"), [&](ReportDefinition& d) {
-            ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft), snap(std::max(0.0, mm.y() - band->top)));
+            ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft),
+                                     snap(std::max(0.0, mm.y() - band->top)));
         });
         setSelection({DesignItem::control(ref)});
     }

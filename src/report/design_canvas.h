@@ -86,9 +86,9 @@ class DesignCanvas : public QWidget {
         DragKind kind = DragKind::None;
         QPointF startMm;
         ReportDefinition startDesign;
-        int handle = -1;  // Resize: 0..7 clockwise from top-left
-        int index = -1;   // ColumnBorder, ColumnMove: the column; BandHeight: the band
-        QRectF rubber;    // RubberBand, widget pixels
+        int handle = -1; // Resize: 0..7 clockwise from top-left
+        int index = -1;  // ColumnBorder, ColumnMove: the column; BandHeight: the band
+        QRectF rubber;   // RubberBand, widget pixels
         bool additive = false;
         std::vector<double> guidesX, guidesY; // canvas mm, shown while dragging
     };

@@ -62,7 +62,8 @@ void setBox(ControlDef& control, const BoxMm& box) {
 
 namespace {
 
-template <typename Each> void forEachControl(ReportDefinition& def, const std::vector<ControlRef>& refs, Each each) {
+template <typename Each>
+void forEachControl(ReportDefinition& def, const std::vector<ControlRef>& refs, Each each) {
     for (const ControlRef& ref : refs)
         if (ControlDef* c = findControl(def, ref)) each(*c);
 }
@@ -163,7 +164,8 @@ std::string uniqueControlName(const ReportDefinition& def, ControlType type) {
 ControlRef addControl(ReportDefinition& def, SectionKind kind, ControlDef control) {
     std::set<std::string> names;
     collectNames(def, names);
-    if (control.name.empty() || names.count(control.name)) control.name = uniqueControlName(def, control.type);
+    if (control.name.empty() || names.count(control.name))
+        control.name = uniqueControlName(def, control.type);
     Section& section = ensureSection(def, kind);
     section.controls.push_back(std::move(control));
     return {kind, static_cast<int>(section.controls.size()) - 1};
@@ -213,7 +215,8 @@ void moveColumn(ReportDefinition& def, int from, int to) {
 
 void setColumnWidth(ReportDefinition& def, int index, double widthMm) {
     if (!def.detailGrid || index < 0 || index >= static_cast<int>(def.detailGrid->columns.size())) return;
-    def.detailGrid->columns[static_cast<std::size_t>(index)].width = roundMm(std::max(kMinColumnWidthMm, widthMm));
+    def.detailGrid->columns[static_cast<std::size_t>(index)].width =
+        roundMm(std::max(kMinColumnWidthMm, widthMm));
 }
 
 ControlRef dropFieldOnSection(ReportDefinition& def, std::string_view field, SectionKind kind, double leftMm,
@@ -307,7 +310,8 @@ std::vector<ControlRef> restack(ReportDefinition& def, const std::vector<Control
         auto& controls = slot->controls;
         std::vector<bool> picked(controls.size(), false);
         for (const ControlRef& ref : refs)
-            if (ref.section == kind && findControl(def, ref)) picked[static_cast<std::size_t>(ref.index)] = true;
+            if (ref.section == kind && findControl(def, ref))
+                picked[static_cast<std::size_t>(ref.index)] = true;
         std::vector<ControlDef> moved, kept;
         std::vector<int> newIndex(controls.size());
         const int pickedCount = static_cast<int>(std::count(picked.begin(), picked.end(), true));
@@ -320,7 +324,8 @@ std::vector<ControlRef> restack(ReportDefinition& def, const std::vector<Control
             reordered[static_cast<std::size_t>(newIndex[i])] = std::move(controls[i]);
         controls = std::move(reordered);
         for (std::size_t r = 0; r < refs.size(); ++r)
-            if (refs[r].section == kind && refs[r].index >= 0 && refs[r].index < static_cast<int>(newIndex.size()))
+            if (refs[r].section == kind && refs[r].index >= 0 &&
+                refs[r].index < static_cast<int>(newIndex.size()))
                 result[r] = {kind, newIndex[static_cast<std::size_t>(refs[r].index)]};
     }
     return result;
@@ -384,7 +389,8 @@ bool exists(const ReportDefinition& def, const DesignItem& item) {
     case DesignItem::Kind::Grid:
         return def.detailGrid.has_value();
     case DesignItem::Kind::Column:
-        return def.detailGrid && item.index >= 0 && item.index < static_cast<int>(def.detailGrid->columns.size());
+        return def.detailGrid && item.index >= 0 &&
+               item.index < static_cast<int>(def.detailGrid->columns.size());
     }
     return false;
 }

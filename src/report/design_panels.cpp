@@ -42,8 +42,8 @@ platform::Variant sampleFor(const QString& format) {
     return platform::Variant(12345.678);
 }
 
-const QStringList kCommonFormats{"", "0", "0.00", "#,##0.00", "#,##0.00;-#,##0.00", "0%", "yyyy-MM-dd",
-                                 "yyyy年M月d日", "yyyy-MM-dd HH:mm"};
+const QStringList kCommonFormats{"",   "0",          "0.00",         "#,##0.00",        "#,##0.00;-#,##0.00",
+                                 "0%", "yyyy-MM-dd", "yyyy年M月d日", "yyyy-MM-dd HH:mm"};
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -130,7 +130,8 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         auto* box = new QComboBox;
         box->setFrame(false);
         for (int i = 0; i < desc.choices.size(); ++i)
-            box->addItem(i < desc.choiceCaptions.size() ? desc.choiceCaptions[i] : desc.choices[i], desc.choices[i]);
+            box->addItem(i < desc.choiceCaptions.size() ? desc.choiceCaptions[i] : desc.choices[i],
+                         desc.choices[i]);
         box->setCurrentIndex(mixed ? -1 : box->findData(value.toString()));
         connect(box, &QComboBox::activated, this, [box, commit](int i) { commit(box->itemData(i)); });
         return box;
@@ -156,13 +157,14 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
             // A live sample of what the format makes of a number or a date.
             auto sample = [box] {
                 const QString format = box->currentText();
-                box->setToolTip(QStringLiteral("示例：%1")
-                                    .arg(q(formatValue(sampleFor(format), format.toStdString()))));
+                box->setToolTip(
+                    QStringLiteral("示例：%1").arg(q(formatValue(sampleFor(format), format.toStdString()))));
             };
             sample();
             connect(box, &QComboBox::currentTextChanged, box, sample);
         }
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, [box, commit] { commit(box->currentText()); });
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [box, commit] { commit(box->currentText()); });
         connect(box, &QComboBox::activated, this, [box, commit](int) { commit(box->currentText()); });
         return box;
     }
@@ -190,7 +192,7 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
     }
     case EditorKind::Image: {
         auto* button = new QPushButton(value.toByteArray().isEmpty() ? QStringLiteral("载入图片…")
-                                                                    : QStringLiteral("更换图片…"));
+                                                                     : QStringLiteral("更换图片…"));
         connect(button, &QPushButton::clicked, this, [commit] {
             auto path = platform::interaction().openFileName(
                 "载入图片", {{"图片 (*.png *.jpg *.jpeg)", "*.png *.jpg *.jpeg"}}, "");
@@ -290,8 +292,8 @@ void ObjectTree::followSelection() {
     const auto& selection = canvas_.selection();
     for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
         const QList<QVariant> v = (*it)->data(0, Qt::UserRole).toList();
-        const DesignItem item{static_cast<DesignItem::Kind>(v[0].toInt()), static_cast<SectionKind>(v[1].toInt()),
-                              v[2].toInt()};
+        const DesignItem item{static_cast<DesignItem::Kind>(v[0].toInt()),
+                              static_cast<SectionKind>(v[1].toInt()), v[2].toInt()};
         if (std::find(selection.begin(), selection.end(), item) != selection.end()) {
             (*it)->setSelected(true);
             tree_->scrollToItem(*it);
@@ -359,7 +361,8 @@ void FieldsPanel::rebuild() {
     if (def.detailGrid)
         for (int i = 0; i < static_cast<int>(def.detailGrid->recordset.fields.size()); ++i) {
             const FieldDef& f = def.detailGrid->recordset.fields[static_cast<std::size_t>(i)];
-            auto* it = new QTreeWidgetItem(fields, {q(f.name), q(f.dbField), q(std::string(nameOf(f.type))), q(f.format)});
+            auto* it = new QTreeWidgetItem(
+                fields, {q(f.name), q(f.dbField), q(std::string(nameOf(f.type))), q(f.format)});
             it->setData(0, Qt::UserRole, 0);
             it->setData(1, Qt::UserRole, i);
             it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
@@ -368,8 +371,8 @@ void FieldsPanel::rebuild() {
     parameters->setData(0, Qt::UserRole, -1);
     for (int i = 0; i < static_cast<int>(def.parameters.size()); ++i) {
         const ParameterDef& p = def.parameters[static_cast<std::size_t>(i)];
-        auto* it = new QTreeWidgetItem(parameters, {q(p.name), QString(), q(std::string(nameOf(p.type))),
-                                                    q(formatValue(p.value, {}))});
+        auto* it = new QTreeWidgetItem(
+            parameters, {q(p.name), QString(), q(std::string(nameOf(p.type))), q(formatValue(p.value, {}))});
         it->setData(0, Qt::UserRole, 1);
         it->setData(1, Qt::UserRole, i);
         it->setFlags((it->flags() | Qt::ItemIsEditable) & ~Qt::ItemIsDragEnabled);
@@ -421,7 +424,8 @@ void FieldsPanel::itemEdited(QTreeWidgetItem* it, int column) {
     const std::string text = it->text(column).trimmed().toStdString();
     later(this, [this, kind, index, column, text] {
         designer_.Edit(QStringLiteral("修改字段"), [&](ReportDefinition& d) {
-            if (kind == 0 && d.detailGrid && index < static_cast<int>(d.detailGrid->recordset.fields.size())) {
+            if (kind == 0 && d.detailGrid &&
+                index < static_cast<int>(d.detailGrid->recordset.fields.size())) {
                 FieldDef& f = d.detailGrid->recordset.fields[static_cast<std::size_t>(index)];
                 if (column == 0 && !text.empty()) f.name = text;
                 if (column == 1) f.dbField = text;

@@ -34,14 +34,14 @@ std::optional<Color> colorFrom(const QVariant& v) {
 
 // --- one-line makers for the common shapes of a property ---
 
-template <typename T> Property<T> number(QString key, QString caption, double T::*member, double min = 0,
-                                         double max = 10000) {
+template <typename T>
+Property<T> number(QString key, QString caption, double T::*member, double min = 0, double max = 10000) {
     return {{std::move(key), std::move(caption), EditorKind::Number, min, max},
             [member](const T& t) { return QVariant(t.*member); },
             [member](T& t, const QVariant& v) { t.*member = roundMm(v.toDouble()); }};
 }
-template <typename T> Property<T> text(QString key, QString caption, std::string T::*member,
-                                       EditorKind editor = EditorKind::Text) {
+template <typename T>
+Property<T> text(QString key, QString caption, std::string T::*member, EditorKind editor = EditorKind::Text) {
     return {{std::move(key), std::move(caption), editor},
             [member](const T& t) { return QVariant(q(t.*member)); },
             [member](T& t, const QVariant& v) { t.*member = s(v); }};
@@ -51,8 +51,8 @@ template <typename T> Property<T> flag(QString key, QString caption, bool T::*me
             [member](const T& t) { return QVariant(t.*member); },
             [member](T& t, const QVariant& v) { t.*member = v.toBool(); }};
 }
-template <typename E> PropertyDesc choiceDesc(QString key, QString caption, std::initializer_list<E> values,
-                                              QStringList captions) {
+template <typename E>
+PropertyDesc choiceDesc(QString key, QString caption, std::initializer_list<E> values, QStringList captions) {
     PropertyDesc d{std::move(key), std::move(caption), EditorKind::Choice};
     for (E e : values)
         d.choices << q(std::string(nameOf(e)));
@@ -60,7 +60,8 @@ template <typename E> PropertyDesc choiceDesc(QString key, QString caption, std:
     return d;
 }
 template <typename T, typename E>
-Property<T> choice(QString key, QString caption, E T::*member, std::initializer_list<E> values, QStringList captions) {
+Property<T> choice(QString key, QString caption, E T::*member, std::initializer_list<E> values,
+                   QStringList captions) {
     return {choiceDesc(std::move(key), std::move(caption), values, std::move(captions)),
             [member](const T& t) { return QVariant(q(std::string(nameOf(t.*member)))); },
             [member](T& t, const QVariant& v) {
@@ -69,8 +70,9 @@ Property<T> choice(QString key, QString caption, E T::*member, std::initializer_
 }
 // A font member of T: family, size (0 unsets) and the styles. `styleDefault` is what an unset style
 // inherits, so switching it back writes nothing.
-template <typename T> std::vector<Property<T>> fontOf(QString prefix, QString captionPrefix, Font T::*font,
-                                                     bool boldDefault = false) {
+template <typename T>
+std::vector<Property<T>> fontOf(QString prefix, QString captionPrefix, Font T::*font,
+                                bool boldDefault = false) {
     std::vector<Property<T>> out;
     out.push_back({{prefix + "font.family", captionPrefix + "字体", EditorKind::Text},
                    [font](const T& t) { return QVariant(q((t.*font).family.value_or(""))); },
@@ -90,7 +92,9 @@ template <typename T> std::vector<Property<T>> fontOf(QString prefix, QString ca
                    }});
     auto style = [&](const char* key, QString caption, std::optional<bool> Font::*member, bool inherited) {
         out.push_back({{prefix + key, captionPrefix + caption, EditorKind::Bool},
-                       [font, member, inherited](const T& t) { return QVariant(((t.*font).*member).value_or(inherited)); },
+                       [font, member, inherited](const T& t) {
+                           return QVariant(((t.*font).*member).value_or(inherited));
+                       },
                        [font, member, inherited](T& t, const QVariant& v) {
                            if (v.toBool() == inherited)
                                ((t.*font).*member).reset();
@@ -109,7 +113,8 @@ template <typename T> Property<T> optColor(QString key, QString caption, std::op
             [member](T& t, const QVariant& v) { t.*member = colorFrom(v); }};
 }
 
-template <typename T> std::vector<Property<T>>& operator+=(std::vector<Property<T>>& a, std::vector<Property<T>> b) {
+template <typename T>
+std::vector<Property<T>>& operator+=(std::vector<Property<T>>& a, std::vector<Property<T>> b) {
     for (auto& p : b)
         a.push_back(std::move(p));
     return a;
@@ -194,8 +199,8 @@ const std::vector<Property<ControlDef>>& controlTable() {
         side("border.right", "右边框", &Border::right);
         side("border.bottom", "下边框", &Border::bottom);
         t.push_back(number("lineWidth", "线宽 (mm)", &C::lineWidth, 0, 10));
-        t.push_back(choice("lineStyle", "线型", &C::lineStyle, {LineStyle::Solid, LineStyle::Dash, LineStyle::Dot},
-                           {"实线", "虚线", "点线"}));
+        t.push_back(choice("lineStyle", "线型", &C::lineStyle,
+                           {LineStyle::Solid, LineStyle::Dash, LineStyle::Dot}, {"实线", "虚线", "点线"}));
         auto symbology = choice("symbology", "条码类型", &C::symbology,
                                 {Symbology::Code128, Symbology::EAN13, Symbology::QR},
                                 {"Code 128", "EAN-13", "二维码 (QR)"});
@@ -254,7 +259,8 @@ const std::vector<Property<Column>>& columnTable() {
         t.push_back({choiceDesc("content.align", "内容对齐", {HAlign::Left, HAlign::Center, HAlign::Right},
                                 kHAlignCaptions),
                      [](const Col& c) {
-                         return c.content.align ? QVariant(q(std::string(nameOf(*c.content.align)))) : QVariant(QString());
+                         return c.content.align ? QVariant(q(std::string(nameOf(*c.content.align))))
+                                                : QVariant(QString());
                      },
                      [](Col& c, const QVariant& v) { c.content.align = parseName<HAlign>(s(v)); }});
         t.push_back({{"content.wordWrap", "自动换行", EditorKind::Bool},
@@ -309,8 +315,8 @@ const std::vector<Property<ReportDefinition>>& reportTable() {
         std::vector<Property<R>> t;
         t.push_back(text("title", "报表标题", &R::title));
         t.push_back({choiceDesc("page.paper", "纸张",
-                                {PaperSize::A3, PaperSize::A4, PaperSize::A5, PaperSize::B5, PaperSize::Letter,
-                                 PaperSize::Custom},
+                                {PaperSize::A3, PaperSize::A4, PaperSize::A5, PaperSize::B5,
+                                 PaperSize::Letter, PaperSize::Custom},
                                 {"A3", "A4", "A5", "B5", "Letter", "自定义"}),
                      [](const R& r) { return QVariant(q(std::string(nameOf(r.page.paper)))); },
                      [](R& r, const QVariant& v) {
@@ -332,9 +338,10 @@ const std::vector<Property<ReportDefinition>>& reportTable() {
         pageNumber("page.width", "纸宽 (mm)", &PageSetup::width, true);
         pageNumber("page.height", "纸高 (mm)", &PageSetup::height, true);
         auto margin = [&](const char* key, QString caption, double Margins::*member) {
-            t.push_back({{key, caption, EditorKind::Number, 0, 200},
-                         [member](const R& r) { return QVariant(r.page.margins.*member); },
-                         [member](R& r, const QVariant& v) { r.page.margins.*member = roundMm(v.toDouble()); }});
+            t.push_back(
+                {{key, caption, EditorKind::Number, 0, 200},
+                 [member](const R& r) { return QVariant(r.page.margins.*member); },
+                 [member](R& r, const QVariant& v) { r.page.margins.*member = roundMm(v.toDouble()); }});
         };
         margin("page.margins.left", "左边距 (mm)", &Margins::left);
         margin("page.margins.top", "上边距 (mm)", &Margins::top);
@@ -383,14 +390,16 @@ std::vector<PropertyDesc> propertiesOf(const ReportDefinition& def, const Design
     });
 }
 
-std::vector<PropertyDesc> commonProperties(const ReportDefinition& def, const std::vector<DesignItem>& items) {
+std::vector<PropertyDesc> commonProperties(const ReportDefinition& def,
+                                           const std::vector<DesignItem>& items) {
     if (items.empty()) return {};
     std::vector<PropertyDesc> common = propertiesOf(def, items.front());
     for (std::size_t i = 1; i < items.size(); ++i) {
         if (items[i].kind != items.front().kind) return {};
         auto theirs = propertiesOf(def, items[i]);
         std::erase_if(common, [&](const PropertyDesc& d) {
-            return std::none_of(theirs.begin(), theirs.end(), [&](const PropertyDesc& t) { return t.key == d.key; });
+            return std::none_of(theirs.begin(), theirs.end(),
+                                [&](const PropertyDesc& t) { return t.key == d.key; });
         });
     }
     return common;
@@ -404,7 +413,8 @@ QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, cons
     });
 }
 
-void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key, const QVariant& value) {
+void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,
+                      const QVariant& value) {
     withItem(def, item, [&](auto& object, const auto& table) {
         for (const auto& p : table)
             if (p.desc.key == key && p.applies(object)) p.set(object, value);
@@ -413,7 +423,7 @@ void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QStri
 }
 
 QString captionOf(ControlType type) {
-    static const QString captions[] = {"文本", "字段", "参数", "页号", "页数", "打印日期",
+    static const QString captions[] = {"文本", "字段", "参数", "页号", "页数",  "打印日期",
                                        "线条", "矩形", "图片", "条码", "子报表"};
     return captions[static_cast<int>(type)];
 }
@@ -435,7 +445,9 @@ QString itemLabel(const ReportDefinition& def, const DesignItem& item) {
     case Kind::Column:
         if (exists(def, item)) {
             const Column& c = def.detailGrid->columns[static_cast<std::size_t>(item.index)];
-            return QStringLiteral("列 %1 「%2」").arg(item.index + 1).arg(q(c.title.text.empty() ? c.content.field : c.title.text));
+            return QStringLiteral("列 %1 「%2」")
+                .arg(item.index + 1)
+                .arg(q(c.title.text.empty() ? c.content.field : c.title.text));
         }
         break;
     case Kind::Control:

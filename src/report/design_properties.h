@@ -13,9 +13,9 @@
 namespace vx::report {
 
 enum class EditorKind {
-    Number,    // millimetres or points: double
-    Text,      // one line
-    LongText,  // several lines (a text control's text)
+    Number,   // millimetres or points: double
+    Text,     // one line
+    LongText, // several lines (a text control's text)
     Bool,
     Choice,    // one of `choices` (model names), shown with `choiceCaptions`
     Color,     // "#RRGGBB"
@@ -35,7 +35,8 @@ struct PropertyDesc {
     PropertyDesc() = default;
     PropertyDesc(QString key, QString caption, EditorKind editor = EditorKind::Text, double minimum = 0,
                  double maximum = 10000)
-        : key(std::move(key)), caption(std::move(caption)), editor(editor), minimum(minimum), maximum(maximum) {}
+        : key(std::move(key)), caption(std::move(caption)), editor(editor), minimum(minimum),
+          maximum(maximum) {}
 };
 
 // The properties an item of the design has (for a control, those of its type), in display order.
@@ -45,7 +46,8 @@ std::vector<PropertyDesc> commonProperties(const ReportDefinition& def, const st
 // Reads or writes one property of an item; an unknown key or a missing item reads as an invalid
 // QVariant and is not written.
 QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, const QString& key);
-void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key, const QVariant& value);
+void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,
+                      const QVariant& value);
 
 // Captions for the designer's tree and toolbox.
 QString captionOf(ControlType type);

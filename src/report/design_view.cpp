@@ -52,8 +52,9 @@ std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) 
         if (c.type == ControlType::Barcode) {
             if (c.text.find("[#") != std::string::npos)
                 shown.text = c.symbology == Symbology::EAN13 ? "690123456789" : "1234567890";
-        } else if (auto text = designText(c); text && (c.type == ControlType::Text || c.type == ControlType::Field ||
-                                                       c.type == ControlType::Parameter)) {
+        } else if (auto text = designText(c);
+                   text && (c.type == ControlType::Text || c.type == ControlType::Field ||
+                            c.type == ControlType::Parameter)) {
             shown.type = ControlType::Text;
             shown.text = *text;
         }
@@ -93,7 +94,8 @@ std::optional<std::string> designText(const ControlDef& c) {
     case ControlType::Text:
         return showReferences(c.text);
     case ControlType::Field:
-        if (c.aggregate != Aggregate::None) return "[" + std::string(nameOf(c.aggregate)) + "(" + c.field + ")]";
+        if (c.aggregate != Aggregate::None)
+            return "[" + std::string(nameOf(c.aggregate)) + "(" + c.field + ")]";
         return "[" + c.field + "]";
     case ControlType::Parameter:
         return "[" + c.parameter + "]";
@@ -150,8 +152,8 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     const Lu x1 = toLu(picture.columnEdgesMm.front()), x2 = toLu(picture.columnEdgesMm.back());
     std::set<Lu> edges;
     for (const PageItem& item : picture.page.items)
-        if (const auto* line = std::get_if<LineItem>(&item); line && line->y1 == line->y2 && line->x1 == x1 &&
-                                                               line->x2 == x2)
+        if (const auto* line = std::get_if<LineItem>(&item);
+            line && line->y1 == line->y2 && line->x1 == x1 && line->x2 == x2)
             edges.insert(line->y1);
     for (Lu y : edges)
         picture.rowEdgesMm.push_back(toMm(y));

@@ -14,7 +14,7 @@
 namespace vx::report {
 
 struct BandPicture {
-    Page page;       // page coordinates: x from the paper's left edge, y from the band's top
+    Page page;           // page coordinates: x from the paper's left edge, y from the band's top
     double heightMm = 0; // the band's height on the canvas
 };
 

@@ -86,7 +86,8 @@ DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
     split->addWidget(side);
     split->setStretchFactor(1, 1);
     split->setSizes({110, 760, 330});
-    tabs_->addTab(split, themed("document-edit", QStyle::SP_FileDialogDetailedView, this), QStringLiteral("设计"));
+    tabs_->addTab(split, themed("document-edit", QStyle::SP_FileDialogDetailedView, this),
+                  QStringLiteral("设计"));
 
     // --- preview tab ---
     auto* preview = new QWidget;
@@ -99,8 +100,8 @@ DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
     rows_->setValue(30);
     rows_->setKeyboardTracking(false);
     previewBar->addWidget(rows_);
-    previewBar->addAction(themed("view-refresh", QStyle::SP_BrowserReload, this), QStringLiteral("刷新"), this,
-                          &DesignWorkspace::showPreview);
+    previewBar->addAction(themed("view-refresh", QStyle::SP_BrowserReload, this), QStringLiteral("刷新"),
+                          this, &DesignWorkspace::showPreview);
     previewLayout->addWidget(previewBar);
     viewer_ = new PrintViewer;
     previewLayout->addWidget(viewer_, 1);
@@ -142,7 +143,8 @@ void DesignWorkspace::showPreview() {
     }
     rows_->setEnabled(!previewReport_);
     viewer_->SetReport(report);
-    if (tabs_->currentIndex() != 1) tabs_->setCurrentIndex(1); // runs this again through the signal
+    if (tabs_->currentIndex() != 1)
+        tabs_->setCurrentIndex(1); // runs this again through the signal
     else
         viewer_->Start();
 }
@@ -162,8 +164,8 @@ void DesignWorkspace::fitPage() {
 void DesignWorkspace::addCommands() {
     QToolBar* bar = designer_.toolBar();
     bar->addSeparator();
-    auto command = [&](const char* icon, QStyle::StandardPixmap fallback, const QString& text, QKeySequence key,
-                       auto run) {
+    auto command = [&](const char* icon, QStyle::StandardPixmap fallback, const QString& text,
+                       QKeySequence key, auto run) {
         QAction* act = bar->addAction(themed(icon, fallback, this), text);
         if (!key.isEmpty()) {
             act->setShortcut(key);
@@ -174,10 +176,14 @@ void DesignWorkspace::addCommands() {
         return act;
     };
     // Clipboard keys are the canvas's own (a text field keeps its Ctrl+C); the buttons act on the canvas.
-    command("edit-cut", QStyle::SP_DialogDiscardButton, QStringLiteral("剪切"), {}, [this] { canvas_->cutSelection(); });
-    command("edit-copy", QStyle::SP_FileDialogDetailedView, QStringLiteral("复制"), {}, [this] { canvas_->copySelection(); });
-    command("edit-paste", QStyle::SP_DialogApplyButton, QStringLiteral("粘贴"), {}, [this] { canvas_->paste(); });
-    command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {}, [this] { canvas_->deleteSelection(); });
+    command("edit-cut", QStyle::SP_DialogDiscardButton, QStringLiteral("剪切"), {},
+            [this] { canvas_->cutSelection(); });
+    command("edit-copy", QStyle::SP_FileDialogDetailedView, QStringLiteral("复制"), {},
+            [this] { canvas_->copySelection(); });
+    command("edit-paste", QStyle::SP_DialogApplyButton, QStringLiteral("粘贴"), {},
+            [this] { canvas_->paste(); });
+    command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {},
+            [this] { canvas_->deleteSelection(); });
     bar->addSeparator();
 
     // Arrange: one menu button, as the commands need a selection of two or more.
@@ -205,27 +211,27 @@ void DesignWorkspace::addCommands() {
     alignment(QStringLiteral("水平居中对齐"), Alignment::CenterHorizontal);
     alignment(QStringLiteral("垂直居中对齐"), Alignment::CenterVertical);
     arrange->addSeparator();
-    arrange->addAction(QStringLiteral("等宽"), this, edit(QStringLiteral("等宽"), [](ReportDefinition& d, const auto& refs, auto&) {
-                           sameWidth(d, refs);
-                       }));
-    arrange->addAction(QStringLiteral("等高"), this, edit(QStringLiteral("等高"), [](ReportDefinition& d, const auto& refs, auto&) {
-                           sameHeight(d, refs);
-                       }));
+    arrange->addAction(QStringLiteral("等宽"), this,
+                       edit(QStringLiteral("等宽"),
+                            [](ReportDefinition& d, const auto& refs, auto&) { sameWidth(d, refs); }));
+    arrange->addAction(QStringLiteral("等高"), this,
+                       edit(QStringLiteral("等高"),
+                            [](ReportDefinition& d, const auto& refs, auto&) { sameHeight(d, refs); }));
     arrange->addAction(QStringLiteral("水平等距分布"), this,
-                       edit(QStringLiteral("水平等距分布"),
-                            [](ReportDefinition& d, const auto& refs, auto&) { distributeHorizontally(d, refs); }));
+                       edit(QStringLiteral("水平等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+                           distributeHorizontally(d, refs);
+                       }));
     arrange->addAction(QStringLiteral("垂直等距分布"), this,
-                       edit(QStringLiteral("垂直等距分布"),
-                            [](ReportDefinition& d, const auto& refs, auto&) { distributeVertically(d, refs); }));
+                       edit(QStringLiteral("垂直等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+                           distributeVertically(d, refs);
+                       }));
     arrange->addSeparator();
     arrange->addAction(themed("go-top", QStyle::SP_ArrowUp, this), QStringLiteral("置于顶层"), this,
-                       edit(QStringLiteral("置于顶层"), [](ReportDefinition& d, const auto& refs, auto& after) {
-                           after = bringToFront(d, refs);
-                       }));
+                       edit(QStringLiteral("置于顶层"), [](ReportDefinition& d, const auto& refs,
+                                                           auto& after) { after = bringToFront(d, refs); }));
     arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
-                       edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs, auto& after) {
-                           after = sendToBack(d, refs);
-                       }));
+                       edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
+                                                           auto& after) { after = sendToBack(d, refs); }));
     auto* arrangeButton = new QToolButton;
     arrangeButton->setText(QStringLiteral("排列"));
     arrangeButton->setIcon(themed("format-justify-left", QStyle::SP_FileDialogListView, this));
@@ -250,10 +256,12 @@ void DesignWorkspace::addCommands() {
         });
         canvas_->setSelection({DesignItem::column(index)});
     };
-    columns->addAction(QStringLiteral("在左侧插入列"), this, [=] { insertColumnAt(std::max(0, selectedColumn())); });
+    columns->addAction(QStringLiteral("在左侧插入列"), this,
+                       [=] { insertColumnAt(std::max(0, selectedColumn())); });
     columns->addAction(QStringLiteral("在右侧插入列"), this, [=, this] {
         const int at = selectedColumn();
-        const int count = designer_.Design().detailGrid ? int(designer_.Design().detailGrid->columns.size()) : 0;
+        const int count =
+            designer_.Design().detailGrid ? int(designer_.Design().detailGrid->columns.size()) : 0;
         insertColumnAt(at >= 0 ? at + 1 : count);
     });
     columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
@@ -284,9 +292,8 @@ void DesignWorkspace::addCommands() {
         else
             canvas_->setZoom(value);
     });
-    QAction* snap = command("view-grid", QStyle::SP_FileDialogListView, QStringLiteral("网格对齐"), {}, [this](bool on) {
-        canvas_->setSnapToGrid(on);
-    });
+    QAction* snap = command("view-grid", QStyle::SP_FileDialogListView, QStringLiteral("网格对齐"), {},
+                            [this](bool on) { canvas_->setSnapToGrid(on); });
     snap->setCheckable(true);
     snap->setChecked(canvas_->snapToGrid());
     command("document-print-preview", QStyle::SP_FileDialogContentsView, QStringLiteral("预览"),

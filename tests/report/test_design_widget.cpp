@@ -15,8 +15,8 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -81,15 +81,26 @@ TEST_F(DesignerFixture, EveryEditSavesItsChangeAndUndoesToTheIdenticalText) {
          [&](const ReportDefinition& d) {
              EXPECT_EQ(boxOf(*findControl(d, title)), (BoxMm{2.5, 8, 186, 10}));
          }},
-        {"resize", [&](ReportDefinition& d) { setControlBox(d, title, {1, 2, 50.25, 8}); },
-         [&](const ReportDefinition& d) { EXPECT_EQ(boxOf(*findControl(d, title)), (BoxMm{1, 2, 50.25, 8})); }},
-        {"add control", [](ReportDefinition& d) { addControl(d, SectionKind::PageFooter, newControl(ControlType::Rect, 3, 1)); },
+        {"resize",
+         [&](ReportDefinition& d) {
+             setControlBox(d, title, {1, 2, 50.25, 8});
+         },
+         [&](const ReportDefinition& d) {
+             EXPECT_EQ(boxOf(*findControl(d, title)), (BoxMm{1, 2, 50.25, 8}));
+         }},
+        {"add control",
+         [](ReportDefinition& d) {
+             addControl(d, SectionKind::PageFooter, newControl(ControlType::Rect, 3, 1));
+         },
          [](const ReportDefinition& d) {
              const ControlDef& c = d.pageFooter->controls.back();
              EXPECT_EQ(c.type, ControlType::Rect);
              EXPECT_EQ(c.name, "Rect1");
          }},
-        {"remove control", [&](ReportDefinition& d) { removeControls(d, {title, {SectionKind::ReportHeader, 0}}); },
+        {"remove control",
+         [&](ReportDefinition& d) {
+             removeControls(d, {title, {SectionKind::ReportHeader, 0}});
+         },
          [](const ReportDefinition& d) {
              EXPECT_EQ(d.reportHeader->controls.size(), 22u);
              EXPECT_EQ(d.reportHeader->controls[0].type, ControlType::Barcode);
@@ -105,26 +116,37 @@ TEST_F(DesignerFixture, EveryEditSavesItsChangeAndUndoesToTheIdenticalText) {
          }},
         {"column width (at least 2 mm)", [](ReportDefinition& d) { setColumnWidth(d, 3, -5); },
          [](const ReportDefinition& d) { EXPECT_EQ(d.detailGrid->columns[3].width, kMinColumnWidthMm); }},
-        {"property", [&](ReportDefinition& d) { setPropertyValue(d, DesignItem::control(title), "font.size", 20.0); },
+        {"property",
+         [&](ReportDefinition& d) { setPropertyValue(d, DesignItem::control(title), "font.size", 20.0); },
          [&](const ReportDefinition& d) { EXPECT_EQ(findControl(d, title)->font.size, 20); }},
-        {"field drop on a band", [](ReportDefinition& d) { dropFieldOnSection(d, "remark", SectionKind::ReportFooter, 4, 5); },
+        {"field drop on a band",
+         [](ReportDefinition& d) { dropFieldOnSection(d, "remark", SectionKind::ReportFooter, 4, 5); },
          [](const ReportDefinition& d) {
              const ControlDef& c = d.reportFooter->controls.back();
              EXPECT_EQ(c.type, ControlType::Field);
              EXPECT_EQ(c.field, "remark");
              EXPECT_EQ(boxOf(c).left, 4);
          }},
-        {"field drop on the grid (a number is totalled)", [](ReportDefinition& d) { dropFieldOnGrid(d, "taxrate", 0); },
+        {"field drop on the grid (a number is totalled)",
+         [](ReportDefinition& d) { dropFieldOnGrid(d, "taxrate", 0); },
          [](const ReportDefinition& d) {
              const Column& c = d.detailGrid->columns[0];
              EXPECT_EQ(c.content.field, "taxrate");
              EXPECT_EQ(c.title.text, "taxrate");
              EXPECT_EQ(c.total.aggregate, Aggregate::Sum);
          }},
-        {"align left", [&](ReportDefinition& d) { alignControls(d, {{SectionKind::ReportHeader, 2}, title}, Alignment::Left); },
+        {"align left",
+         [&](ReportDefinition& d) {
+             alignControls(d, {{SectionKind::ReportHeader, 2}, title}, Alignment::Left);
+         },
          [&](const ReportDefinition& d) { EXPECT_EQ(findControl(d, title)->left, 166); }},
-        {"to back", [&](ReportDefinition& d) { sendToBack(d, {{SectionKind::ReportHeader, 3}}); },
-         [](const ReportDefinition& d) { EXPECT_EQ(d.reportHeader->controls[0].type, ControlType::Barcode); }},
+        {"to back",
+         [&](ReportDefinition& d) {
+             sendToBack(d, {{SectionKind::ReportHeader, 3}});
+         },
+         [](const ReportDefinition& d) {
+             EXPECT_EQ(d.reportHeader->controls[0].type, ControlType::Barcode);
+         }},
     };
     const std::string original = text();
     for (const EditCase& c : cases) {
@@ -143,7 +165,8 @@ TEST(DesignEdits, DistributeSameSizeAndPasteAsTemplateText) {
     ReportDefinition d;
     for (double left : {0.0, 10.0, 50.0})
         addControl(d, SectionKind::ReportHeader, newControl(ControlType::Text, left, 0));
-    std::vector<ControlRef> refs{{SectionKind::ReportHeader, 0}, {SectionKind::ReportHeader, 1}, {SectionKind::ReportHeader, 2}};
+    std::vector<ControlRef> refs{
+        {SectionKind::ReportHeader, 0}, {SectionKind::ReportHeader, 1}, {SectionKind::ReportHeader, 2}};
     d.reportHeader->controls[0].width = 10;
     sameWidth(d, refs);
     for (const auto& c : d.reportHeader->controls)
@@ -202,8 +225,8 @@ TEST_F(DesignerFixture, ResizeByTheLowerRightHandle) {
     const QPoint handle = canvas().controlRect(barcode).bottomRight().toPoint();
     const double s = canvas().pxPerMm();
     QTest::mousePress(&canvas(), Qt::LeftButton, {}, handle);
-    QMouseEvent move(QEvent::MouseMove, QPointF(handle) + QPointF(-5 * s, 4 * s), canvas().mapToGlobal(QPointF(handle)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle) + QPointF(-5 * s, 4 * s),
+                     canvas().mapToGlobal(QPointF(handle)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&canvas(), &move);
     QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, handle);
     EXPECT_EQ(boxOf(*findControl(designer.Design(), barcode)), (BoxMm{166, 0, 15, 24}));
@@ -214,8 +237,8 @@ TEST_F(DesignerFixture, ColumnBorderDragResizesTheColumn) {
     const QPoint border(int(column.right()), int(column.center().y()));
     const double s = canvas().pxPerMm();
     QTest::mousePress(&canvas(), Qt::LeftButton, {}, border);
-    QMouseEvent move(QEvent::MouseMove, QPointF(border) + QPointF(6 * s, 0), canvas().mapToGlobal(QPointF(border)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(border) + QPointF(6 * s, 0),
+                     canvas().mapToGlobal(QPointF(border)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&canvas(), &move);
     QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, border);
     EXPECT_EQ(designer.Design().detailGrid->columns[2].width, 42);
@@ -290,7 +313,8 @@ TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
         ReportDesigner designer;
         designer.SetReport(&report);
         designer.Post();
-        const auto out = std::filesystem::temp_directory_path() / ("roundtrip-" + entry.path().filename().string());
+        const auto out =
+            std::filesystem::temp_directory_path() / ("roundtrip-" + entry.path().filename().string());
         ASSERT_TRUE(report.SaveToFile(out.string())) << report.LastError();
         EXPECT_EQ(readFile(out.string()), canonical);
         std::filesystem::remove(out);
