@@ -107,49 +107,45 @@ void setSectionHeight(ReportDefinition& def, SectionKind kind, double heightMm) 
     if (auto& s = sectionSlot(def, kind)) s->height = roundMm(std::max(0.0, heightMm));
 }
 
+namespace {
+struct SizeMm {
+    double width, height;
+};
+// A new control's size: what its kind usually needs on a form.
+SizeMm newControlSize(ControlType type) {
+    switch (type) {
+    case ControlType::PageNumber:
+    case ControlType::PageCount:
+        return {15, 6};
+    case ControlType::PrintDate:
+        return {25, 6};
+    case ControlType::Line:
+        return {40, 0};
+    case ControlType::Rect:
+        return {40, 15};
+    case ControlType::Image:
+        return {25, 25};
+    case ControlType::Barcode:
+        return {40, 12};
+    case ControlType::SubReport:
+        return {120, 20};
+    default:
+        return {30, 6};
+    }
+}
+} // namespace
+
 ControlDef newControl(ControlType type, double leftMm, double topMm) {
     ControlDef c;
     c.type = type;
     c.left = roundMm(leftMm);
     c.top = roundMm(topMm);
-    c.width = 30;
-    c.height = 6;
-    switch (type) {
-    case ControlType::Text:
-        c.text = "文本";
-        break;
-    case ControlType::PageNumber:
-    case ControlType::PageCount:
-        c.width = 15;
-        break;
-    case ControlType::PrintDate:
-        c.width = 25;
-        break;
-    case ControlType::Line:
-        c.width = 40;
-        c.height = 0;
-        break;
-    case ControlType::Rect:
-        c.width = 40;
-        c.height = 15;
-        break;
-    case ControlType::Image:
-        c.width = 25;
-        c.height = 25;
-        break;
-    case ControlType::Barcode:
-        c.width = 40;
-        c.height = 12;
-        c.text = "123456";
-        break;
-    case ControlType::SubReport:
-        c.width = 120;
-        c.height = 20;
-        c.subReport.emplace();
-        break;
-    default:
-        break;
-    }
+    const SizeMm size = newControlSize(type);
+    c.width = size.width;
+    c.height = size.height;
+    if (type == ControlType::Text) c.text = "文本";
+    if (type == ControlType::Barcode) c.text = "123456";
+    if (type == ControlType::SubReport) c.subReport.emplace();
     return c;
 }
 

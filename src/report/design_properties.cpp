@@ -113,6 +113,17 @@ template <typename T> Property<T> optColor(QString key, QString caption, std::op
             [member](T& t, const QVariant& v) { t.*member = colorFrom(v); }};
 }
 
+// A property of a member struct (a column's title, a control's border) as a property of the whole:
+// "title." + "text" edits column.title.text.
+template <typename T, typename P> Property<T> partOf(P T::*part, QString prefix, Property<P> inner) {
+    Property<T> out{std::move(inner.desc), {}, {}};
+    out.desc.key = prefix + out.desc.key;
+    out.get = [part, get = std::move(inner.get)](const T& t) { return get(t.*part); };
+    out.set = [part, set = std::move(inner.set)](T& t, const QVariant& v) { set(t.*part, v); };
+    out.applies = [part, applies = std::move(inner.applies)](const T& t) { return applies(t.*part); };
+    return out;
+}
+
 template <typename T>
 std::vector<Property<T>>& operator+=(std::vector<Property<T>>& a, std::vector<Property<T>> b) {
     for (auto& p : b)
@@ -189,10 +200,9 @@ const std::vector<Property<ControlDef>>& controlTable() {
         wrap.applies = isTextLike;
         t.push_back(wrap);
         auto side = [&](const char* key, QString caption, bool Border::*member) {
-            t.push_back({{key, caption, EditorKind::Bool},
-                         [member](const C& c) { return QVariant(c.border.*member); },
-                         [member](C& c, const QVariant& v) { c.border.*member = v.toBool(); },
-                         [](const C& c) { return !isOneOf<ControlType::Line, ControlType::Rect>(c); }});
+            auto p = partOf(&C::border, "border.", flag(key, caption, member));
+            p.applies = [](const C& c) { return !isOneOf<ControlType::Line, ControlType::Rect>(c); };
+            t.push_back(std::move(p));
         };
         side("border.left", "左边框", &Border::left);
         side("border.top", "上边框", &Border::top);
@@ -241,21 +251,15 @@ const std::vector<Property<Column>>& columnTable() {
         std::vector<Property<Col>> t;
         t.push_back(text("name", "名称", &Col::name));
         t.push_back(number("width", "宽 (mm)", &Col::width, kMinColumnWidthMm));
-        t.push_back({{"title.text", "标题", EditorKind::Text},
-                     [](const Col& c) { return QVariant(q(c.title.text)); },
-                     [](Col& c, const QVariant& v) { c.title.text = s(v); }});
-        t.push_back({choiceDesc("title.align", "标题对齐", {HAlign::Left, HAlign::Center, HAlign::Right},
-                                kHAlignCaptions),
-                     [](const Col& c) { return QVariant(q(std::string(nameOf(c.title.align)))); },
-                     [](Col& c, const QVariant& v) {
-                         if (auto a = parseName<HAlign>(s(v))) c.title.align = *a;
-                     }});
-        t.push_back({{"content.field", "内容字段", EditorKind::Field},
-                     [](const Col& c) { return QVariant(q(c.content.field)); },
-                     [](Col& c, const QVariant& v) { c.content.field = s(v); }});
-        t.push_back({{"content.format", "内容格式", EditorKind::Format},
-                     [](const Col& c) { return QVariant(q(c.content.format)); },
-                     [](Col& c, const QVariant& v) { c.content.format = s(v); }});
+        t.push_back(partOf(&Col::title, "title.", text("text", "标题", &TitleCell::text)));
+        t.push_back(partOf(&Col::title, "title.",
+                           choice("align", "标题对齐", &TitleCell::align,
+                                  {HAlign::Left, HAlign::Center, HAlign::Right}, kHAlignCaptions)));
+        t.push_back(partOf(&Col::content, "content.",
+                           text("field", "内容字段", &ContentCell::field, EditorKind::Field)));
+        t.push_back(partOf(&Col::content, "content.",
+                           text("format", "内容格式", &ContentCell::format, EditorKind::Format)));
+        // Unset means "numbers right, the rest left", so an empty choice stays possible.
         t.push_back({choiceDesc("content.align", "内容对齐", {HAlign::Left, HAlign::Center, HAlign::Right},
                                 kHAlignCaptions),
                      [](const Col& c) {
@@ -263,20 +267,14 @@ const std::vector<Property<Column>>& columnTable() {
                                                 : QVariant(QString());
                      },
                      [](Col& c, const QVariant& v) { c.content.align = parseName<HAlign>(s(v)); }});
-        t.push_back({{"content.wordWrap", "自动换行", EditorKind::Bool},
-                     [](const Col& c) { return QVariant(c.content.wordWrap); },
-                     [](Col& c, const QVariant& v) { c.content.wordWrap = v.toBool(); }});
-        t.push_back({{"content.canGrow", "行高自动增长", EditorKind::Bool},
-                     [](const Col& c) { return QVariant(c.content.canGrow); },
-                     [](Col& c, const QVariant& v) { c.content.canGrow = v.toBool(); }});
-        t.push_back({choiceDesc("total.aggregate", "合计", kAggregates, kAggregateCaptions),
-                     [](const Col& c) { return QVariant(q(std::string(nameOf(c.total.aggregate)))); },
-                     [](Col& c, const QVariant& v) {
-                         if (auto a = parseName<Aggregate>(s(v))) c.total.aggregate = *a;
-                     }});
-        t.push_back({{"total.format", "合计格式", EditorKind::Format},
-                     [](const Col& c) { return QVariant(q(c.total.format)); },
-                     [](Col& c, const QVariant& v) { c.total.format = s(v); }});
+        t.push_back(partOf(&Col::content, "content.", flag("wordWrap", "自动换行", &ContentCell::wordWrap)));
+        t.push_back(
+            partOf(&Col::content, "content.", flag("canGrow", "行高自动增长", &ContentCell::canGrow)));
+        t.push_back(
+            partOf(&Col::total, "total.",
+                   choice("aggregate", "合计", &TotalCell::aggregate, kAggregates, kAggregateCaptions)));
+        t.push_back(partOf(&Col::total, "total.",
+                           text("format", "合计格式", &TotalCell::format, EditorKind::Format)));
         return t;
     }();
     return table;

@@ -28,6 +28,16 @@ namespace {
 QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
     return QIcon::fromTheme(name, widget->style()->standardIcon(fallback));
 }
+// A toolbar button that opens `menu`, its text beside its icon.
+QToolButton* menuButton(QMenu* menu, const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setText(menu->title());
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    return button;
+}
 } // namespace
 
 DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
@@ -232,13 +242,7 @@ void DesignWorkspace::addCommands() {
     arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
                        edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
                                                            auto& after) { after = sendToBack(d, refs); }));
-    auto* arrangeButton = new QToolButton;
-    arrangeButton->setText(QStringLiteral("排列"));
-    arrangeButton->setIcon(themed("format-justify-left", QStyle::SP_FileDialogListView, this));
-    arrangeButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    arrangeButton->setPopupMode(QToolButton::InstantPopup);
-    arrangeButton->setMenu(arrange);
-    bar->addWidget(arrangeButton);
+    bar->addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
 
     // Grid columns.
     auto* columns = new QMenu(QStringLiteral("列"), this);
@@ -265,13 +269,7 @@ void DesignWorkspace::addCommands() {
         insertColumnAt(at >= 0 ? at + 1 : count);
     });
     columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
-    auto* columnButton = new QToolButton;
-    columnButton->setText(QStringLiteral("列"));
-    columnButton->setIcon(themed("insert-table", QStyle::SP_FileDialogDetailedView, this));
-    columnButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    columnButton->setPopupMode(QToolButton::InstantPopup);
-    columnButton->setMenu(columns);
-    bar->addWidget(columnButton);
+    bar->addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
     bar->addSeparator();
 
     // Zoom and the snap grid.

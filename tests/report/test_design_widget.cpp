@@ -8,6 +8,8 @@
 #include "report/report.h"
 #include "report/report_designer.h"
 #include "report/template_file.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,24 +31,12 @@ namespace vx::report {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "design_widget_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
+    return vx::test::qtApp();
 }
 
 const std::string kTemplates = std::string(VX_SOURCE_DIR) + "/samples/templates/";
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using vx::test::readFile;
 
 class DesignerFixture : public ::testing::Test {
   protected:
