@@ -55,6 +55,7 @@ std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) 
         } else if (auto text = designText(c);
                    text && (c.type == ControlType::Text || c.type == ControlType::Field ||
                             c.type == ControlType::Parameter)) {
+            if (c.type != ControlType::Text) shown.wordWrap = false; // a "[field]" stands for one value
             shown.type = ControlType::Text;
             shown.text = *text;
         }
@@ -138,6 +139,8 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     for (Column& column : grid.columns) {
         column.content.format.clear();
         column.content.canGrow = false; // the design shows rows at their least height
+        // "[field]" stands for a value: on one line, shrunk or cut as a long unwrapped value prints.
+        column.content.wordWrap = false;
     }
     grid.fillEmptyRows = false;
     band.detailGrid = std::move(grid);
@@ -188,7 +191,11 @@ void fillSampleRecords(Report& report, int rows) {
                 field->SetValue(row);
                 break;
             case DataType::Float:
-                field->SetValue(row * 12.5);
+                // A percentage shown as one: 1 % to 20 %, not 1250 %.
+                if (field->DisplayFormat().find('%') != std::string::npos)
+                    field->SetValue((row - 1) % 20 / 100.0 + 0.01);
+                else
+                    field->SetValue(row * 12.5);
                 break;
             case DataType::Boolean:
                 field->SetValue(row % 2 == 0);

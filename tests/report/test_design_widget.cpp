@@ -5,6 +5,7 @@
 #include "report/design_panels.h"
 #include "report/design_workspace.h"
 #include "report/print_viewer.h"
+#include "report/qt_measurer.h"
 #include "report/report.h"
 #include "report/report_designer.h"
 #include "report/template_file.h"
@@ -288,6 +289,32 @@ TEST_F(DesignerFixture, PropertyEditorSetsTheSelectionsCommonProperty) {
     auto* table = designer.workspace().propertyEditor().table();
     for (int row = 0; row < table->rowCount(); ++row)
         EXPECT_NE(table->item(row, 0)->data(Qt::UserRole).toString(), "field");
+}
+
+// A "[field]" placeholder stands for one value: in a narrow column it is shrunk or cut on its one
+// line, as an unwrapped value prints, never broken over lines ("[item" / "no]").
+TEST(DesignPicture, GridPlaceholdersStayOnOneLineInEveryColumn) {
+    app();
+    for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
+        SCOPED_TRACE(entry.path().string());
+        const ReportDefinition def = loadTemplateFile(entry.path().string());
+        ASSERT_TRUE(def.detailGrid);
+        const GridPicture picture = pictureOfGrid(def, qtMeasurer());
+        const Lu rowTop = toLu(picture.rowEdgesMm[1]), rowBottom = toLu(picture.rowEdgesMm[2]);
+        std::vector<int> lines(def.detailGrid->columns.size());
+        for (const PageItem& item : picture.page.items) {
+            const auto* text = std::get_if<TextItem>(&item);
+            if (!text || text->y <= rowTop || text->y >= rowBottom) continue;
+            for (std::size_t c = 0; c < lines.size(); ++c)
+                if (text->x >= toLu(picture.columnEdgesMm[c]) && text->x < toLu(picture.columnEdgesMm[c + 1]))
+                    ++lines[c];
+        }
+        for (std::size_t c = 0; c < lines.size(); ++c)
+            if (!def.detailGrid->columns[c].content.field.empty()) {
+                EXPECT_EQ(lines[c], 1)
+                    << "column " << c << " (" << def.detailGrid->columns[c].content.field << ")";
+            }
+    }
 }
 
 // Every sample template: opened, posted and saved unchanged gives the bytes the kit saves without
