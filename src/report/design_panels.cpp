@@ -258,7 +258,11 @@ void ObjectTree::rebuild() {
     auto add = [&](QTreeWidgetItem* parent, const DesignItem& item, QStyle::StandardPixmap icon) {
         auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
         it->setText(0, itemLabel(def, item));
-        it->setIcon(0, style()->standardIcon(icon));
+        // One icon object per kind: loading it afresh for each of hundreds of items on every edit
+        // decoded the same PNG over and over.
+        auto [at, added] = icons_.try_emplace(icon);
+        if (added) at->second = style()->standardIcon(icon);
+        it->setIcon(0, at->second);
         it->setData(0, Qt::UserRole,
                     QList<QVariant>{static_cast<int>(item.kind), static_cast<int>(item.section), item.index});
         return it;

@@ -4,7 +4,11 @@
 // canvas. They follow the canvas's selection and set it in turn.
 #include "report/design_properties.h"
 
+#include <QIcon>
+#include <QStyle>
 #include <QWidget>
+
+#include <map>
 
 class QTableWidget;
 class QTreeWidget;
@@ -47,6 +51,7 @@ class ObjectTree : public QWidget {
     DesignCanvas& canvas_;
     QTreeWidget* tree_;
     bool syncing_ = false;
+    std::map<QStyle::StandardPixmap, QIcon> icons_;
 };
 
 class FieldsPanel : public QWidget {
