@@ -317,24 +317,23 @@ TEST(DesignPicture, GridPlaceholdersStayOnOneLineInEveryColumn) {
     }
 }
 
-// Every sample template: opened, posted and saved unchanged gives the bytes the kit saves without
-// the designer (fee_list.grf itself is not in canonical form: it writes a default width); and a picture
-// of the designer on it when VX_DESIGNER_SCREENSHOTS names a folder.
+// Every sample template: opened, posted and saved unchanged gives the file's own bytes (the samples
+// are kept in the form the kit writes); and a picture of the designer on it when
+// VX_DESIGNER_SCREENSHOTS names a folder.
 TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
     app();
     for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
         SCOPED_TRACE(entry.path().string());
         Report report;
         ASSERT_TRUE(report.LoadFromFile(entry.path().string())) << report.LastError();
-        const std::string canonical = report.SaveToText();
+        const std::string original = readFile(entry.path().string());
         ReportDesigner designer;
         designer.SetReport(&report);
         designer.Post();
-        const auto out =
-            std::filesystem::temp_directory_path() / ("roundtrip-" + entry.path().filename().string());
-        ASSERT_TRUE(report.SaveToFile(out.string())) << report.LastError();
-        EXPECT_EQ(readFile(out.string()), canonical);
-        std::filesystem::remove(out);
+        const vx::test::TempDir saved;
+        const std::string out = saved.file(entry.path().filename().string());
+        ASSERT_TRUE(report.SaveToFile(out)) << report.LastError();
+        EXPECT_EQ(readFile(out), original);
         if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS")) {
             designer.resize(1400, 900);
             designer.show();
