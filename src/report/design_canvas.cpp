@@ -6,6 +6,7 @@
 #include "report/report_designer.h"
 #include "report/template_file.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -793,6 +794,18 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
         setFocus();
     };
     connect(inPlace_, &QLineEdit::editingFinished, this, commit);
+    // Escape drops the typing: without this the key reached the canvas, the editor stayed open and
+    // the next focus change wrote what was to be dropped.
+    auto* cancel = new QAction(editor);
+    cancel->setShortcut(Qt::Key_Escape);
+    cancel->setShortcutContext(Qt::WidgetShortcut);
+    editor->addAction(cancel);
+    connect(cancel, &QAction::triggered, this, [this, editor] {
+        if (inPlace_ != editor) return;
+        inPlace_ = nullptr;
+        editor->deleteLater();
+        setFocus();
+    });
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent* event) {

@@ -15,10 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -26,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace vx::report {
@@ -51,6 +54,36 @@ class DesignerFixture : public ::testing::Test {
     std::string text() const { return writeTemplate(designer.Design()); }
     DesignCanvas& canvas() { return designer.workspace().canvas(); }
     QPoint center(ControlRef ref) { return canvas().controlRect(ref).center().toPoint(); }
+    // A point of a band: millimetres from the left margin and from the band's top.
+    QPoint at(SectionKind band, double xMm, double yMm) {
+        const double s = canvas().pxPerMm();
+        return QPointF(canvas().toPx(designer.Design().page.margins.left + xMm, 0).x(),
+                       canvas().bandRect(band).top() + yMm * s)
+            .toPoint();
+    }
+    // Press, move in a few steps, release: a drag as the mouse does it.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(&canvas(), Qt::LeftButton, modifiers, from);
+        for (int step = 1; step <= 3; ++step) {
+            const QPointF p = QPointF(from) + QPointF(to - from) * step / 3;
+            QMouseEvent move(QEvent::MouseMove, p, canvas().mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QApplication::sendEvent(&canvas(), &move);
+        }
+        QTest::mouseRelease(&canvas(), Qt::LeftButton, modifiers, to);
+    }
+    std::vector<std::string> columnFields() const {
+        std::vector<std::string> fields;
+        for (const Column& c : designer.Design().detailGrid->columns)
+            fields.push_back(c.content.field);
+        return fields;
+    }
+    // The in-place editor while one is open (a closed one is deleted later: that is let happen).
+    QLineEdit* inPlaceEditor() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return canvas().findChild<QLineEdit*>("inPlaceEditor");
+    }
 
     QApplication& application = app();
     Report report;
@@ -273,6 +306,161 @@ TEST_F(DesignerFixture, CopyPasteThroughTheClipboardAndDelete) {
     EXPECT_EQ(designer.Design().reportHeader->controls.size(), 24u);
     designer.undoStack()->setIndex(0);
     EXPECT_FALSE(designer.Dirty());
+}
+
+TEST_F(DesignerFixture, RubberBandSelectsWhatItTouchesAndCtrlAddsToTheSelection) {
+    using Refs = std::vector<ControlRef>;
+    auto sorted = [](Refs refs) {
+        std::sort(refs.begin(), refs.end(),
+                  [](const ControlRef& a, const ControlRef& b) { return a.index < b.index; });
+        return refs;
+    };
+    const SectionKind rh = SectionKind::ReportHeader;
+    // From the empty strip under the title (y 18) into the first row of boxes (y 21..28): 订单编号's
+    // value, 订单日期 and its value lie under x 50..100.
+    drag(at(rh, 50, 18), at(rh, 100, 24));
+    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 5}, {rh, 6}, {rh, 7}}));
+    EXPECT_EQ(designer.undoStack()->count(), 0); // selecting changes nothing
+    // With Ctrl the next band adds; the ones it crosses again stay selected once.
+    drag(at(rh, 10, 18), at(rh, 70, 24), Qt::ControlModifier);
+    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 4}, {rh, 5}, {rh, 6}, {rh, 7}}));
+    // Without it, a band over nothing clears the controls.
+    drag(at(rh, 50, 18), at(rh, 100, 19.5));
+    EXPECT_TRUE(canvas().selectedControls().empty());
+}
+
+TEST_F(DesignerFixture, BandLowerEdgeDragSetsTheHeightAsOneStep) {
+    const SectionKind ph = SectionKind::PageHeader; // 8 mm, nothing at its lower edge right of x 186
+    const double s = canvas().pxPerMm();
+    const std::string before = text();
+    drag(at(ph, 190, 8), at(ph, 190, 8 + 5.3));
+    EXPECT_EQ(designer.Design().pageHeader->height, 13);    // snapped to whole millimetres
+    EXPECT_NEAR(canvas().bandRect(ph).height(), 13 * s, 1); // the canvas follows
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    // Upwards past its top: the height stops at 0, not below.
+    drag(at(ph, 190, 13), at(ph, 190, -20));
+    EXPECT_EQ(designer.Design().pageHeader->height, 0);
+    designer.undoStack()->undo();
+    designer.undoStack()->undo();
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(DesignerFixture, ColumnDragReordersTheGrid) {
+    // Columns: itemno goodscode goodsname model unitname quantity price amount taxrate deliverydate.
+    struct Case {
+        const char* name;
+        int from;
+        int overColumn;
+        double side; // where in the target column the mouse is let go, 0 = left edge .. 1 = right edge
+        std::vector<std::string> firstFour;
+    };
+    const std::vector<Case> cases = {
+        {"right, past a column's middle", 0, 2, 0.8, {"goodscode", "goodsname", "itemno", "model"}},
+        {"right, before a column's middle", 0, 2, 0.2, {"goodscode", "itemno", "goodsname", "model"}},
+        {"left, to the front", 3, 0, 0.2, {"model", "itemno", "goodscode", "goodsname"}},
+        {"to the end", 1, 9, 0.9, {"itemno", "goodsname", "model", "unitname"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = columnFields();
+        const std::string moved = before[static_cast<std::size_t>(c.from)];
+        const QRectF from = canvas().columnRect(c.from), over = canvas().columnRect(c.overColumn);
+        drag(from.center().toPoint(),
+             QPointF(over.left() + over.width() * c.side, over.center().y()).toPoint());
+        const auto after = columnFields();
+        EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 4), c.firstFour);
+        ASSERT_EQ(canvas().selection().size(), 1u);
+        EXPECT_EQ(after[static_cast<std::size_t>(canvas().selection()[0].index)], moved); // it stays selected
+        EXPECT_EQ(designer.undoStack()->count(), 1);
+        designer.undoStack()->undo();
+        EXPECT_EQ(columnFields(), before);
+        designer.undoStack()->clear();
+    }
+    // A press that barely moves is a click: it selects the column and moves nothing.
+    const QPoint middle = canvas().columnRect(4).center().toPoint();
+    drag(middle, middle + QPoint(3, 0));
+    EXPECT_EQ(canvas().selection(), std::vector<DesignItem>{DesignItem::column(4)});
+    EXPECT_EQ(designer.undoStack()->count(), 0);
+}
+
+TEST_F(DesignerFixture, DoubleClickEditsTextInPlaceEnterKeepsEscapeDrops) {
+    const ControlRef title{SectionKind::ReportHeader, 1};
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, center(title));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    EXPECT_EQ(inPlaceEditor()->text(), "销 售 订 单");
+    inPlaceEditor()->insert("报价单"); // typed over the selected text (keyClicks is ASCII only)
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(designer.Design(), title)->text, "报价单");
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    EXPECT_EQ(inPlaceEditor(), nullptr);
+
+    // Escape leaves the text as it was, and the editor goes.
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, center(title));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    inPlaceEditor()->insert("不要");
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(inPlaceEditor(), nullptr);
+    canvas().setFocus(); // what ended a forgotten editor before
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(designer.Design(), title)->text, "报价单");
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+
+    // A grid column's title, from its title row.
+    const QRectF column = canvas().columnRect(2);
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {},
+                       QPoint(int(column.center().x()), int(column.top() + 4)));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    inPlaceEditor()->insert("品名");
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(designer.Design().detailGrid->columns[2].title.text, "品名");
+}
+
+// Every control type of the toolbox: its button, then a click on a band puts one there, at the
+// click snapped to the grid, selected, as one undoable step; the next click selects again.
+TEST_F(DesignerFixture, ToolboxInsertsEveryControlTypeWhereClicked) {
+    auto* toolbox = designer.findChild<QToolBar*>("toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    const SectionKind rf = SectionKind::ReportFooter;
+    std::set<std::string> names;
+    for (const auto& c : designer.Design().reportFooter->controls)
+        names.insert(c.name);
+    int tools = 0;
+    for (QAction* tool : toolbox->actions()) {
+        if (!tool->data().isValid()) continue;
+        ++tools;
+        const auto type = static_cast<ControlType>(tool->data().toInt());
+        SCOPED_TRACE(std::string(nameOf(type)));
+        const auto count = designer.Design().reportFooter->controls.size();
+        tool->trigger();
+        QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at(rf, 150.4, 60.3));
+        const auto& controls = designer.Design().reportFooter->controls;
+        ASSERT_EQ(controls.size(), count + 1);
+        const ControlDef& added = controls.back();
+        EXPECT_EQ(added.type, type);
+        EXPECT_EQ(added.left, 150);
+        EXPECT_EQ(added.top, 60);
+        EXPECT_GT(added.width, 0);
+        EXPECT_TRUE(names.insert(added.name).second) << added.name; // a new name each time
+        const ControlRef ref{rf, static_cast<int>(controls.size()) - 1};
+        EXPECT_EQ(canvas().selectedControls(), std::vector<ControlRef>{ref});
+        // What it shows is on the canvas where it was put.
+        EXPECT_NEAR(canvas().controlRect(ref).left(), at(rf, 150, 60).x(), 1);
+        // The insert mode is over: the next click on empty paper adds nothing.
+        QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at(rf, 190, 1));
+        EXPECT_EQ(designer.Design().reportFooter->controls.size(), count + 1);
+    }
+    EXPECT_EQ(tools, 11);
+    EXPECT_EQ(designer.undoStack()->count(), 11);
+    designer.undoStack()->setIndex(0);
+    EXPECT_FALSE(designer.Dirty());
+    // The grid takes no controls: a click there while inserting adds none.
+    const std::string before = text();
+    toolbox->actions().front()->trigger();
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, canvas().columnRect(1).center().toPoint());
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(designer.undoStack()->index(), 0);
 }
 
 TEST_F(DesignerFixture, PropertyEditorSetsTheSelectionsCommonProperty) {
