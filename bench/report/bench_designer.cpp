@@ -10,11 +10,14 @@
 #include "report/report_designer.h"
 #include "report/template_file.h"
 
+#include "offscreen_main.h"
+
 #include <QApplication>
 #include <QTabWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace vx::report {
@@ -71,26 +74,29 @@ const std::string& largeTemplateText() {
     return text;
 }
 
-void BM_Open(benchmark::State& state) {
-    for (auto _ : state) {
-        Report report;
-        if (!report.LoadFromText(largeTemplateText())) state.SkipWithError(report.LastError().c_str());
-        ReportDesigner designer;
+// A designer window on the large template, shown offscreen.
+struct OpenDesigner {
+    Report report;
+    ReportDesigner designer;
+    OpenDesigner() {
+        if (!report.LoadFromText(largeTemplateText())) throw std::runtime_error(report.LastError());
         designer.resize(1400, 900);
         designer.SetReport(&report);
         designer.show();
-        designer.workspace().canvas().repaint();
-        benchmark::DoNotOptimize(designer.Dirty());
+    }
+};
+
+void BM_Open(benchmark::State& state) {
+    for (auto _ : state) {
+        OpenDesigner open;
+        open.designer.workspace().canvas().repaint();
+        benchmark::DoNotOptimize(open.designer.Dirty());
     }
 }
 
 void BM_EditAndRepaint(benchmark::State& state) {
-    Report report;
-    report.LoadFromText(largeTemplateText());
-    ReportDesigner designer;
-    designer.resize(1400, 900);
-    designer.SetReport(&report);
-    designer.show();
+    OpenDesigner open;
+    ReportDesigner& designer = open.designer;
     QApplication::processEvents();
     DesignCanvas& canvas = designer.workspace().canvas();
     const ControlRef first{SectionKind::ReportHeader, 0};
@@ -103,13 +109,8 @@ void BM_EditAndRepaint(benchmark::State& state) {
 }
 
 void BM_PreviewFirstPage(benchmark::State& state) {
-    Report report;
-    report.LoadFromText(largeTemplateText());
-    ReportDesigner designer;
-    designer.resize(1400, 900);
-    designer.SetReport(&report);
-    designer.show();
-    DesignWorkspace& workspace = designer.workspace();
+    OpenDesigner open;
+    DesignWorkspace& workspace = open.designer.workspace();
     workspace.setSampleRows(static_cast<int>(state.range(0)));
     QApplication::processEvents();
     PrintViewer& viewer = workspace.previewViewer();
@@ -135,10 +136,5 @@ BENCHMARK(BM_PreviewFirstPage)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace vx::report
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::runOffscreenBenchmarks(argc, argv);
 }
