@@ -6,6 +6,8 @@
 #include "report/qt_painter.h"
 #include "report/report.h"
 
+#include "offscreen_main.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -175,9 +177,5 @@ BENCHMARK(BM_FirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)-
 } // namespace vx::report
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return vx::bench::runOffscreenBenchmarks(argc, argv);
 }

@@ -54,11 +54,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.doctor = acceptServiceAddress(*cl.doctorService, cl.error);
         else if (takeValue(arg, "output", cl.output, cl.error) ||
                  takeValue(arg, "printer", cl.printer, cl.error) ||
-                 takeValue(arg, "data-dir", cl.dataDir, cl.error))
+                 takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
+                 takeValue(arg, "design", cl.design, cl.error) ||
+                 takeValue(arg, "sample", cl.sample, cl.error))
             ;
         else if (cl.error.empty())
             cl.error = "unknown option " + arg;
     }
+    if (cl.sample && !cl.design && cl.error.empty()) cl.error = "--sample needs --design";
     return cl;
 }
 
@@ -76,6 +79,11 @@ std::string UsageText() {
            "  --output=FILE      print mode: write the report to FILE (.pdf or .xlsx) instead of printing\n"
            "  --printer=NAME     print mode: print to NAME without the print dialog\n"
            "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
+           "  --design=FILE.grf  open the report designer on the template FILE (no print service);\n"
+           "                     saving writes FILE back; a missing or bad FILE is named on standard\n"
+           "                     error and nothing is written (exit status 1)\n"
+           "  --sample=DOC.xml   with --design: the designer's preview shows the rows of this print\n"
+           "                     data document (samples/documents/*.xml) instead of sample rows\n"
            "  --register         register the URL-scheme handler for this user and exit\n"
            "  --doctor[=HOST:PORT]\n"
            "                     check what printing needs (link handler, CUPS, printers, Chinese font,\n"

@@ -21,8 +21,10 @@ struct CommandLine {
     std::optional<std::string> output;
     std::optional<std::string> printer;
     std::optional<std::string> dataDir;
-    std::string launchUrl; // the first argument that is not an option
-    std::string error;     // set when the arguments cannot be used
+    std::optional<std::string> design; // --design=FILE.grf: the designer on a local template
+    std::optional<std::string> sample; // --sample=DOC.xml: print data for the designer's preview
+    std::string launchUrl;             // the first argument that is not an option
+    std::string error;                 // set when the arguments cannot be used
 };
 
 // Options begin with "--" and may stand anywhere; the first other argument is the LaunchUrl.

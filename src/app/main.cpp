@@ -1,5 +1,6 @@
 // Program entry: command line, data folder, interaction backend, main window.
 #include "app/command_line.h"
+#include "app/design_window.h"
 #include "app/doctor_probes.h"
 #include "app/mode_design_form.h"
 #include "app/program_icon.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     secret_char = LoadSecretKey();
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
+    if (cl.design) return app::RunDesignMode(*cl.design, cl.sample);
 
     if (cl.registerHandler) {
         app::RegisterUrlProtocol("");

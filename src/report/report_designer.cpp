@@ -1,6 +1,7 @@
 #include "report/report_designer.h"
 
 #include "platform/interaction.h"
+#include "report/design_workspace.h"
 #include "report/report.h"
 
 #include <QAction>
@@ -101,6 +102,12 @@ ReportDesigner::ReportDesigner(QWidget* parent) : QWidget(parent), undo_(std::ma
     connect(undo_.get(), &QUndoStack::cleanChanged, this, [this](bool clean) { emit dirtyChanged(!clean); });
     for (QAction* act : actions_)
         addAction(act);
+    workspace_ = new DesignWorkspace(*this, this);
+    content_->addWidget(workspace_);
+}
+
+void ReportDesigner::SetPreviewReport(Report* report) {
+    workspace_->setPreviewReport(report);
 }
 
 ReportDesigner::~ReportDesigner() {

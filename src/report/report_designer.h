@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace vx::report {
 
+class DesignWorkspace;
 class Report;
 
 class ReportDesigner : public QWidget {
@@ -69,6 +70,11 @@ class ReportDesigner : public QWidget {
     QToolBar* toolBar() const { return toolBar_; }
     // The area under the toolbar where the canvas and panels live.
     QVBoxLayout* contentLayout() const { return content_; }
+    // The canvas, panels and preview in the content area.
+    DesignWorkspace& workspace() const { return *workspace_; }
+    // The report the live preview lays out (owned by the caller; its events fill it), or nullptr
+    // for sample rows made from the fields' types.
+    void SetPreviewReport(Report* report);
 
   signals:
     void OpenReport();
@@ -91,6 +97,7 @@ class ReportDesigner : public QWidget {
     QToolBar* toolBar_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QAction* actions_[4] = {};
+    DesignWorkspace* workspace_ = nullptr;
 };
 
 } // namespace vx::report

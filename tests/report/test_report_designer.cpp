@@ -4,6 +4,7 @@
 #include "report/report.h"
 #include "report/report_designer.h"
 #include "report/template_file.h"
+#include "support/qt_app.h"
 
 #include <QApplication>
 #include <QUndoStack>
@@ -17,14 +18,7 @@ namespace vx::report {
 namespace {
 
 QApplication& app() {
-    static int argc = 1;
-    static char name[] = "report_designer_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
+    return vx::test::qtApp();
 }
 
 const std::string kSample = std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order.grf";

@@ -1,0 +1,49 @@
+#pragma once
+// `vxprint --design=FILE.grf [--sample=DOC.xml]`: the report designer on a local template file,
+// without a print service. Save writes the file back; the live preview shows the rows of a print
+// data document when one is given, sample rows otherwise.
+#include <QMainWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vx::print {
+class PrintData;
+class ReportBinding;
+} // namespace vx::print
+
+namespace vx::report {
+class Report;
+class ReportDesigner;
+} // namespace vx::report
+
+namespace vx::app {
+
+class DesignWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Throws std::runtime_error naming the file when the template or the sample cannot be read;
+    // nothing is written then.
+    DesignWindow(const std::string& templatePath, const std::optional<std::string>& samplePath);
+    ~DesignWindow() override;
+    report::ReportDesigner& designer() const { return *designer_; }
+    // Writes the design to the template file; false (and an error box) when that failed.
+    bool saveTemplate();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void updateTitle();
+    std::string path_;
+    std::unique_ptr<report::Report> report_;
+    std::unique_ptr<print::PrintData> sampleData_;
+    std::unique_ptr<print::ReportBinding> sampleBinding_;
+    report::ReportDesigner* designer_;
+};
+
+// Runs the designer window until it closes; the exit status.
+int RunDesignMode(const std::string& templatePath, const std::optional<std::string>& samplePath);
+
+} // namespace vx::app

@@ -1,0 +1,543 @@
+// The designer's edits (as saved template text, and undone to the identical text) and its canvas
+// driven by mouse and keys, offscreen.
+#include "platform/interaction.h"
+#include "report/design_canvas.h"
+#include "report/design_panels.h"
+#include "report/design_workspace.h"
+#include "report/print_viewer.h"
+#include "report/qt_measurer.h"
+#include "report/report.h"
+#include "report/report_designer.h"
+#include "report/template_file.h"
+#include "support/qt_app.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace vx::report {
+namespace {
+
+QApplication& app() {
+    return vx::test::qtApp();
+}
+
+const std::string kTemplates = std::string(VX_SOURCE_DIR) + "/samples/templates/";
+
+using vx::test::readFile;
+
+class DesignerFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(report.LoadFromFile(kTemplates + "sales_order.grf")) << report.LastError();
+        designer.resize(1300, 900);
+        designer.SetReport(&report);
+        designer.show();
+        QApplication::processEvents();
+    }
+    std::string text() const { return writeTemplate(designer.Design()); }
+    DesignCanvas& canvas() { return designer.workspace().canvas(); }
+    QPoint center(ControlRef ref) { return canvas().controlRect(ref).center().toPoint(); }
+    // A point of a band: millimetres from the left margin and from the band's top.
+    QPoint at(SectionKind band, double xMm, double yMm) {
+        const double s = canvas().pxPerMm();
+        return QPointF(canvas().toPx(designer.Design().page.margins.left + xMm, 0).x(),
+                       canvas().bandRect(band).top() + yMm * s)
+            .toPoint();
+    }
+    // Press, move in a few steps, release: a drag as the mouse does it.
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mousePress(&canvas(), Qt::LeftButton, modifiers, from);
+        for (int step = 1; step <= 3; ++step) {
+            const QPointF p = QPointF(from) + QPointF(to - from) * step / 3;
+            QMouseEvent move(QEvent::MouseMove, p, canvas().mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             modifiers);
+            QApplication::sendEvent(&canvas(), &move);
+        }
+        QTest::mouseRelease(&canvas(), Qt::LeftButton, modifiers, to);
+    }
+    std::vector<std::string> columnFields() const {
+        std::vector<std::string> fields;
+        for (const Column& c : designer.Design().detailGrid->columns)
+            fields.push_back(c.content.field);
+        return fields;
+    }
+    // The in-place editor while one is open (a closed one is deleted later: that is let happen).
+    QLineEdit* inPlaceEditor() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return canvas().findChild<QLineEdit*>("inPlaceEditor");
+    }
+
+    QApplication& application = app();
+    Report report;
+    ReportDesigner designer;
+};
+
+// --- model edits: each one's saved text, and undo back to the byte-identical text ---
+
+struct EditCase {
+    const char* name;
+    std::function<void(ReportDefinition&)> edit;
+    std::function<void(const ReportDefinition&)> check; // on the text read back
+};
+
+TEST_F(DesignerFixture, EveryEditSavesItsChangeAndUndoesToTheIdenticalText) {
+    const ControlRef title{SectionKind::ReportHeader, 1}; // "销 售 订 单", 186 x 10 at (0, 7)
+    const std::vector<EditCase> cases = {
+        {"move", [&](ReportDefinition& d) { moveControls(d, {title}, 2.5, 1); },
+         [&](const ReportDefinition& d) {
+             EXPECT_EQ(boxOf(*findControl(d, title)), (BoxMm{2.5, 8, 186, 10}));
+         }},
+        {"resize",
+         [&](ReportDefinition& d) {
+             setControlBox(d, title, {1, 2, 50.25, 8});
+         },
+         [&](const ReportDefinition& d) {
+             EXPECT_EQ(boxOf(*findControl(d, title)), (BoxMm{1, 2, 50.25, 8}));
+         }},
+        {"add control",
+         [](ReportDefinition& d) {
+             addControl(d, SectionKind::PageFooter, newControl(ControlType::Rect, 3, 1));
+         },
+         [](const ReportDefinition& d) {
+             const ControlDef& c = d.pageFooter->controls.back();
+             EXPECT_EQ(c.type, ControlType::Rect);
+             EXPECT_EQ(c.name, "Rect1");
+         }},
+        {"remove control",
+         [&](ReportDefinition& d) {
+             removeControls(d, {title, {SectionKind::ReportHeader, 0}});
+         },
+         [](const ReportDefinition& d) {
+             EXPECT_EQ(d.reportHeader->controls.size(), 22u);
+             EXPECT_EQ(d.reportHeader->controls[0].type, ControlType::Barcode);
+         }},
+        {"add column", [](ReportDefinition& d) { insertColumn(d, 1, Column{}); },
+         [](const ReportDefinition& d) { EXPECT_EQ(d.detailGrid->columns.size(), 11u); }},
+        {"remove column", [](ReportDefinition& d) { removeColumn(d, 0); },
+         [](const ReportDefinition& d) { EXPECT_EQ(d.detailGrid->columns[0].content.field, "goodscode"); }},
+        {"reorder column", [](ReportDefinition& d) { moveColumn(d, 0, 2); },
+         [](const ReportDefinition& d) {
+             EXPECT_EQ(d.detailGrid->columns[2].content.field, "itemno");
+             EXPECT_EQ(d.detailGrid->columns[0].content.field, "goodscode");
+         }},
+        {"column width (at least 2 mm)", [](ReportDefinition& d) { setColumnWidth(d, 3, -5); },
+         [](const ReportDefinition& d) { EXPECT_EQ(d.detailGrid->columns[3].width, kMinColumnWidthMm); }},
+        {"property",
+         [&](ReportDefinition& d) { setPropertyValue(d, DesignItem::control(title), "font.size", 20.0); },
+         [&](const ReportDefinition& d) { EXPECT_EQ(findControl(d, title)->font.size, 20); }},
+        {"field drop on a band",
+         [](ReportDefinition& d) { dropFieldOnSection(d, "remark", SectionKind::ReportFooter, 4, 5); },
+         [](const ReportDefinition& d) {
+             const ControlDef& c = d.reportFooter->controls.back();
+             EXPECT_EQ(c.type, ControlType::Field);
+             EXPECT_EQ(c.field, "remark");
+             EXPECT_EQ(boxOf(c).left, 4);
+         }},
+        {"field drop on the grid (a number is totalled)",
+         [](ReportDefinition& d) { dropFieldOnGrid(d, "taxrate", 0); },
+         [](const ReportDefinition& d) {
+             const Column& c = d.detailGrid->columns[0];
+             EXPECT_EQ(c.content.field, "taxrate");
+             EXPECT_EQ(c.title.text, "taxrate");
+             EXPECT_EQ(c.total.aggregate, Aggregate::Sum);
+         }},
+        {"align left",
+         [&](ReportDefinition& d) {
+             alignControls(d, {{SectionKind::ReportHeader, 2}, title}, Alignment::Left);
+         },
+         [&](const ReportDefinition& d) { EXPECT_EQ(findControl(d, title)->left, 166); }},
+        {"to back",
+         [&](ReportDefinition& d) {
+             sendToBack(d, {{SectionKind::ReportHeader, 3}});
+         },
+         [](const ReportDefinition& d) {
+             EXPECT_EQ(d.reportHeader->controls[0].type, ControlType::Barcode);
+         }},
+    };
+    const std::string original = text();
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        designer.Edit(QString::fromUtf8(c.name), c.edit);
+        ASSERT_NE(text(), original);
+        c.check(readTemplate(text()));
+        EXPECT_TRUE(designer.Dirty());
+        designer.undoStack()->undo();
+        EXPECT_EQ(text(), original);
+        EXPECT_FALSE(designer.Dirty());
+    }
+}
+
+TEST(DesignEdits, DistributeSameSizeAndPasteAsTemplateText) {
+    ReportDefinition d;
+    for (double left : {0.0, 10.0, 50.0})
+        addControl(d, SectionKind::ReportHeader, newControl(ControlType::Text, left, 0));
+    std::vector<ControlRef> refs{
+        {SectionKind::ReportHeader, 0}, {SectionKind::ReportHeader, 1}, {SectionKind::ReportHeader, 2}};
+    d.reportHeader->controls[0].width = 10;
+    sameWidth(d, refs);
+    for (const auto& c : d.reportHeader->controls)
+        EXPECT_EQ(c.width, 10);
+    distributeHorizontally(d, refs);
+    EXPECT_EQ(d.reportHeader->controls[1].left, 25); // gaps of 15 between 0..10, 25..35, 50..60
+
+    const std::string clip = copyControlsText(d, {refs[1]});
+    EXPECT_NO_THROW(readTemplate(clip)); // any designer can read it
+    auto added = pasteControlsText(d, clip, SectionKind::PageFooter, 2, 2);
+    ASSERT_EQ(added.size(), 1u);
+    const ControlDef& pasted = *findControl(d, added[0]);
+    EXPECT_EQ(pasted.left, 27);
+    EXPECT_NE(pasted.name, d.reportHeader->controls[1].name); // names stay unique
+    EXPECT_THROW(pasteControlsText(d, "not a template", SectionKind::PageFooter, 0, 0), TemplateError);
+}
+
+// --- the canvas under the mouse and keys ---
+
+TEST_F(DesignerFixture, ClickSelectsDragMovesWithSnapAndOneUndo) {
+    const ControlRef title{SectionKind::ReportHeader, 1};
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, center(title));
+    ASSERT_EQ(canvas().selectedControls(), std::vector<ControlRef>{title});
+    EXPECT_NE(designer.workspace().objectTree().tree()->selectedItems().size(), 0); // the tree follows
+
+    const std::string before = text();
+    const double s = canvas().pxPerMm();
+    QPoint from = center(title);
+    // 3.4 mm right and 5.3 mm down, in steps: the grid takes it to whole millimetres.
+    QTest::mousePress(&canvas(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from) + QPointF(3.4 * s * step / 4, 5.3 * s * step / 4),
+                         canvas().mapToGlobal(QPointF(from)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas(), &move);
+    }
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, from + QPoint(int(3.4 * s), int(5.3 * s)));
+    const ControlDef& moved = *findControl(designer.Design(), title);
+    EXPECT_EQ(moved.left, 3);
+    EXPECT_EQ(moved.top, 12);
+    EXPECT_EQ(designer.undoStack()->count(), 1); // the drag is one command
+    designer.undoStack()->undo();
+    EXPECT_EQ(text(), before);
+    designer.undoStack()->redo();
+    EXPECT_EQ(findControl(designer.Design(), title)->left, 3);
+
+    // Arrow keys: 0.1 mm, 1 mm with Shift.
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, 3.1);
+    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, 13);
+}
+
+TEST_F(DesignerFixture, ResizeByTheLowerRightHandle) {
+    const ControlRef barcode{SectionKind::ReportHeader, 2}; // 20 x 20 at (166, 0)
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, center(barcode));
+    const QPoint handle = canvas().controlRect(barcode).bottomRight().toPoint();
+    const double s = canvas().pxPerMm();
+    QTest::mousePress(&canvas(), Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle) + QPointF(-5 * s, 4 * s),
+                     canvas().mapToGlobal(QPointF(handle)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas(), &move);
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, handle);
+    EXPECT_EQ(boxOf(*findControl(designer.Design(), barcode)), (BoxMm{166, 0, 15, 24}));
+}
+
+TEST_F(DesignerFixture, ColumnBorderDragResizesTheColumn) {
+    const QRectF column = canvas().columnRect(2); // goodsname, 36 mm
+    const QPoint border(int(column.right()), int(column.center().y()));
+    const double s = canvas().pxPerMm();
+    QTest::mousePress(&canvas(), Qt::LeftButton, {}, border);
+    QMouseEvent move(QEvent::MouseMove, QPointF(border) + QPointF(6 * s, 0),
+                     canvas().mapToGlobal(QPointF(border)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas(), &move);
+    QTest::mouseRelease(&canvas(), Qt::LeftButton, {}, border);
+    EXPECT_EQ(designer.Design().detailGrid->columns[2].width, 42);
+    EXPECT_EQ(designer.Design().detailGrid->columns[1].width, 22); // its neighbour stays
+}
+
+TEST_F(DesignerFixture, FieldDroppedOnTheGridBecomesAColumnThere) {
+    const QRectF second = canvas().columnRect(1);
+    QMimeData data;
+    data.setData(kFieldMimeType, "remark");
+    const QPointF at(second.left() + 2, second.center().y()); // the left half of column 1: before it
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas(), &enter);
+    QDragMoveEvent over(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas(), &over);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&canvas(), &drop);
+    const auto& columns = designer.Design().detailGrid->columns;
+    ASSERT_EQ(columns.size(), 11u);
+    EXPECT_EQ(columns[1].content.field, "remark");
+    EXPECT_EQ(canvas().selection(), std::vector<DesignItem>{DesignItem::column(1)});
+}
+
+TEST_F(DesignerFixture, CopyPasteThroughTheClipboardAndDelete) {
+    const ControlRef title{SectionKind::ReportHeader, 1};
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, center(title));
+    QTest::keyClick(&canvas(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_NE(QApplication::clipboard()->text().toStdString().find("销 售 订 单"), std::string::npos);
+    QTest::keyClick(&canvas(), Qt::Key_V, Qt::ControlModifier);
+    const auto& controls = designer.Design().reportHeader->controls;
+    ASSERT_EQ(controls.size(), 25u);
+    EXPECT_EQ(controls.back().text, "销 售 订 单");
+    EXPECT_EQ(controls.back().top, 9); // pasted 2 mm further on
+    EXPECT_EQ(canvas().selectedControls(), (std::vector<ControlRef>{{SectionKind::ReportHeader, 24}}));
+    ASSERT_EQ(canvas().selectedControls().size(), 1u);
+    QTest::keyClick(&canvas(), Qt::Key_Delete);
+    EXPECT_EQ(designer.Design().reportHeader->controls.size(), 24u);
+    designer.action(ReportDesigner::Command::Undo)->trigger();
+    EXPECT_EQ(designer.Design().reportHeader->controls.size(), 25u);
+    designer.action(ReportDesigner::Command::Redo)->trigger();
+    EXPECT_EQ(designer.Design().reportHeader->controls.size(), 24u);
+    designer.undoStack()->setIndex(0);
+    EXPECT_FALSE(designer.Dirty());
+}
+
+TEST_F(DesignerFixture, RubberBandSelectsWhatItTouchesAndCtrlAddsToTheSelection) {
+    using Refs = std::vector<ControlRef>;
+    auto sorted = [](Refs refs) {
+        std::sort(refs.begin(), refs.end(),
+                  [](const ControlRef& a, const ControlRef& b) { return a.index < b.index; });
+        return refs;
+    };
+    const SectionKind rh = SectionKind::ReportHeader;
+    // From the empty strip under the title (y 18) into the first row of boxes (y 21..28): 订单编号's
+    // value, 订单日期 and its value lie under x 50..100.
+    drag(at(rh, 50, 18), at(rh, 100, 24));
+    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 5}, {rh, 6}, {rh, 7}}));
+    EXPECT_EQ(designer.undoStack()->count(), 0); // selecting changes nothing
+    // With Ctrl the next band adds; the ones it crosses again stay selected once.
+    drag(at(rh, 10, 18), at(rh, 70, 24), Qt::ControlModifier);
+    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 4}, {rh, 5}, {rh, 6}, {rh, 7}}));
+    // Without it, a band over nothing clears the controls.
+    drag(at(rh, 50, 18), at(rh, 100, 19.5));
+    EXPECT_TRUE(canvas().selectedControls().empty());
+}
+
+TEST_F(DesignerFixture, BandLowerEdgeDragSetsTheHeightAsOneStep) {
+    const SectionKind ph = SectionKind::PageHeader; // 8 mm, nothing at its lower edge right of x 186
+    const double s = canvas().pxPerMm();
+    const std::string before = text();
+    drag(at(ph, 190, 8), at(ph, 190, 8 + 5.3));
+    EXPECT_EQ(designer.Design().pageHeader->height, 13);    // snapped to whole millimetres
+    EXPECT_NEAR(canvas().bandRect(ph).height(), 13 * s, 1); // the canvas follows
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    // Upwards past its top: the height stops at 0, not below.
+    drag(at(ph, 190, 13), at(ph, 190, -20));
+    EXPECT_EQ(designer.Design().pageHeader->height, 0);
+    designer.undoStack()->undo();
+    designer.undoStack()->undo();
+    EXPECT_EQ(text(), before);
+}
+
+TEST_F(DesignerFixture, ColumnDragReordersTheGrid) {
+    // Columns: itemno goodscode goodsname model unitname quantity price amount taxrate deliverydate.
+    struct Case {
+        const char* name;
+        int from;
+        int overColumn;
+        double side; // where in the target column the mouse is let go, 0 = left edge .. 1 = right edge
+        std::vector<std::string> firstFour;
+    };
+    const std::vector<Case> cases = {
+        {"right, past a column's middle", 0, 2, 0.8, {"goodscode", "goodsname", "itemno", "model"}},
+        {"right, before a column's middle", 0, 2, 0.2, {"goodscode", "itemno", "goodsname", "model"}},
+        {"left, to the front", 3, 0, 0.2, {"model", "itemno", "goodscode", "goodsname"}},
+        {"to the end", 1, 9, 0.9, {"itemno", "goodsname", "model", "unitname"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = columnFields();
+        const std::string moved = before[static_cast<std::size_t>(c.from)];
+        const QRectF from = canvas().columnRect(c.from), over = canvas().columnRect(c.overColumn);
+        drag(from.center().toPoint(),
+             QPointF(over.left() + over.width() * c.side, over.center().y()).toPoint());
+        const auto after = columnFields();
+        EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 4), c.firstFour);
+        ASSERT_EQ(canvas().selection().size(), 1u);
+        EXPECT_EQ(after[static_cast<std::size_t>(canvas().selection()[0].index)], moved); // it stays selected
+        EXPECT_EQ(designer.undoStack()->count(), 1);
+        designer.undoStack()->undo();
+        EXPECT_EQ(columnFields(), before);
+        designer.undoStack()->clear();
+    }
+    // A press that barely moves is a click: it selects the column and moves nothing.
+    const QPoint middle = canvas().columnRect(4).center().toPoint();
+    drag(middle, middle + QPoint(3, 0));
+    EXPECT_EQ(canvas().selection(), std::vector<DesignItem>{DesignItem::column(4)});
+    EXPECT_EQ(designer.undoStack()->count(), 0);
+}
+
+TEST_F(DesignerFixture, DoubleClickEditsTextInPlaceEnterKeepsEscapeDrops) {
+    const ControlRef title{SectionKind::ReportHeader, 1};
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, center(title));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    EXPECT_EQ(inPlaceEditor()->text(), "销 售 订 单");
+    inPlaceEditor()->insert("报价单"); // typed over the selected text (keyClicks is ASCII only)
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(designer.Design(), title)->text, "报价单");
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    EXPECT_EQ(inPlaceEditor(), nullptr);
+
+    // Escape leaves the text as it was, and the editor goes.
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {}, center(title));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    inPlaceEditor()->insert("不要");
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(inPlaceEditor(), nullptr);
+    canvas().setFocus(); // what ended a forgotten editor before
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(designer.Design(), title)->text, "报价单");
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+
+    // A grid column's title, from its title row.
+    const QRectF column = canvas().columnRect(2);
+    QTest::mouseDClick(&canvas(), Qt::LeftButton, {},
+                       QPoint(int(column.center().x()), int(column.top() + 4)));
+    ASSERT_NE(inPlaceEditor(), nullptr);
+    inPlaceEditor()->insert("品名");
+    QTest::keyClick(inPlaceEditor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(designer.Design().detailGrid->columns[2].title.text, "品名");
+}
+
+// Every control type of the toolbox: its button, then a click on a band puts one there, at the
+// click snapped to the grid, selected, as one undoable step; the next click selects again.
+TEST_F(DesignerFixture, ToolboxInsertsEveryControlTypeWhereClicked) {
+    auto* toolbox = designer.findChild<QToolBar*>("toolbox");
+    ASSERT_NE(toolbox, nullptr);
+    const SectionKind rf = SectionKind::ReportFooter;
+    std::set<std::string> names;
+    for (const auto& c : designer.Design().reportFooter->controls)
+        names.insert(c.name);
+    int tools = 0;
+    for (QAction* tool : toolbox->actions()) {
+        if (!tool->data().isValid()) continue;
+        ++tools;
+        const auto type = static_cast<ControlType>(tool->data().toInt());
+        SCOPED_TRACE(std::string(nameOf(type)));
+        const auto count = designer.Design().reportFooter->controls.size();
+        tool->trigger();
+        QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at(rf, 150.4, 60.3));
+        const auto& controls = designer.Design().reportFooter->controls;
+        ASSERT_EQ(controls.size(), count + 1);
+        const ControlDef& added = controls.back();
+        EXPECT_EQ(added.type, type);
+        EXPECT_EQ(added.left, 150);
+        EXPECT_EQ(added.top, 60);
+        EXPECT_GT(added.width, 0);
+        EXPECT_TRUE(names.insert(added.name).second) << added.name; // a new name each time
+        const ControlRef ref{rf, static_cast<int>(controls.size()) - 1};
+        EXPECT_EQ(canvas().selectedControls(), std::vector<ControlRef>{ref});
+        // What it shows is on the canvas where it was put.
+        EXPECT_NEAR(canvas().controlRect(ref).left(), at(rf, 150, 60).x(), 1);
+        // The insert mode is over: the next click on empty paper adds nothing.
+        QTest::mouseClick(&canvas(), Qt::LeftButton, {}, at(rf, 190, 1));
+        EXPECT_EQ(designer.Design().reportFooter->controls.size(), count + 1);
+    }
+    EXPECT_EQ(tools, 11);
+    EXPECT_EQ(designer.undoStack()->count(), 11);
+    designer.undoStack()->setIndex(0);
+    EXPECT_FALSE(designer.Dirty());
+    // The grid takes no controls: a click there while inserting adds none.
+    const std::string before = text();
+    toolbox->actions().front()->trigger();
+    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, canvas().columnRect(1).center().toPoint());
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(designer.undoStack()->index(), 0);
+}
+
+TEST_F(DesignerFixture, PropertyEditorSetsTheSelectionsCommonProperty) {
+    const ControlRef a{SectionKind::ReportHeader, 4}, b{SectionKind::ReportHeader, 6};
+    canvas().setSelection({DesignItem::control(a), DesignItem::control(b)});
+    QApplication::processEvents();
+    designer.workspace().propertyEditor().setValue("font.bold", true);
+    EXPECT_EQ(findControl(designer.Design(), a)->font.bold, true);
+    EXPECT_EQ(findControl(designer.Design(), b)->font.bold, true);
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    // The rows are the description's: a Text and a Field share no "field" row.
+    canvas().setSelection({DesignItem::control(a), DesignItem::control({SectionKind::ReportHeader, 5})});
+    QApplication::processEvents();
+    auto* table = designer.workspace().propertyEditor().table();
+    for (int row = 0; row < table->rowCount(); ++row)
+        EXPECT_NE(table->item(row, 0)->data(Qt::UserRole).toString(), "field");
+}
+
+// A "[field]" placeholder stands for one value: in a narrow column it is shrunk or cut on its one
+// line, as an unwrapped value prints, never broken over lines ("[item" / "no]").
+TEST(DesignPicture, GridPlaceholdersStayOnOneLineInEveryColumn) {
+    app();
+    for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
+        SCOPED_TRACE(entry.path().string());
+        const ReportDefinition def = loadTemplateFile(entry.path().string());
+        ASSERT_TRUE(def.detailGrid);
+        const GridPicture picture = pictureOfGrid(def, qtMeasurer());
+        const Lu rowTop = toLu(picture.rowEdgesMm[1]), rowBottom = toLu(picture.rowEdgesMm[2]);
+        std::vector<int> lines(def.detailGrid->columns.size());
+        for (const PageItem& item : picture.page.items) {
+            const auto* text = std::get_if<TextItem>(&item);
+            if (!text || text->y <= rowTop || text->y >= rowBottom) continue;
+            for (std::size_t c = 0; c < lines.size(); ++c)
+                if (text->x >= toLu(picture.columnEdgesMm[c]) && text->x < toLu(picture.columnEdgesMm[c + 1]))
+                    ++lines[c];
+        }
+        for (std::size_t c = 0; c < lines.size(); ++c)
+            if (!def.detailGrid->columns[c].content.field.empty()) {
+                EXPECT_EQ(lines[c], 1)
+                    << "column " << c << " (" << def.detailGrid->columns[c].content.field << ")";
+            }
+    }
+}
+
+// Every sample template: opened, posted and saved unchanged gives the file's own bytes (the samples
+// are kept in the form the kit writes); and a picture of the designer on it when
+// VX_DESIGNER_SCREENSHOTS names a folder.
+TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
+    app();
+    for (const auto& entry : std::filesystem::directory_iterator(kTemplates)) {
+        SCOPED_TRACE(entry.path().string());
+        Report report;
+        ASSERT_TRUE(report.LoadFromFile(entry.path().string())) << report.LastError();
+        const std::string original = readFile(entry.path().string());
+        ReportDesigner designer;
+        designer.SetReport(&report);
+        designer.Post();
+        const vx::test::TempDir saved;
+        const std::string out = saved.file(entry.path().filename().string());
+        ASSERT_TRUE(report.SaveToFile(out)) << report.LastError();
+        EXPECT_EQ(readFile(out), original);
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS")) {
+            designer.resize(1400, 900);
+            designer.show();
+            QApplication::processEvents();
+            designer.workspace().canvas().setSelection({DesignItem::control({SectionKind::PageHeader, 0})});
+            QApplication::processEvents();
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/designer-" +
+                                                        entry.path().stem().string() + ".png"));
+            designer.workspace().showPreview();
+            for (int i = 0; i < 50 && !designer.workspace().previewViewer().layoutDone(); ++i)
+                QTest::qWait(20);
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/preview-" +
+                                                        entry.path().stem().string() + ".png"));
+        }
+    }
+}
+
+} // namespace
+} // namespace vx::report
