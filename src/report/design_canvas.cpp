@@ -394,11 +394,11 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
             for (double y = 0; y <= band.height + 0.01; y += 5)
                 p.drawPoint(toPx(x, band.top + y));
     }
-    const Page& page = band.grid ? band.gridPicture.page : band.picture.page;
+    const BandPicture& picture = band.grid ? static_cast<const BandPicture&>(band.gridPicture) : band.picture;
     p.save();
     p.setClipRect(body.adjusted(-2, -2, 2, 2));
     if (hidden) p.setOpacity(0.45);
-    paintPage(p, page, pxPerMm() / kLuPerMm, body.topLeft());
+    if (picture.document) paintPage(p, *picture.document, picture.page, pxPerMm() / kLuPerMm, body.topLeft());
     p.restore();
     if (!band.grid && present) { // the lower edge, dragged to change the height
         p.setPen(QPen(QColor(150, 170, 200), 0, Qt::DotLine));

@@ -220,7 +220,7 @@ const std::vector<Property<ControlDef>>& controlTable() {
         showText.applies = isOneOf<ControlType::Barcode>;
         t.push_back(showText);
         auto png = Property<C>{{"png", "图片", EditorKind::Image},
-                               [](const C& c) { return QVariant(QByteArray::fromStdString(c.png)); },
+                               [](const C& c) { return QVariant(QByteArray::fromStdString(c.png.str())); },
                                [](C& c, const QVariant& v) { c.png = v.toByteArray().toStdString(); },
                                isOneOf<ControlType::Image>};
         t.push_back(png);

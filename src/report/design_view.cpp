@@ -76,7 +76,7 @@ ReportDefinition bandDefinition(const ReportDefinition& def) {
     return band;
 }
 
-Page layOut(ReportDefinition band, std::shared_ptr<RecordTable> records,
+void layOut(BandPicture& picture, ReportDefinition band, std::shared_ptr<RecordTable> records,
             const std::shared_ptr<const TextMeasurer>& measurer) {
     auto data = std::make_shared<ReportData>();
     data->def = std::make_shared<const ReportDefinition>(std::move(band));
@@ -85,7 +85,8 @@ Page layOut(ReportDefinition band, std::shared_ptr<RecordTable> records,
     options.printDate = platform::DateTime{};
     LayoutJob job(data, measurer, options);
     job.runToEnd();
-    return job.document()->page(0);
+    picture.document = job.document();
+    picture.page = picture.document->page(0);
 }
 
 } // namespace
@@ -123,7 +124,9 @@ BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
     section.controls = designControls(slot->controls);
     // Placed as a report header, where nothing else decides its place.
     band.reportHeader = std::move(section);
-    BandPicture picture{layOut(std::move(band), std::make_shared<RecordTable>(), measurer), slot->height};
+    BandPicture picture;
+    layOut(picture, std::move(band), std::make_shared<RecordTable>(), measurer);
+    picture.heightMm = slot->height;
     return picture;
 }
 
@@ -144,7 +147,7 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     }
     grid.fillEmptyRows = false;
     band.detailGrid = std::move(grid);
-    picture.page = layOut(std::move(band), std::move(records), measurer);
+    layOut(picture, std::move(band), std::move(records), measurer);
 
     const DetailGridDef& g = *def.detailGrid;
     double x = def.page.margins.left + g.left;

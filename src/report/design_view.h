@@ -6,6 +6,7 @@
 // sub-report or an image without a picture a dashed frame with its caption.
 #include "report/design_edits.h"
 #include "report/display_list.h"
+#include "report/layout.h"
 #include "report/text_layout.h"
 
 #include <memory>
@@ -14,6 +15,8 @@
 namespace vx::report {
 
 struct BandPicture {
+    // The one-page layout the page comes from: painting reads its decoded images from it.
+    std::shared_ptr<const Document> document;
     Page page;           // page coordinates: x from the paper's left edge, y from the band's top
     double heightMm = 0; // the band's height on the canvas
 };
