@@ -136,6 +136,6 @@ TEST(DataSetTableModel, GridPicture) {
     view.horizontalHeader()->setStretchLastSection(true);
     view.show();
     QApplication::processEvents();
-    const QString path = QString(VX_BINARY_DIR) + "/tests/data/dataset_grid.png";
+    const QString path = QString(VX_BINARY_DIR) + "/tests/platform/dataset_grid.png";
     ASSERT_TRUE(view.grab().save(path));
 }
