@@ -8,6 +8,7 @@
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/escaped_text.h"
+#include "core/file_encoders.h"
 #include "core/log.h"
 #include "core/session.h"
 #include "platform/interaction.h"
@@ -45,13 +46,7 @@ class Choices {
 };
 
 std::string hex(std::string_view text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return vx::StreamToHex(text);
 }
 
 const char* const kNames[] = {

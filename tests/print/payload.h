@@ -1,6 +1,7 @@
 #pragma once
 // Builders for print-data payloads as the print service writes them: every text value as
 // hexadecimal UTF-8.
+#include "core/file_encoders.h"
 #include "platform/xml_reader.h"
 
 #include <string>
@@ -11,13 +12,7 @@
 namespace vx::test {
 
 inline std::string hex(std::string_view text) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return StreamToHex(text);
 }
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
