@@ -30,7 +30,8 @@ inline constexpr const char* kHeaderParameters[] = {"报表名称", "帐套", "�
 // lacks an element or does not decode, leaving the rows before it in `rows`.
 void ReadTplFields(pugi::xml_node data, std::vector<TplField>& rows);
 
-// The type name of a field specification: the text before its first "|"; empty without a "|".
+// The type name in a catalogue row's fieldspecs text ("type|size"): the text before its first "|"; empty
+// without one.
 std::string_view SpecTypeName(std::string_view fieldspecs);
 
 // Report field type code (AddField) and display format of a catalogue field.

@@ -1,8 +1,8 @@
 // The field catalogue's rules: reading the catalogue rows, the type and format of each report
 // field, and what a rebuild leaves of the template.
-#include "print/payload.h"
 #include "designer/field_catalogue.h"
 #include "net/reply.h"
+#include "print/payload.h"
 #include "report/report.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,12 @@ namespace {
 
 const std::string kSample = std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order.grf";
 
-std::string row(const std::string& name, const std::string& caption, const std::string& spec,
+std::string row(const std::string& name, const std::string& caption, const std::string& fieldspecs,
                 const char* billtype = nullptr) {
     std::string xml = "<row>";
     if (billtype) xml += "<billtype>" + hex(billtype) + "</billtype>";
     return xml + "<fieldenname>" + hex(name) + "</fieldenname><userdefname>" + hex(caption) +
-           "</userdefname><fieldspecs>" + hex(spec) + "</fieldspecs></row>";
+           "</userdefname><fieldspecs>" + hex(fieldspecs) + "</fieldspecs></row>";
 }
 
 std::vector<TplField> read(const std::string& listXml) {
@@ -99,7 +99,7 @@ TEST(FieldCatalogue, RebuildGivesEachEntryItsFieldFromTheTypeNameBeforeTheBar) {
     struct Case {
         const char* fieldenname;
         const char* caption;
-        const char* spec;
+        const char* fieldspecs;
         int typeCode; // 0: no field
         const char* format;
     };
@@ -123,7 +123,7 @@ TEST(FieldCatalogue, RebuildGivesEachEntryItsFieldFromTheTypeNameBeforeTheBar) {
     };
     std::vector<TplField> rows;
     for (const Case& c : cases)
-        rows.push_back({c.fieldenname, c.caption, c.spec});
+        rows.push_back({c.fieldenname, c.caption, c.fieldspecs});
 
     report::Report report;
     ASSERT_TRUE(report.LoadFromFile(kSample)) << report.LastError();
@@ -131,7 +131,7 @@ TEST(FieldCatalogue, RebuildGivesEachEntryItsFieldFromTheTypeNameBeforeTheBar) {
     report::Recordset& recordset = report.DetailGrid()->Recordset();
     ASSERT_EQ(recordset.FieldCount(), static_cast<int>(std::size(cases)));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.fieldenname) + " " + c.spec);
+        SCOPED_TRACE(std::string(c.fieldenname) + " " + c.fieldspecs);
         report::Field* field = report.FieldByName(c.caption);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->DBFieldName(), platform::asciiLower(c.fieldenname));
