@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -28,7 +29,23 @@
 
 using namespace vx;
 
+namespace {
+
+// A large print job allocates and frees tens of megabytes in turn (the reply, the rows, the pages,
+// the PDF). Pages fresh from the kernel cost a fault each, so freed memory is kept for the next
+// step instead of being handed back: blocks up to 32 MiB come from the heap (not a mapping of their
+// own that is unmapped when freed), the heap grows in large steps and shrinks only past 256 MiB
+// unused. Untouched address space costs nothing; a job's peak stays what it was.
+void keepFreedMemoryForReuse() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    keepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     const app::CommandLine cl = app::ParseCommandLine(args);
     if (cl.help) {

@@ -56,44 +56,53 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
             return templates::ShowSelectionDialog(this, request);
         },
         &designer::ShowPrintDesign);
-    buildWidgets();
-    pnlSet->hide();
+    buildWindow();
     ParseLaunchUrl();
+    // Only the panel this run shows is built: a print job needs neither, and the list's icons and
+    // the self-check's widgets cost a visible part of a short job's start.
+    if (m_asOpType == "2")
+        buildTemplateList();
+    else if (m_asOpType != "1")
+        buildSettings();
 }
 
 TModeDesignForm::~TModeDesignForm() = default;
 
-void TModeDesignForm::buildWidgets() {
+void TModeDesignForm::buildWindow() {
     setWindowTitle(QStringLiteral("打印设计"));
     setFixedSize(580, 400);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-
-    plnList = new templates::TemplateListPanel(this, templates_->cdsPrint);
-    lblTitle = plnList->titlePanel()->titleLabel();
-    connectTemplateButtons();
-
-    pnlSet = new SettingsPanel(this, [] {
-        return GatherDoctorFacts(m_Host.empty() ? std::nullopt : std::optional<std::string>(m_Host));
-    });
-    pnlSet->setGeometry(0, 0, 580, 400);
-    BtnRegister = pnlSet->registerButton();
-    cbShow = pnlSet->previewCheckBox();
-    BtnOk = pnlSet->okButton();
-    connect(BtnOk, &QPushButton::clicked, this, &TModeDesignForm::BtnOkClick);
-    connect(BtnRegister, &QPushButton::clicked, this, &TModeDesignForm::BtnRegisterClick);
-
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TModeDesignForm::buildTemplateList() {
+    plnList = new templates::TemplateListPanel(this, templates_->cdsPrint);
+    lblTitle = plnList->titlePanel()->titleLabel();
+    lblTitle->setText(q(m_asTitle));
+    connectTemplateButtons();
+}
+
+void TModeDesignForm::buildSettings() {
+    pnlSet = new SettingsPanel(this, [] {
+        return GatherDoctorFacts(m_Host.empty() ? std::nullopt : std::optional<std::string>(m_Host));
+    });
+    pnlSet->setGeometry(0, 0, 580, 400);
+    pnlSet->hide();
+    BtnRegister = pnlSet->registerButton();
+    cbShow = pnlSet->previewCheckBox();
+    cbShow->setChecked(g_previewBeforePrint);
+    BtnOk = pnlSet->okButton();
+    connect(BtnOk, &QPushButton::clicked, this, &TModeDesignForm::BtnOkClick);
+    connect(BtnRegister, &QPushButton::clicked, this, &TModeDesignForm::BtnRegisterClick);
+}
+
 void TModeDesignForm::ParseLaunchUrl() {
     vx::ParseLaunchUrl(commandLine_.launchUrl);
-    cbShow->setChecked(g_previewBeforePrint);
     setWindowTitle(q(m_asTitle));
-    lblTitle->setText(q(m_asTitle));
     QApplication::setApplicationDisplayName(q(m_asTitle));
 }
 
@@ -141,7 +150,6 @@ void TModeDesignForm::showPrintProgress() {
     printProgress_->setGeometry(rect());
     printProgress_->show();
     printProgress_->raise();
-    plnList->hide();
     printJob_->setProgress(printProgress_);
 }
 
@@ -207,18 +215,17 @@ void TModeDesignForm::ShowSettings() {
         move(screen->availableGeometry().center() - rect().center());
     pnlSet->show();
     pnlSet->raise();
-    plnList->hide();
 }
 
 bool TModeDesignForm::settingsShown() const {
-    return pnlSet->isVisibleTo(this);
+    return pnlSet && pnlSet->isVisibleTo(this);
 }
 bool TModeDesignForm::templateListShown() const {
-    return plnList->isVisibleTo(this);
+    return plnList && plnList->isVisibleTo(this);
 }
 
 void TModeDesignForm::BtnRegisterClick() {
-    if (RegisterUrlProtocol(commandLine_.launchUrl) && pnlSet->isVisible()) pnlSet->refreshChecks();
+    if (RegisterUrlProtocol(commandLine_.launchUrl) && pnlSet && pnlSet->isVisible()) pnlSet->refreshChecks();
 }
 
 void TModeDesignForm::BtnOkClick() {
@@ -255,7 +262,7 @@ void TModeDesignForm::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && plnList->isVisible()) {
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && templateListShown()) {
         AddBtnClick();
         return;
     }

@@ -41,13 +41,14 @@ class TModeDesignForm : public QWidget {
     bool FormShow();
     int exitCode() const { return exitCode_; }
 
-    // Settings panel.
+    // Settings panel (built for the settings mode only).
     void BtnRegisterClick();
     void BtnOkClick();
     bool settingsShown() const;
     bool templateListShown() const;
 
-    // Template list (operation type 2). The handlers hand over to the template manager.
+    // Template list (operation type 2, the only mode that builds it). The handlers hand over to the
+    // template manager.
     void LoadTemplateList();
     void AddBtnClick();
     void EditBtnClick();
@@ -69,7 +70,9 @@ class TModeDesignForm : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void buildWidgets();
+    void buildWindow();
+    void buildTemplateList();
+    void buildSettings();
     void ParseLaunchUrl();
     bool RunPrintMode();
     void showPrintProgress();

@@ -27,18 +27,6 @@ std::uint16_t be16(const QByteArray& table, std::size_t at) {
     return sfntU16(std::string_view(table.constData(), std::size_t(table.size())), at);
 }
 
-// The tables the subsetter reads, from the face; `bytes` keeps them alive.
-SfntTables tablesOf(const QRawFont& raw, std::vector<QByteArray>& bytes) {
-    SfntTables tables;
-    bytes.reserve(9);
-    for (const char* tag : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"}) {
-        bytes.push_back(raw.fontTable(tag));
-        if (!bytes.back().isEmpty())
-            tables.emplace(tag, std::string_view(bytes.back().constData(), std::size_t(bytes.back().size())));
-    }
-    return tables;
-}
-
 void appendColor(std::string& s, Color c, const char* op) {
     appendReal(s, ((c >> 16) & 0xFF) / 255.0);
     s += ' ';
@@ -198,10 +186,29 @@ class PdfWriter::Impl {
         int dash = -1, cap = -1, render = 0;
     };
 
+    // A face's table, read once: the face copies a table out on every call, and glyf runs to
+    // megabytes.
+    const QByteArray& faceTable(const QRawFont& raw, const char* tag) {
+        const std::string key =
+            raw.familyName().toStdString() + '|' + raw.styleName().toStdString() + '|' + tag;
+        auto it = faceTables_.find(key);
+        if (it == faceTables_.end()) it = faceTables_.emplace(key, raw.fontTable(tag)).first;
+        return it->second;
+    }
+
+    // The tables the subsetter reads; they stay in faceTables_.
+    SfntTables tablesOf(const QRawFont& raw) {
+        SfntTables tables;
+        for (const char* tag : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"})
+            if (const QByteArray& bytes = faceTable(raw, tag); !bytes.isEmpty())
+                tables.emplace(tag, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        return tables;
+    }
+
     Resource* resourceFor(const QRawFont& raw, const FontSpec& fontSpec) {
         // The face's own style (head.macStyle: bit 0 bold, bit 1 italic) tells whether Qt drew a
         // style it had to make up; the PDF then makes it up the same way.
-        const QByteArray head = raw.fontTable("head");
+        const QByteArray& head = faceTable(raw, "head");
         const std::uint16_t macStyle = head.size() >= 46 ? be16(head, 44) : 0;
         const bool synthBold = fontSpec.bold && !(macStyle & 1);
         const bool synthItalic = fontSpec.italic && !(macStyle & 2);
@@ -218,7 +225,7 @@ class PdfWriter::Impl {
         r->metrics = &measurer_->face(face);
         r->syntheticBold = synthBold;
         r->syntheticItalic = synthItalic;
-        r->embeddable = !raw.fontTable("glyf").isEmpty() && !raw.fontTable("loca").isEmpty();
+        r->embeddable = !faceTable(raw, "glyf").isEmpty() && !faceTable(raw, "loca").isEmpty();
         r->number = static_cast<int>(resources_.size()) + 1;
         r->type0 = file_.newObject();
         Resource* ptr = r.get();
@@ -465,10 +472,9 @@ class PdfWriter::Impl {
         std::set<std::uint32_t> glyphs;
         for (const auto& [gid, info] : r.used)
             glyphs.insert(gid);
-        std::vector<QByteArray> tableBytes;
         FontSubset subset;
         try {
-            subset = subsetTrueType(tablesOf(r.raw, tableBytes), glyphs);
+            subset = subsetTrueType(tablesOf(r.raw), glyphs);
         } catch (const std::runtime_error& e) {
             throw ReportError(std::string("cannot embed the font ") + r.raw.familyName().toStdString() +
                               ": " + e.what());
@@ -492,7 +498,7 @@ class PdfWriter::Impl {
         const int fontFile = file_.newObject();
         file_.writeStream(fontFile, "/Length1 " + std::to_string(program.size()), program);
 
-        const QByteArray head = r.raw.fontTable("head"), hhea = r.raw.fontTable("hhea");
+        const QByteArray &head = faceTable(r.raw, "head"), &hhea = faceTable(r.raw, "hhea");
         const double unitsPerEm = head.size() >= 20 ? be16(head, 18) : 1000;
         auto scaled = [&](std::int16_t v) {
             return static_cast<long long>(std::lround(v * 1000.0 / unitsPerEm));
@@ -549,7 +555,9 @@ class PdfWriter::Impl {
             const std::size_t n = std::min<std::size_t>(100, map.size() - k);
             cmap += std::to_string(n) + " beginbfchar\n";
             for (std::size_t j = k; j < k + n; ++j) {
-                cmap += "<" + hex4(map[j].first) + "> <";
+                cmap += '<';
+                cmap += hex4(map[j].first);
+                cmap += "> <";
                 char32_t cp = map[j].second;
                 if (cp > 0xFFFF) {
                     cp -= 0x10000;
@@ -577,6 +585,7 @@ class PdfWriter::Impl {
     std::vector<int> pageObjects_;
     std::vector<std::unique_ptr<Resource>> resources_;
     std::map<std::string, Resource*> resourceIndex_;
+    std::map<std::string, QByteArray> faceTables_; // family|style|tag
     std::map<std::string, Chain> chains_;
     // By the identity of the bytes (held, so never reused while the writer lives).
     std::map<std::shared_ptr<const std::string>, int, std::owner_less<>> images_;

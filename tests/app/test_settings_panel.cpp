@@ -1,6 +1,8 @@
 // The settings panel with a faked machine: the checks it shows, and a screenshot to look at.
+#include "app/mode_design_form.h"
 #include "app/settings_panel.h"
 #include "core/data_folder.h"
+#include "core/ini_values.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -74,4 +76,31 @@ TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
 
     std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
     EXPECT_TRUE(panel.grab().save(VX_BINARY_DIR "/screenshots/settings-panel.png"));
+}
+
+// The window builds the panel of its mode only (a print job none), and the settings panel starts
+// with the stored preview choice.
+TEST(MainWindow, BuildsOnlyThePanelOfItsMode) {
+    vx::test::qtApp();
+    vx::test::TempDir dir;
+    vx::SetDataPaths(vx::DataPathsIn(dir.path()));
+    vx::WriteIniString("VXPRINT", "showprintview", "true");
+    struct Case {
+        const char* optype;
+        bool settings, templateList;
+    };
+    for (const Case& c : {Case{"1", false, false}, Case{"2", false, true}, Case{"3", true, false}}) {
+        SCOPED_TRACE(c.optype);
+        CommandLine commandLine;
+        commandLine.launchUrl = std::string("ZEVIdadudODADudadAzu:optype=") + c.optype;
+        TModeDesignForm form(commandLine);
+        EXPECT_EQ(form.templateListPanel() != nullptr, c.templateList);
+        const auto* preview = form.findChild<QCheckBox*>();
+        ASSERT_EQ(preview != nullptr, c.settings);
+        if (!c.settings) continue;
+        EXPECT_TRUE(preview->isChecked());
+        EXPECT_FALSE(form.FormShow()) << "the settings wait for the user";
+        EXPECT_TRUE(form.settingsShown());
+        EXPECT_FALSE(form.templateListShown());
+    }
 }

@@ -4,6 +4,8 @@
 #include "net_test_session.h"
 #include "support/print_service.h"
 
+#include <httplib.h>
+
 namespace vx {
 namespace {
 
@@ -139,6 +141,36 @@ TEST_F(SampleServiceTest, PrintDataOfEverySampleDocument) {
 
     m_asBillID = "4711";
     EXPECT_EQ(run(GetPrintDataRequest()).status, ActionStatus::Rejected);
+}
+
+// Print data are encoded once per request and sent again as they were: gzip only to a client that
+// takes it (the program does), the same text either way, and each bill its own reply.
+TEST_F(SampleServiceTest, PrintDataAreGzippedOnlyForClientsThatTakeIt) {
+    const std::string action = m_Url + "!doGetPrintData.action";
+    const std::string path = action.substr(action.find(m_Host) + m_Host.size());
+    httplib::Client client("127.0.0.1", service_.port());
+    client.set_decompress(false);
+    auto post = [&](const char* encoding, const std::string& body) {
+        auto result =
+            client.Post(path, {{"Accept-Encoding", encoding}}, body, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(result && result->status == 200) << body;
+        return result ? *result : httplib::Response{};
+    };
+    const httplib::Response plain = post("identity", "modeid=2012&billid=9001");
+    const httplib::Response gzipped = post("gzip, deflate", "modeid=2012&billid=9001");
+    EXPECT_FALSE(plain.has_header("Content-Encoding"));
+    EXPECT_EQ(gzipped.get_header_value("Content-Encoding"), "gzip");
+    ASSERT_GE(gzipped.body.size(), 2u);
+    EXPECT_EQ(gzipped.body.substr(0, 2), "\x1f\x8b");
+    EXPECT_LT(gzipped.body.size(), plain.body.size() / 4);
+    EXPECT_EQ(post("gzip", "modeid=2012&billid=9001").body, gzipped.body);
+
+    TVXHttp http;
+    ASSERT_TRUE(http.Init(m_Host));
+    EXPECT_EQ(http.DoPost(action, "modeid=2012&billid=9001"), plain.body) << "decoded by the program";
+    const std::string otherBill = http.DoPost(action, "modeid=2012&billid=1001");
+    EXPECT_EQ(otherBill, post("identity", "modeid=2012&billid=1001").body);
+    EXPECT_NE(otherBill, plain.body);
 }
 
 TEST_F(SampleServiceTest, FieldCatalogueMarksHeaderFields) {

@@ -1,5 +1,7 @@
 #include "sample_service.h"
 
+#include "gzip_body.h"
+
 #include "platform/convert.h"
 #include "platform/text_file.h"
 
@@ -264,6 +266,47 @@ std::string PrintService::encode(const Reply& reply) const {
     return config_.plain ? reply.xml() : Scramble(reply.xml(), config_.key);
 }
 
+const char* PrintService::contentType() const {
+    return config_.plain ? "text/xml; charset=utf-8" : "text/plain; charset=us-ascii";
+}
+
+void PrintService::sendPrintData(const httplib::Request& req, httplib::Response& res, const FormFields& f) {
+    const std::string key = FormValue(f, "modeid") + '\n' + FormValue(f, "billid");
+    const std::string accepted = req.get_header_value("Accept-Encoding");
+    const bool gzip = accepted.find("gzip") != std::string::npos;
+    std::shared_ptr<const std::string> text;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = printDataReplies_.find(key); it != printDataReplies_.end()) text = it->second.text;
+    }
+    if (!text) {
+        text = std::make_shared<const std::string>(encode(answer("GetPrintData", f)));
+        std::lock_guard lock(mutex_);
+        printDataReplies_[key].text = text;
+    }
+    if (!gzip) {
+        res.set_content(*text, contentType());
+        return;
+    }
+    std::shared_ptr<const std::string> body;
+    {
+        std::lock_guard lock(mutex_);
+        body = printDataReplies_[key].gzip;
+    }
+    if (!body) {
+        body = std::make_shared<const std::string>(GzipFast(*text));
+        std::lock_guard lock(mutex_);
+        printDataReplies_[key].gzip = body;
+    }
+    // A content provider of known length is sent as it is: the server compresses only bodies
+    // set with set_content.
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content_provider(body->size(), contentType(),
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, length);
+                             });
+}
+
 std::optional<fs::path> PrintService::templateFile(const std::string& urlPath) const {
     const std::string prefix = kTemplateUrlFolder;
     if (urlPath.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
@@ -319,9 +362,10 @@ void PrintService::install(httplib::Server& server) {
             logRequest(req, res, body);
             return;
         }
-        Reply reply = answer(address->action, ParseFormText(body));
-        res.set_content(encode(reply),
-                        config_.plain ? "text/xml; charset=utf-8" : "text/plain; charset=us-ascii");
+        if (address->action == "GetPrintData")
+            sendPrintData(req, res, ParseFormText(body));
+        else
+            res.set_content(encode(answer(address->action, ParseFormText(body))), contentType());
         logRequest(req, res, body);
     });
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

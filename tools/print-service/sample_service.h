@@ -8,6 +8,8 @@
 #include "template_store.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -51,6 +53,8 @@ class PrintService {
     Reply answer(const std::string& action, const FormFields& fields);
     // The HTTP body of a reply: Base64 of the scrambled XML, or the XML itself when plain.
     std::string encode(const Reply& reply) const;
+    // The Content-Type of an action's reply.
+    const char* contentType() const;
     // The file a GET path names inside the template store; nullopt for anything else.
     std::optional<std::filesystem::path> templateFile(const std::string& urlPath) const;
 
@@ -71,12 +75,20 @@ class PrintService {
     // Written before the reply goes out, so a client that has its reply finds the line.
     // `body`: the request body as the handler read it (a POST reads its own).
     void logRequest(const httplib::Request& req, const httplib::Response& res, const std::string& body);
+    // Print data depend on the request alone (the documents do not change while the service
+    // runs), so each distinct request is answered with the body encoded for its first asking;
+    // gzip, when the client takes it, is done here once rather than by the server on every reply.
+    void sendPrintData(const httplib::Request& req, httplib::Response& res, const FormFields& fields);
 
     ServiceConfig config_;
     std::mutex mutex_;
     TemplateStore templates_;
     Documents documents_;
     RequestLog log_;
+    struct EncodedReply {
+        std::shared_ptr<const std::string> text, gzip;
+    };
+    std::map<std::string, EncodedReply> printDataReplies_; // by modeid and billid; under mutex_
 };
 
 } // namespace vx::service
