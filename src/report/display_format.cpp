@@ -1,8 +1,11 @@
 #include "report/display_format.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vx::report {
@@ -88,61 +91,96 @@ NumberPattern parsePattern(std::string_view section) {
     return p;
 }
 
-// Digits of |value| rounded half away from zero at `decimals` places, as decimal text.
-void roundDecimal(double value, int decimals, std::string& intPart, std::string& fracPart) {
-    char buffer[400];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
-    std::string text(buffer, r.ptr);
-    std::size_t dot = text.find('.');
-    intPart = text.substr(0, dot);
-    fracPart = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    if (static_cast<int>(fracPart.size()) <= decimals) return;
-    bool up = fracPart[static_cast<std::size_t>(decimals)] >= '5';
-    fracPart.resize(static_cast<std::size_t>(decimals));
-    if (!up) return;
-    std::string all = intPart + fracPart;
-    int i = static_cast<int>(all.size()) - 1;
-    for (; i >= 0; --i) {
-        if (all[static_cast<std::size_t>(i)] == '9') {
-            all[static_cast<std::size_t>(i)] = '0';
-        } else {
-            ++all[static_cast<std::size_t>(i)];
-            break;
-        }
-    }
-    if (i < 0) all.insert(all.begin(), '1');
-    intPart = all.substr(0, all.size() - fracPart.size());
-    fracPart = all.substr(all.size() - fracPart.size());
+// The parsed sections of a number format. A grid column formats every row with one format, so the
+// formats parsed last are kept; per thread, as pages may be drawn on more than one.
+struct ParsedNumberFormat {
+    std::string format;
+    std::vector<NumberPattern> sections;
+};
+
+const ParsedNumberFormat& parsedNumberFormat(std::string_view format) {
+    thread_local std::array<ParsedNumberFormat, 8> recent;
+    thread_local std::size_t next = 0;
+    for (const ParsedNumberFormat& parsed : recent)
+        if (!parsed.sections.empty() && parsed.format == format) return parsed;
+    ParsedNumberFormat& slot = recent[next++ % recent.size()];
+    slot.format.assign(format);
+    slot.sections.clear();
+    for (std::string_view section : splitSections(format))
+        slot.sections.push_back(parsePattern(section));
+    return slot;
 }
+
+// The decimal digits of |value| as written, rounded half away from zero at `decimals` places: the
+// integer digits, then at most `decimals` fraction digits. Worked in a buffer of its own, as
+// every number of a long document passes here.
+class RoundedDigits {
+  public:
+    RoundedDigits(double value, int decimals) {
+        char* first = buffer_ + 1; // room for a carry into a new leading digit
+        const auto written =
+            std::to_chars(first, buffer_ + sizeof buffer_, std::fabs(value), std::chars_format::fixed);
+        char* end = written.ec == std::errc() ? written.ptr : first;
+        char* dot = std::find(first, end, '.');
+        intLength_ = static_cast<int>(dot - first);
+        if (dot != end) { // the digits made contiguous
+            std::memmove(dot, dot + 1, static_cast<std::size_t>(end - dot - 1));
+            fracLength_ = static_cast<int>(end - dot - 1);
+        }
+        if (fracLength_ > decimals) {
+            const bool up = first[intLength_ + decimals] >= '5';
+            fracLength_ = decimals;
+            int i = intLength_ + fracLength_ - 1;
+            if (up) {
+                for (; i >= 0 && first[i] == '9'; --i)
+                    first[i] = '0';
+                if (i >= 0) {
+                    ++first[i];
+                } else {
+                    *--first = '1';
+                    ++intLength_;
+                }
+            }
+        }
+        start_ = static_cast<int>(first - buffer_);
+    }
+    std::string_view intPart() const { return {buffer_ + start_, static_cast<std::size_t>(intLength_)}; }
+    std::string_view fracPart() const {
+        return {buffer_ + start_ + intLength_, static_cast<std::size_t>(fracLength_)};
+    }
+
+  private:
+    char buffer_[401]; // the longest fixed notation of a double is some 330 characters
+    int start_ = 1, intLength_ = 0, fracLength_ = 0;
+};
 
 std::string applyPattern(double value, const NumberPattern& p, bool withSign) {
     if (p.percent) value *= 100;
-    std::string intPart, fracPart;
-    roundDecimal(value, p.maxFrac, intPart, fracPart);
-    while (static_cast<int>(fracPart.size()) > p.minFrac && !fracPart.empty() && fracPart.back() == '0')
-        fracPart.pop_back();
-    while (static_cast<int>(fracPart.size()) < p.minFrac)
-        fracPart += '0';
-    std::size_t firstNonZero = intPart.find_first_not_of('0');
-    intPart = firstNonZero == std::string::npos ? std::string() : intPart.substr(firstNonZero);
-    bool zero = intPart.empty() && fracPart.find_first_not_of('0') == std::string::npos;
-    while (static_cast<int>(intPart.size()) < p.minInt)
-        intPart.insert(intPart.begin(), '0');
-    if (p.grouping && intPart.size() > 3) {
-        std::string grouped;
-        for (std::size_t i = 0; i < intPart.size(); ++i) {
-            if (i != 0 && (intPart.size() - i) % 3 == 0) grouped += ',';
-            grouped += intPart[i];
-        }
-        intPart = std::move(grouped);
-    }
+    const RoundedDigits digits(value, p.maxFrac);
+    std::string_view intPart = digits.intPart(), fracPart = digits.fracPart();
+    while (static_cast<int>(fracPart.size()) > p.minFrac && fracPart.back() == '0')
+        fracPart.remove_suffix(1);
+    const std::size_t firstNonZero = intPart.find_first_not_of('0');
+    intPart = firstNonZero == std::string_view::npos ? std::string_view() : intPart.substr(firstNonZero);
+    const bool zero = intPart.empty() && fracPart.find_first_not_of('0') == std::string_view::npos;
+    const std::size_t minInt = static_cast<std::size_t>(p.minInt),
+                      minFrac = static_cast<std::size_t>(p.minFrac);
+    const std::size_t leadingZeros = intPart.size() < minInt ? minInt - intPart.size() : 0;
+    const std::size_t intDigits = leadingZeros + intPart.size();
+    const std::size_t fracDigits = std::max(fracPart.size(), minFrac);
+
     std::string out;
+    out.reserve(1 + p.prefix.size() + intDigits + intDigits / 3 + 1 + fracDigits + p.suffix.size());
     if (withSign && value < 0 && !zero) out += '-';
     out += p.prefix;
-    out += intPart;
-    if (!fracPart.empty()) {
+    for (std::size_t i = 0; i < intDigits; ++i) {
+        if (p.grouping && i != 0 && (intDigits - i) % 3 == 0) out += ',';
+        out += i < leadingZeros ? '0' : intPart[i - leadingZeros];
+    }
+    if (fracDigits > 0) {
         out += '.';
         out += fracPart;
+        out.append(fracDigits - fracPart.size(), '0');
     }
     out += p.suffix;
     return out;
@@ -240,8 +278,9 @@ std::string capitalInteger(long long n) {
 std::optional<std::string> chineseCapitalAmount(double amount) {
     if (!std::isfinite(amount) || std::fabs(amount) >= 1e16) return std::nullopt;
     // Round on the decimal value as written (0.285 is 0.29), not on its binary neighbour.
-    std::string intPart, fracPart;
-    roundDecimal(amount, 2, intPart, fracPart);
+    const RoundedDigits digits(amount, 2);
+    const std::string intPart(digits.intPart());
+    std::string fracPart(digits.fracPart());
     fracPart.resize(2, '0');
     long long yuan = std::stoll(intPart);
     int jiao = fracPart[0] - '0', fen = fracPart[1] - '0';
@@ -269,19 +308,18 @@ std::string formatNumber(double value, std::string_view format) {
     if (format.empty()) return plainNumber(value);
     if (format == kCapitalAmountFormat) return chineseCapitalAmount(value).value_or(plainNumber(value));
     if (isBooleanFormat(format)) return booleanText(value != 0, format);
-    auto sections = splitSections(format);
-    std::string_view section = sections[0];
+    const std::vector<NumberPattern>& sections = parsedNumberFormat(format).sections;
+    const NumberPattern* pattern = &sections[0];
     bool withSign = true;
     if (value < 0 && sections.size() >= 2) {
-        section = sections[1];
+        pattern = &sections[1];
         value = -value;
         withSign = false;
     } else if (value == 0 && sections.size() >= 3) {
-        section = sections[2];
+        pattern = &sections[2];
     }
-    NumberPattern pattern = parsePattern(section);
-    if (!pattern.hasDigits) return pattern.prefix; // a section of literal text only
-    return applyPattern(value, pattern, withSign);
+    if (!pattern->hasDigits) return pattern->prefix; // a section of literal text only
+    return applyPattern(value, *pattern, withSign);
 }
 
 std::string formatDateTime(const platform::CivilTime& t, std::string_view format) {
