@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "platform/ascii.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
@@ -42,6 +43,13 @@ std::string systemError(const std::string& what, const std::string& path, int er
     return what + " \"" + path + "\": " + std::strerror(error);
 }
 
+// What the reply's header lines told: the last status line ("HTTP/1.1 404 Not Found"; interim 100
+// replies come first) and whether the body comes compressed.
+struct ReplyHeaders {
+    std::string statusLine;
+    bool encodedBody = false;
+};
+
 // Where a reply body goes: memory or an open file, never more than kMaxReplyBytes.
 struct Sink {
     std::string* memory = nullptr;
@@ -49,6 +57,7 @@ struct Sink {
     std::size_t limit = kMaxReplyBytes;
     std::size_t total = 0;
     CURL* curl = nullptr; // to size the body buffer from the reply's Content-Length
+    const ReplyHeaders* headers = nullptr;
     bool tooLarge = false;
     bool writeFailed = false;
     int writeErrno = 0;
@@ -63,11 +72,17 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     }
     if (sink->memory && sink->total == 0 && sink->curl) {
         // Room for the whole body at once: a large reply appended by doubling is copied again at
-        // each step. A compressed body is bigger once decoded, hence twice its length.
+        // each step, into pages fresh from the kernel. A compressed body's decoded size is not
+        // told (plain print data shrink 10 to 20 times, scrambled ones about 2), so room for 64
+        // times its length is made. Room costs address space only: pages are taken as written.
+        constexpr std::size_t kDecodedRoom = 64;
         curl_off_t length = -1;
         if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-            length > 0)
-            sink->memory->reserve(std::min<std::size_t>(sink->limit, 2 * static_cast<std::size_t>(length)));
+            length > 0) {
+            const bool encoded = sink->headers && sink->headers->encodedBody;
+            const std::size_t room = static_cast<std::size_t>(length) * (encoded ? kDecodedRoom : 1);
+            sink->memory->reserve(std::min(sink->limit, room));
+        }
     }
     sink->total += n;
     if (sink->memory) {
@@ -80,15 +95,19 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     return n;
 }
 
-// Keeps the last status line ("HTTP/1.1 404 Not Found"): interim 100 replies come first.
 size_t readHeader(char* data, size_t size, size_t count, void* userdata) {
-    auto* statusLine = static_cast<std::string*>(userdata);
+    auto* headers = static_cast<ReplyHeaders*>(userdata);
     const size_t n = size * count;
     std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
     if (line.substr(0, 5) == "HTTP/") {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.remove_suffix(1);
-        statusLine->assign(line);
+        headers->statusLine.assign(line);
+        headers->encodedBody = false;
+    } else if (constexpr std::string_view name = "content-encoding:";
+               platform::equalsIgnoreCase(line.substr(0, name.size()), name)) {
+        const std::string_view value = platform::trimBlanks(line.substr(name.size()));
+        headers->encodedBody = !value.empty() && !platform::equalsIgnoreCase(value, "identity");
     }
     return n;
 }
@@ -135,7 +154,7 @@ struct TVXHttp::Client {
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    std::string statusLine;
+    ReplyHeaders replyHeaders;
 
     ~Client() {
         if (headers) curl_slist_free_all(headers);
@@ -150,10 +169,11 @@ struct TVXHttp::Client {
 
     std::string performRaw(const std::string& url, Sink& sink) {
         errorBuffer[0] = '\0';
-        statusLine.clear();
+        replyHeaders = {};
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_REFERER, url.c_str());
         sink.curl = curl;
+        sink.headers = &replyHeaders;
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
         CURLcode rc = curl_easy_perform(curl);
@@ -163,6 +183,7 @@ struct TVXHttp::Client {
         if (rc != CURLE_OK) return errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        const std::string& statusLine = replyHeaders.statusLine;
         if (status >= 400) return statusLine.empty() ? "HTTP status " + std::to_string(status) : statusLine;
         return {};
     }
@@ -223,7 +244,7 @@ bool TVXHttp::Init(const std::string& host) {
              curl_easy_setopt(c, CURLOPT_ERRORBUFFER, client->errorBuffer) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, readHeader) == CURLE_OK &&
-             curl_easy_setopt(c, CURLOPT_HEADERDATA, &client->statusLine) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_HEADERDATA, &client->replyHeaders) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_TIMEOUT, ConfiguredTimeoutSeconds()) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes)) ==
