@@ -48,6 +48,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.version = true;
         else if (arg == "--register")
             cl.registerHandler = true;
+        else if (arg == "--timings")
+            cl.timings = true;
         else if (arg == "--doctor")
             cl.doctor = true;
         else if (takeValue(arg, "doctor", cl.doctorService, cl.error))
@@ -78,6 +80,7 @@ std::string UsageText() {
            "                     printid, menukind, modid, printname, tab-separated\n"
            "  --output=FILE      print mode: write the report to FILE (.pdf or .xlsx) instead of printing\n"
            "  --printer=NAME     print mode: print to NAME without the print dialog\n"
+           "  --timings          print mode: at the end, the time of each step on standard error\n"
            "  --data-dir=DIR     folder for vxprint.log, system.ini and the template folder temp/\n"
            "  --design=FILE.grf  open the report designer on the template FILE (no print service);\n"
            "                     saving writes FILE back; a missing or bad FILE is named on standard\n"

@@ -16,6 +16,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool registerHandler = false;
+    bool timings = false;                     // --timings: print mode reports the time of each step
     bool doctor = false;                      // --doctor or --doctor=HOST:PORT
     std::optional<std::string> doctorService; // HOST:PORT of --doctor=
     std::optional<std::string> output;

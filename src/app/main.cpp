@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
+#include "print/step_timings.h"
 
 #include <QApplication>
 
@@ -45,6 +46,7 @@ void keepFreedMemoryForReuse() {
 } // namespace
 
 int main(int argc, char** argv) {
+    print::ProgramStart();
     keepFreedMemoryForReuse();
     std::vector<std::string> args(argv + 1, argv + argc);
     const app::CommandLine cl = app::ParseCommandLine(args);

@@ -15,6 +15,7 @@
 #include "platform/interaction.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
+#include "print/step_timings.h"
 #include "templates/select_print_mode_form.h"
 #include "templates/template_list_panel.h"
 #include "templates/template_manager.h"
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <optional>
 
 namespace vx::app {
 
@@ -120,17 +122,28 @@ bool TModeDesignForm::RunPrintMode() {
         exitCode_ = kExitErrorShown;
         return true;
     }
+    // --timings: the job reports to a timer that passes everything on to the watcher; the figures
+    // follow once the progress line is gone.
+    std::string timingsReport;
+    auto run = [&](print::PrintProgress* watcher) {
+        std::optional<print::StepTimings> timings;
+        if (commandLine_.timings) timings.emplace(watcher, print::ProgramStart());
+        printJob_->setProgress(timings ? &*timings : watcher);
+        printJob_->Run();
+        printJob_->setProgress(watcher);
+        if (timings) timingsReport = timings->report();
+    };
     if (commandLine_.batch) {
         BatchProgressLine line(GetModeTitle(m_asModeID) + " " + m_asBillID);
-        printJob_->setProgress(line.progress());
-        printJob_->Run();
+        run(line.progress());
         printJob_->setProgress(nullptr);
     } else {
         showPrintProgress();
         printing_ = true;
-        printJob_->Run();
+        run(printProgress_);
         printing_ = false;
     }
+    if (!timingsReport.empty()) std::fprintf(stderr, "%s\n", timingsReport.c_str());
     // A cancelled job ends as a failed one does.
     exitCode_ = ErrorBoxShown() || printJob_->cancelled() ? kExitErrorShown : kExitPrinted;
     if (exitCode_ == kExitPrinted && printJob_->sentNoTemplate()) {

@@ -13,7 +13,9 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vx {
@@ -51,6 +53,32 @@ size_t countLines(const std::string& text) {
     size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     if (text.back() != '\n') ++lines;
     return lines;
+}
+
+// The lines of the file at `path` and whether it ends with a line break, read in blocks: the log
+// runs to megabytes, and only its line count is wanted.
+std::optional<std::pair<size_t, bool>> countFileLines(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[65536];
+    size_t breaks = 0;
+    char last = '\n';
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        breaks += static_cast<size_t>(std::count(buffer, buffer + n, '\n'));
+        last = buffer[n - 1];
+        any = true;
+    }
+    ::close(fd);
+    // As countLines counts: a last line without a break is a line.
+    return std::pair{breaks + (any && last != '\n' ? 1 : 0), !any || last == '\n' || last == '\r'};
 }
 
 // Enough of a file's identity and state to tell whether anyone wrote to it since we looked.
@@ -164,7 +192,7 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// Writes the newest kLogLineCap lines of the log and the entry to a new file and renames it into
+// Writes the newest kLogLinesKeptAtCap lines of the log and the entry to a new file and renames it into
 // place; the state of the new file, taken before the rename, so that an append by another copy in
 // between is noticed.
 std::optional<FileState> rewriteWithCap(const std::string& path, const std::string& entry,
@@ -173,7 +201,7 @@ std::optional<FileState> rewriteWithCap(const std::string& path, const std::stri
     std::vector<std::string> lines = splitLines(existing);
     for (auto& line : splitLines(entry))
         lines.push_back(std::move(line));
-    size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLineCap : 0;
+    size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLinesKeptAtCap : 0;
     std::string out;
     out.reserve(existing.size() + entry.size());
     for (size_t i = drop; i < lines.size(); ++i) {
@@ -225,13 +253,12 @@ void WriteLog(const std::string& message, const std::string& title) {
     if (k.path == path && k.state == now) {
         lines = k.lines;
     } else if (now.size > 0) {
-        auto text = platform::readWholeFile(path);
-        if (!text) {
+        const auto counted = countFileLines(path);
+        if (!counted) {
             reportFailureOnce(path);
             return;
         }
-        lines = countLines(*text);
-        endsWithBreak = text->empty() || text->back() == '\n' || text->back() == '\r';
+        std::tie(lines, endsWithBreak) = *counted;
     }
 
     if (lines + entryLines <= kLogLineCap && endsWithBreak) {

@@ -14,7 +14,7 @@ using namespace vx;
 
 namespace {
 class LogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetDataPaths(DataPathsIn(dir.path())); }
     std::string log() const { return test::readFile(dir.file("vxprint.log")); }
     size_t lineCount() const {
@@ -23,7 +23,8 @@ protected:
     }
     void writeLines(size_t count) const {
         std::string text;
-        for (size_t i = 1; i <= count; ++i) text += "old line " + std::to_string(i) + "\r\n";
+        for (size_t i = 1; i <= count; ++i)
+            text += "old line " + std::to_string(i) + "\r\n";
         test::writeFile(dir.file("vxprint.log"), text);
     }
     test::TempDir dir;
@@ -32,7 +33,8 @@ protected:
 
 TEST(LogFormat, TitleOrBlank) {
     EXPECT_EQ(FormatLogEntry("hello", "", "2024-05-06 13:04:05"), "2024-05-06 13:04:05 hello");
-    EXPECT_EQ(FormatLogEntry("hello", "打印参数", "2024-05-06 13:04:05"), "2024-05-06 13:04:05[打印参数] hello");
+    EXPECT_EQ(FormatLogEntry("hello", "打印参数", "2024-05-06 13:04:05"),
+              "2024-05-06 13:04:05[打印参数] hello");
 }
 
 TEST_F(LogTest, FirstEntryCreatesTheFileWithTimestampAndCrLf) {
@@ -47,18 +49,27 @@ TEST_F(LogTest, MessageWithLineBreaksTakesSeveralLines) {
     EXPECT_NE(log().find("\r\n    b\r\n    c\r\n"), std::string::npos);
 }
 
+// Up to the cap an entry is appended; past it the file keeps the newest 27,000 lines (the entry's
+// among them), and the next entries are appended again.
 TEST_F(LogTest, CapKeepsTheNewestLines) {
     const struct {
         size_t before;
+        size_t after;
         std::string oldestKept;
-    } cases[] = {{29999, "old line 1\r\n"}, {30000, "old line 2\r\n"}, {30005, "old line 7\r\n"}};
+    } cases[] = {{29999, 30000, "old line 1\r\n"},
+                 {30000, kLogLinesKeptAtCap, "old line 3002\r\n"},
+                 {30005, kLogLinesKeptAtCap, "old line 3007\r\n"}};
     for (const auto& c : cases) {
         writeLines(c.before);
         WriteLog("newest", "");
-        EXPECT_EQ(lineCount(), std::min<size_t>(c.before + 1, kLogLineCap)) << c.before;
+        EXPECT_EQ(lineCount(), c.after) << c.before;
         EXPECT_EQ(log().rfind(c.oldestKept, 0), 0u) << c.before;
         EXPECT_NE(log().find(" newest\r\n"), std::string::npos);
         EXPECT_EQ(log().substr(log().size() - 8), "newest\r\n");
+        if (c.after == kLogLineCap) continue;
+        WriteLog("next", "");
+        EXPECT_EQ(lineCount(), c.after + 1) << c.before;
+        EXPECT_EQ(log().rfind(c.oldestKept, 0), 0u) << "appended, nothing dropped: " << c.before;
     }
 }
 
@@ -66,8 +77,8 @@ TEST_F(LogTest, AppendsNoticeChangesMadeByAnotherProcess) {
     WriteLog("first", "");
     writeLines(kLogLineCap); // another copy of the program filled the file meanwhile
     WriteLog("second", "");
-    EXPECT_EQ(lineCount(), kLogLineCap);
-    EXPECT_EQ(log().rfind("old line 2\r\n", 0), 0u);
+    EXPECT_EQ(lineCount(), kLogLinesKeptAtCap);
+    EXPECT_EQ(log().rfind("old line 3002\r\n", 0), 0u);
 }
 
 TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
@@ -77,8 +88,8 @@ TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
     EXPECT_EQ(lineCount(), 2u);
 }
 
-// Copies of the program sharing a data folder: at the cap every entry rewrites the file, and without
-// a lock one copy's rewrite dropped what another had just appended.
+// Copies of the program sharing a data folder: at the cap an entry rewrites the file, and without a
+// lock one copy's rewrite dropped what another had just appended.
 TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
     writeLines(kLogLineCap);
     constexpr int kWriters = 4, kEntries = 25;
@@ -99,7 +110,7 @@ TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const std::string text = log();
-    EXPECT_EQ(lineCount(), kLogLineCap);
+    EXPECT_EQ(lineCount(), kLogLinesKeptAtCap + kWriters * kEntries - 1);
     int missing = 0;
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kEntries; ++i)
@@ -107,7 +118,7 @@ TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
                 std::string::npos)
                 ++missing;
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(text.rfind("old line " + std::to_string(kWriters * kEntries + 1) + "\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("old line " + std::to_string(kLogLineCap - kLogLinesKeptAtCap + 2) + "\r\n", 0), 0u);
 }
 
 TEST(LogFailure, UnwritableLogNeverStopsTheProgram) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 using namespace vx::test;
 
@@ -58,6 +59,21 @@ TEST_F(PrintProcessTest, SalesOrderToPdfAndWorkbook) {
     auto sheet = runProcess({"/usr/bin/unzip", "-p", dir.file("order.xlsx"), "xl/worksheets/sheet1.xml"});
     EXPECT_NE(sheet.out.find("三相异步电动机"), std::string::npos);
     EXPECT_NE(sheet.out.find("<v>79500</v>"), std::string::npos); // amounts are numbers, not text
+}
+
+// --timings: one line after the job, every step that ran with its time, the pages laid out.
+TEST_F(PrintProcessTest, TimingsNameEveryStepOfTheJob) {
+    auto r = print("modeid=2012;billid=1001;printid=1", {"--timings", "--output=" + dir.file("order.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::regex line(R"(timings: start-up \d+ ms, 获取打印数据 \d+ ms, 获取打印模板 \d+ ms, )"
+                          R"(生成打印文件 \d+ ms \(2 pages\), 写入输出文件 \d+ ms, total \d+ ms\n)");
+    EXPECT_TRUE(std::regex_match(r.err, line)) << r.err;
+
+    // A job that ends early names the steps it reached.
+    auto missing = print("modeid=2012;billid=4711;printid=1", {"--timings", "--output=" + dir.file("x.pdf")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("\ntimings: start-up "), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find("获取打印模板"), std::string::npos) << missing.err;
 }
 
 TEST_F(PrintProcessTest, FailuresExitWithStatusOne) {
