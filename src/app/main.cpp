@@ -15,12 +15,14 @@
 
 #include <QApplication>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,21 +35,36 @@ using namespace vx;
 namespace {
 
 // A large print job allocates and frees tens of megabytes in turn (the reply, the rows, the pages,
-// the PDF). Pages fresh from the kernel cost a fault each, so freed memory is kept for the next
-// step instead of being handed back: blocks up to 32 MiB come from the heap (not a mapping of their
-// own that is unmapped when freed), the heap grows in large steps and shrinks only past 256 MiB
-// unused. Untouched address space costs nothing; a job's peak stays what it was.
-void keepFreedMemoryForReuse() {
+// the PDF), and a page fresh from the kernel costs a fault each: on a virtual machine 10 µs and
+// more, which made faults a third of a 100,000-row job. So the heap is set up once, first thing:
+// - freed memory is kept for the next step: blocks up to 32 MiB come from the heap (not mappings
+//   of their own that go back when freed), handed back only past 1 GiB unused;
+// - the heap is grown by 256 MiB at once and that range is marked for transparent huge pages, so
+//   that it is faulted in 2 MiB at a time. Untouched, the range costs address space only; a job's
+//   peak grows by a few MiB at most. Where huge pages are off or the range cannot be had, the
+//   heap works as before.
+void prepareHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
+
+    constexpr std::size_t kHeapReserve = std::size_t{256} << 20;
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    mallopt(M_MMAP_MAX, 0); // the block from the heap itself, not a mapping of its own
+    void* block = std::malloc(kHeapReserve);
+    mallopt(M_MMAP_MAX, 65536); // the default
+    if (!block) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    std::free(block); // back into the heap's free top, which now ends at the break
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     print::ProgramStart();
-    keepFreedMemoryForReuse();
+    prepareHeap();
     std::vector<std::string> args(argv + 1, argv + argc);
     const app::CommandLine cl = app::ParseCommandLine(args);
     if (cl.help) {
