@@ -62,6 +62,8 @@ bool isDecimalList(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789,") == std::string_view::npos;
 }
 
+constexpr std::size_t kKeptPrintDataReplies = 64;
+
 bool isHex(std::string_view text) {
     return text.size() % 2 == 0 && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
 }
@@ -282,6 +284,8 @@ void PrintService::sendPrintData(const httplib::Request& req, httplib::Response&
     if (!text) {
         text = std::make_shared<const std::string>(encode(answer("GetPrintData", f)));
         std::lock_guard lock(mutex_);
+        // Every bill id asked for is an entry, found or not: a bound keeps a long run's memory flat.
+        if (printDataReplies_.size() >= kKeptPrintDataReplies) printDataReplies_.clear();
         printDataReplies_[key].text = text;
     }
     if (!gzip) {
