@@ -72,10 +72,10 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     }
     if (sink->memory && sink->total == 0 && sink->curl) {
         // Room for the whole body at once: a large reply appended by doubling is copied again at
-        // each step, into pages fresh from the kernel. A compressed body's decoded size is not
-        // told (plain print data shrink 10 to 20 times, scrambled ones about 2), so room for 64
-        // times its length is made. Room costs address space only: pages are taken as written.
-        constexpr std::size_t kDecodedRoom = 64;
+        // each step. The room is taken from the heap, whose huge-page range the rows and pages need
+        // too, so it is what the reply needs: its length, or for a compressed body (whose decoded
+        // size is not told) three times that, which scrambled print data fill.
+        constexpr std::size_t kDecodedRoom = 3;
         curl_off_t length = -1;
         if (curl_easy_getinfo(sink->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
             length > 0) {
