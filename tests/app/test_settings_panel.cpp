@@ -102,5 +102,8 @@ TEST(MainWindow, BuildsOnlyThePanelOfItsMode) {
         EXPECT_FALSE(form.FormShow()) << "the settings wait for the user";
         EXPECT_TRUE(form.settingsShown());
         EXPECT_FALSE(form.templateListShown());
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(VX_BINARY_DIR "/screenshots/main-window-settings.png"));
     }
 }
