@@ -18,6 +18,7 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vx::report {
 
@@ -118,8 +119,12 @@ class PdfWriter::Impl {
         appendInt(p, contents);
         p += " 0 R /Resources << /ProcSet [/PDF /Text /ImageC]";
         if (!fonts.empty()) {
+            // In the fonts' own order, not their addresses': the same report gives the same bytes.
+            std::vector<Resource*> named(fonts.begin(), fonts.end());
+            std::sort(named.begin(), named.end(),
+                      [](const Resource* a, const Resource* b) { return a->number < b->number; });
             p += " /Font <<";
-            for (Resource* r : fonts) {
+            for (Resource* r : named) {
                 p += " /F";
                 appendInt(p, r->number);
                 p += ' ';
