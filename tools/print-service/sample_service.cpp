@@ -273,7 +273,7 @@ const char* PrintService::contentType() const {
 }
 
 void PrintService::sendPrintData(const httplib::Request& req, httplib::Response& res, const FormFields& f) {
-    const std::string key = FormValue(f, "modeid") + '\n' + FormValue(f, "billid");
+    const std::pair<std::string, std::string> key{FormValue(f, "modeid"), FormValue(f, "billid")};
     const std::string accepted = req.get_header_value("Accept-Encoding");
     const bool gzip = accepted.find("gzip") != std::string::npos;
     std::shared_ptr<const std::string> text;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace httplib {
 class Server;
@@ -88,7 +89,8 @@ class PrintService {
     struct EncodedReply {
         std::shared_ptr<const std::string> text, gzip;
     };
-    std::map<std::string, EncodedReply> printDataReplies_; // by modeid and billid; under mutex_
+    // By modeid and billid; under mutex_.
+    std::map<std::pair<std::string, std::string>, EncodedReply> printDataReplies_;
 };
 
 } // namespace vx::service
