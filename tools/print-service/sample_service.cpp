@@ -288,8 +288,15 @@ void PrintService::sendPrintData(const httplib::Request& req, httplib::Response&
         if (printDataReplies_.size() >= kKeptPrintDataReplies) printDataReplies_.clear();
         printDataReplies_[key].text = text;
     }
+    // Sent from the kept copy itself: set_content would copy a reply of tens of megabytes per request.
+    auto send = [&res, this](std::shared_ptr<const std::string> body) {
+        res.set_content_provider(body->size(), contentType(),
+                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body->data() + offset, length);
+                                 });
+    };
     if (!gzip) {
-        res.set_content(*text, contentType());
+        send(text);
         return;
     }
     std::shared_ptr<const std::string> body;
@@ -305,10 +312,7 @@ void PrintService::sendPrintData(const httplib::Request& req, httplib::Response&
     // A content provider of known length is sent as it is: the server compresses only bodies
     // set with set_content.
     res.set_header("Content-Encoding", "gzip");
-    res.set_content_provider(body->size(), contentType(),
-                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(body->data() + offset, length);
-                             });
+    send(body);
 }
 
 std::optional<fs::path> PrintService::templateFile(const std::string& urlPath) const {
