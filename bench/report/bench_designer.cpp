@@ -3,12 +3,12 @@
 // Open: the template text read, bound to the designer and its canvas painted once.
 // EditAndRepaint: one move of a control (an undoable edit) and the canvas painted again.
 // PreviewFirstPage: the preview tab laid out with 1,000 sample rows until its first page is shown.
-#include "report/design_canvas.h"
-#include "report/design_workspace.h"
-#include "report/print_viewer.h"
+#include "report/designer/design_canvas.h"
+#include "report/designer/design_workspace.h"
+#include "report/designer/report_designer.h"
+#include "report/model/template_file.h"
 #include "report/report.h"
-#include "report/report_designer.h"
-#include "report/template_file.h"
+#include "report/viewer/print_viewer.h"
 
 #include "offscreen_main.h"
 

@@ -2,8 +2,8 @@
 //   report_bench --benchmark_filter=LayoutAndPdf/100000
 // Counters: rows/s and pages/s over the whole generation (events, layout, painting, PDF file);
 // peak_rss_mb is the process's high-water mark so far.
-#include "report/qt_measurer.h"
-#include "report/qt_painter.h"
+#include "report/output/qt_measurer.h"
+#include "report/output/qt_painter.h"
 #include "report/report.h"
 
 #include "offscreen_main.h"

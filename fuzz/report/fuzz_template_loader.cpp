@@ -1,6 +1,6 @@
 // Run: fuzz_template_loader -max_len=65536 CORPUS_DIR fuzz/seeds/fuzz_template_loader
+#include "report/model/template_file.h"
 #include "report/report.h"
-#include "report/template_file.h"
 
 #include <cstdint>
 #include <cstdlib>

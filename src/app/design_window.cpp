@@ -3,8 +3,8 @@
 #include "platform/interaction.h"
 #include "print/print_data_load.h"
 #include "print/report_binding.h"
+#include "report/designer/report_designer.h"
 #include "report/report.h"
-#include "report/report_designer.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "net/protocol.h"
 #include "platform/ini_file.h"
 #include "platform/url_scheme.h"
-#include "report/qt_measurer.h"
+#include "report/output/qt_measurer.h"
 
 #include <QFontDatabase>
 #include <QPrinterInfo>

@@ -7,7 +7,7 @@
 #include "designer/upload_design.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
-#include "report/report_designer.h"
+#include "report/designer/report_designer.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>

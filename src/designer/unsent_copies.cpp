@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "platform/text_file.h"
 #include "platform/variant.h"
-#include "report/display_format.h"
+#include "report/model/display_format.h"
 
 #include <filesystem>
 #include <stdexcept>

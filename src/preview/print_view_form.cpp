@@ -3,9 +3,9 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "platform/interaction.h"
-#include "report/print_viewer.h"
 #include "report/report.h"
 #include "report/report_output.h"
+#include "report/viewer/print_viewer.h"
 
 #include <QCloseEvent>
 #include <QDir>

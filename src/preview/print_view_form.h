@@ -1,7 +1,7 @@
 #pragma once
 // The print job's own preview window: the main report in the report kit's print viewer, with the
 // viewer's toolbar and an export to an Excel workbook.
-#include "report/print_viewer.h"
+#include "report/viewer/print_viewer.h"
 
 #include <QDialog>
 

@@ -9,8 +9,8 @@
 #include "platform/interaction.h"
 #include "platform/text_file.h"
 #include "print/print_data_load.h"
-#include "report/page_output.h"
-#include "report/qt_output.h"
+#include "report/output/page_output.h"
+#include "report/output/xlsx_export.h"
 #include "report/report_output.h"
 
 #include <cstdio>

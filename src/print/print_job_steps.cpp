@@ -3,7 +3,7 @@
 #include "core/application.h"
 #include "core/log.h"
 #include "print/print_job.h"
-#include "report/page_output.h"
+#include "report/output/page_output.h"
 
 namespace vx::print {
 

@@ -1,4 +1,5 @@
 #pragma once
+// Public API of the report kit.
 // The report object the program drives. A template file gives its definition (LoadFromFile); while
 // the report generates, the initialise event may load the template and the fetch-record event
 // feeds the detail grid's recordset (Append, FieldByDBName(..)->SetValue, Post), sets parameters and
@@ -11,24 +12,20 @@
 //
 // Print, PrintPreview and the exports are in vx_report (Qt); everything else is in vx_report_core.
 #include "platform/variant.h"
-#include "report/layout.h"
-#include "report/template_model.h"
+#include "report/layout/layout.h"
+#include "report/model/report_error.h"
+#include "report/model/template_model.h"
+#include "report/output/export_options.h"
+#include "report/output/print_options.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vx::report {
-
-// A failure while loading, generating or writing a report; what() is the text to show.
-class ReportError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class Report;
 class Recordset;
@@ -207,71 +204,6 @@ class Control {
     report::Report* report_;
     const report::ControlDef* def_;
     std::unique_ptr<report::SubReport> sub_;
-};
-
-enum class ExportType { Excel = 1, Pdf = 2, Png = 3 };
-
-// Options of an Excel export (the workbook is built from the grid's data, not from page positions).
-class E2XLSOption {
-  public:
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(std::string name) { fileName_ = std::move(name); }
-    // Report title and report header texts above the column titles.
-    bool ExportHeaderBlock() const { return headerBlock_; }
-    void SetExportHeaderBlock(bool on) { headerBlock_ = on; }
-    // Report total row under the records.
-    bool ExportTotals() const { return totals_; }
-    void SetExportTotals(bool on) { totals_ = on; }
-    // Report footer texts (signatures, remarks) under the totals.
-    bool ExportFooterBlock() const { return footerBlock_; }
-    void SetExportFooterBlock(bool on) { footerBlock_ = on; }
-    // Sub-report grids as further tables below the main one.
-    bool ExportSubReports() const { return subReports_; }
-    void SetExportSubReports(bool on) { subReports_ = on; }
-    // Column titles stay in view while scrolling.
-    bool FreezeTitles() const { return freezeTitles_; }
-    void SetFreezeTitles(bool on) { freezeTitles_ = on; }
-    // Lets the user review the file name (through the program's file dialog); false when cancelled.
-    bool ShowOptionDlg();
-
-  private:
-    std::string fileName_;
-    bool headerBlock_ = true, totals_ = true, footerBlock_ = true, subReports_ = true, freezeTitles_ = true;
-};
-
-// The file an Excel export writes: ".xls" names get an "x", as the workbook is .xlsx.
-std::string xlsxFileName(const std::string& name);
-
-// Options of a PDF or PNG export.
-struct FileExportOption {
-    std::string fileName; // PNG: pages after the first get "-2", "-3", ... before the extension
-    int dpi = 150;        // PNG only
-};
-
-class ExportOption {
-  public:
-    ExportType Type() const { return type_; }
-    E2XLSOption* AsE2XLSOption() { return type_ == ExportType::Excel ? &excel_ : nullptr; }
-    FileExportOption& AsFileOption() { return file_; }
-    const std::string& FileName() const {
-        return type_ == ExportType::Excel ? excel_.FileName() : file_.fileName;
-    }
-
-  private:
-    friend class Report;
-    explicit ExportOption(ExportType type) : type_(type) {}
-    ExportType type_;
-    E2XLSOption excel_;
-    FileExportOption file_;
-};
-
-// Printing without the dialog.
-struct PrintOptions {
-    std::string printerName; // empty: the default printer
-    int copies = 1;
-    enum class Duplex { Auto, Off, LongSide, ShortSide } duplex = Duplex::Auto;
-    int fromPage = 0, toPage = 0; // 1-based, inclusive; 0: all pages
-    std::string outputFile;       // set: write the print job's PDF here instead of printing (tests)
 };
 
 class Report {

@@ -1,4 +1,5 @@
 #pragma once
+// Public API of the report kit.
 // The report object's outputs: printing, the kit's preview window and the exports. They need Qt
 // (fonts, printer, windows), so they live in vx_report; a program that links only the core library
 // lays reports out through Report::Generate.

@@ -6,7 +6,7 @@
 #include "designer/unsent_copies.h"
 #include "designer_fixture.h"
 #include "print/print_job.h"
-#include "report/report_designer.h"
+#include "report/designer/report_designer.h"
 #include "support/process.h"
 
 #include <QApplication>

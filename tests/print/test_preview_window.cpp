@@ -4,7 +4,7 @@
 #include "core/session.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
-#include "report/print_viewer.h"
+#include "report/viewer/print_viewer.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"

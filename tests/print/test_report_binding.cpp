@@ -1,12 +1,12 @@
 // The print job's report events: what a template receives from the PrintDataSets.
 #include "core/data_folder.h"
 #include "core/session.h"
+#include "print/payload.h"
 #include "print/print_data_load.h"
 #include "print/report_binding.h"
-#include "report/layout.h"
+#include "report/layout/layout.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
-#include "print/payload.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,18 @@ using platform::Variant;
 namespace {
 
 std::string orderPayload(bool withApprovals = true) {
-    std::string xml = "<xml_data>" + test::headerElements() +
-                      test::fieldList("master_field", {{"billid", "t_keyid|0"}, {"billcode", "varchar|30"}}) +
-                      test::fieldList("detail1_field", {{"billid", "t_keyid|0"}, {"goodsname", "varchar|50"},
-                                                        {"quantity", "t_qty|0"}}) +
-                      test::fieldList("detail2_field", {{"billid", "t_keyid|0"}, {"payamt", "t_amount|0"}}) +
-                      test::rowList("master_data", {{{"billid", "7"}, {"billcode", "SO-7"}}}) +
-                      test::rowList("detail1_data", {{{"billid", "7"}, {"goodsname", "螺丝"}, {"quantity", "2"}},
-                                                     {{"billid", "7"}, {"goodsname", "螺母"}, {"quantity", ""}},
-                                                     {{"billid", "7"}, {"goodsname", "垫片"}, {"quantity", "1.5"}}}) +
-                      test::rowList("detail2_data", {{{"billid", "7"}, {"payamt", "100"}},
-                                                     {{"billid", "7"}, {"payamt", "200.5"}}});
+    std::string xml =
+        "<xml_data>" + test::headerElements() +
+        test::fieldList("master_field", {{"billid", "t_keyid|0"}, {"billcode", "varchar|30"}}) +
+        test::fieldList("detail1_field",
+                        {{"billid", "t_keyid|0"}, {"goodsname", "varchar|50"}, {"quantity", "t_qty|0"}}) +
+        test::fieldList("detail2_field", {{"billid", "t_keyid|0"}, {"payamt", "t_amount|0"}}) +
+        test::rowList("master_data", {{{"billid", "7"}, {"billcode", "SO-7"}}}) +
+        test::rowList("detail1_data", {{{"billid", "7"}, {"goodsname", "螺丝"}, {"quantity", "2"}},
+                                       {{"billid", "7"}, {"goodsname", "螺母"}, {"quantity", ""}},
+                                       {{"billid", "7"}, {"goodsname", "垫片"}, {"quantity", "1.5"}}}) +
+        test::rowList("detail2_data",
+                      {{{"billid", "7"}, {"payamt", "100"}}, {{"billid", "7"}, {"payamt", "200.5"}}});
     if (withApprovals)
         xml += test::fieldList("approved_field", {{"stepname", "varchar|20"}, {"approver", "varchar|20"}}) +
                test::rowList("approved_data", {{{"stepname", "提交"}, {"approver", "甲"}},
@@ -37,27 +38,32 @@ std::string orderPayload(bool withApprovals = true) {
 
 std::string subReport(const std::string& name, const std::string& fields) {
     return R"({"type": "SubReport", "name": ")" + name + R"(", "width": 60, "height": 10, "report": {
-      "detailGrid": {"recordset": {"fields": [)" + fields + R"(]}, "columns": [{"width": 30, "content": {"field": "a"}}]}}})";
+      "detailGrid": {"recordset": {"fields": [)" +
+           fields + R"(]}, "columns": [{"width": 30, "content": {"field": "a"}}]}}})";
 }
 
 std::string orderTemplate(bool withApprovedControl = true, bool withGrid = true) {
-    std::string controls = subReport("SubReport2", R"({"name": "a", "dbField": "payamt", "type": "Float"})") + ", " +
-                           R"({"type": "SubReport", "name": "SubReport3", "width": 60, "height": 10, "report": {
+    std::string controls =
+        subReport("SubReport2", R"({"name": "a", "dbField": "payamt", "type": "Float"})") + ", " +
+        R"({"type": "SubReport", "name": "SubReport3", "width": 60, "height": 10, "report": {
                               "detailGrid": {"recordset": {"fields": [{"name": "a", "dbField": "x"}]},
                                              "columns": [{"width": 30, "content": {"field": "a"}}]}}})";
     if (withApprovedControl)
-        controls += ", " + subReport("SubRptApproved", R"({"name": "a", "dbField": "stepname"}, {"name": "b", "dbField": "approver"})");
+        controls +=
+            ", " + subReport("SubRptApproved",
+                             R"({"name": "a", "dbField": "stepname"}, {"name": "b", "dbField": "approver"})");
     std::string grid = R"("detailGrid": {
         "recordset": {"fields": [{"name": "goods", "dbField": "goodsname"}, {"name": "qty", "dbField": "quantity", "type": "Float"},
                                  {"name": "code", "dbField": "m_billcode"}, {"name": "other", "dbField": "nosuch"}]},
         "columns": [{"width": 40, "content": {"field": "goods"}}, {"width": 40, "content": {"field": "code"}}]},)";
     return R"({"format": "vxprint-report", "version": 1,
       "parameters": [{"name": "打印人"}, {"name": "编制单位"}, {"name": "报表名称"}, {"name": "帐套"}],)" +
-           (withGrid ? grid : std::string()) + R"("reportFooter": {"height": 40, "controls": [)" + controls + "]}}";
+           (withGrid ? grid : std::string()) + R"("reportFooter": {"height": 40, "controls": [)" + controls +
+           "]}}";
 }
 
 class ReportBindingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetSessionGlobals();
         SetDataPaths(DataPathsIn(dir.path()));
@@ -110,9 +116,10 @@ TEST_F(ReportBindingTest, DetailRowsHeaderValuesParametersAndSubReports) {
     EXPECT_EQ(approvals.value(2, 1), Variant("丙"));
 
     const std::string log = test::readFile(dir.file("vxprint.log"));
-    for (const char* line : {"[打印] 打印初始化....... ", "[打印] 设置打印明细数据....... ",
-                             "[打印] 设置打印参数集合....... ", "[打印] 设置子报表[SubReport2]打印数据....... ",
-                             "[打印] 设置子报表[SubRptApproved]打印数据....... "})
+    for (const char* line :
+         {"[打印] 打印初始化....... ", "[打印] 设置打印明细数据....... ", "[打印] 设置打印参数集合....... ",
+          "[打印] 设置子报表[SubReport2]打印数据....... ",
+          "[打印] 设置子报表[SubRptApproved]打印数据....... "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
     generate(); // a second generation walks the rows again
@@ -140,7 +147,8 @@ TEST_F(ReportBindingTest, TemplateWithoutDetailGridFailsClearly) {
         generate();
         FAIL() << "no error";
     } catch (const report::ReportError& e) {
-        EXPECT_STREQ(e.what(), "The print template has no detail grid, so the document's rows cannot be printed.");
+        EXPECT_STREQ(e.what(),
+                     "The print template has no detail grid, so the document's rows cannot be printed.");
     }
 }
 

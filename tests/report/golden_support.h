@@ -1,7 +1,7 @@
 #pragma once
 // Golden text files for layout: tests/report/golden/NAME.txt holds the expected dump of every page.
 // Run with VX_UPDATE_GOLDEN=1 to rewrite them after a reviewed change.
-#include "report/layout.h"
+#include "report/layout/layout.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The one rule for totals: which values count for each aggregate, over the kinds of value a
 // column can hold. The grid, field boxes and the workbook all total through it.
-#include "report/aggregates.h"
+#include "report/layout/aggregates.h"
 
 #include <gtest/gtest.h>
 

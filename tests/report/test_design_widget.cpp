@@ -1,14 +1,14 @@
 // The designer's edits (as saved template text, and undone to the identical text) and its canvas
 // driven by mouse and keys, offscreen.
 #include "platform/interaction.h"
-#include "report/design_canvas.h"
-#include "report/design_panels.h"
-#include "report/design_workspace.h"
-#include "report/print_viewer.h"
-#include "report/qt_measurer.h"
+#include "report/designer/design_canvas.h"
+#include "report/designer/design_panels.h"
+#include "report/designer/design_workspace.h"
+#include "report/designer/report_designer.h"
+#include "report/model/template_file.h"
+#include "report/output/qt_measurer.h"
 #include "report/report.h"
-#include "report/report_designer.h"
-#include "report/template_file.h"
+#include "report/viewer/print_viewer.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 

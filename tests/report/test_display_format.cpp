@@ -1,4 +1,4 @@
-#include "report/display_format.h"
+#include "report/model/display_format.h"
 
 #include <gtest/gtest.h>
 

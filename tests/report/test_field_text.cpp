@@ -1,7 +1,7 @@
 // What `[#name#]` references and text-like controls show, over a main report with records and
 // parameters and a sub-report inside it: which name wins, how parameters are found through the
 // reports around a sub-report, and what an unknown or unclosed reference prints.
-#include "report/layout_engine_p.h"
+#include "report/layout/layout_engine_p.h"
 
 #include <gtest/gtest.h>
 

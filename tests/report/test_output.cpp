@@ -3,9 +3,10 @@
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
 #include "golden_support.h"
 #include "platform/interaction.h"
-#include "report/qt_measurer.h"
-#include "report/qt_output.h"
-#include "report/qt_painter.h"
+#include "report/output/qt_measurer.h"
+#include "report/output/qt_painter.h"
+#include "report/output/qt_printer.h"
+#include "report/output/xlsx_export.h"
 #include "report/report.h"
 #include "report/report_output.h"
 #include "sample_order.h"

@@ -1,9 +1,9 @@
 // The designer's edit history and its contract with the window that hosts it: Dirty, Post, Reload,
 // and the open/save events with their default-action flag.
 #include "platform/interaction.h"
+#include "report/designer/report_designer.h"
+#include "report/model/template_file.h"
 #include "report/report.h"
-#include "report/report_designer.h"
-#include "report/template_file.h"
 #include "support/qt_app.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
+#include "report/model/template_file.h"
 #include "report/report.h"
-#include "report/template_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

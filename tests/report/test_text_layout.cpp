@@ -1,4 +1,4 @@
-#include "report/text_layout.h"
+#include "report/layout/text_layout.h"
 
 #include <gtest/gtest.h>
 

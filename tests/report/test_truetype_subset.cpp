@@ -2,7 +2,7 @@
 // glyphs, short loca, fewer long metrics than glyphs) and an installed face. Each subset must be a
 // well-formed font: a consistent loca over glyf, right table checksums and whole-font adjustment,
 // components renumbered to glyphs that are in the subset.
-#include "report/truetype_subset.h"
+#include "report/output/pdf/truetype_subset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The print viewer: pages while the layout is still running, toolbar from tool-control numbers,
 // button events, failures, and the kit's own modal preview.
-#include "report/print_viewer.h"
 #include "report/report.h"
 #include "report/report_output.h"
+#include "report/viewer/print_viewer.h"
 #include "sample_order.h"
 #include "support/qt_app.h"
 

@@ -1,0 +1,218 @@
+#include "report/designer/band_pictures.h"
+
+#include "report/layout/layout.h"
+#include "report/layout/report_data.h"
+
+#include <algorithm>
+#include <set>
+
+namespace vx::report {
+
+namespace {
+
+// "[#name#]" shows as "[name]": the reference is what the author wrote, not what it prints.
+std::string showReferences(std::string text) {
+    for (auto [from, to] : {std::pair{"[#", "["}, std::pair{"#]", "]"}})
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += 1)
+            text.replace(at, 2, to);
+    return text;
+}
+
+// A dashed frame with a caption, for what has nothing to show yet.
+void addPlaceholder(std::vector<ControlDef>& out, const ControlDef& c, const std::string& caption) {
+    ControlDef frame = c;
+    frame.type = ControlType::Rect;
+    frame.fill.reset();
+    frame.lineStyle = LineStyle::Dash;
+    frame.color = 0x808080;
+    out.push_back(frame);
+    ControlDef label = c;
+    label.type = ControlType::Text;
+    label.text = caption;
+    label.fill.reset();
+    label.border = {};
+    label.color = 0x808080;
+    label.align = HAlign::Center;
+    label.valign = VAlign::Middle;
+    out.push_back(label);
+}
+
+std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) {
+    std::vector<ControlDef> out;
+    for (const ControlDef& c : controls) {
+        if (c.type == ControlType::SubReport) {
+            addPlaceholder(out, c, "子报表 " + c.name);
+            continue;
+        }
+        if (c.type == ControlType::Image && c.png.empty()) {
+            addPlaceholder(out, c, "图片");
+            continue;
+        }
+        ControlDef shown = c;
+        if (c.type == ControlType::Barcode) {
+            if (c.text.find("[#") != std::string::npos)
+                shown.text = c.symbology == Symbology::EAN13 ? "690123456789" : "1234567890";
+        } else if (auto text = designText(c);
+                   text && (c.type == ControlType::Text || c.type == ControlType::Field ||
+                            c.type == ControlType::Parameter)) {
+            if (c.type != ControlType::Text) shown.wordWrap = false; // a "[field]" stands for one value
+            shown.type = ControlType::Text;
+            shown.text = *text;
+        }
+        out.push_back(std::move(shown));
+    }
+    return out;
+}
+
+// The design's page with nothing above or below the content: one band per layout.
+ReportDefinition bandDefinition(const ReportDefinition& def) {
+    ReportDefinition band;
+    band.title = def.title;
+    band.font = def.font;
+    band.parameters = def.parameters;
+    band.page = def.page;
+    band.page.margins.top = band.page.margins.bottom = 0;
+    band.page.continuous = true;
+    return band;
+}
+
+void layOut(BandPicture& picture, ReportDefinition band, std::shared_ptr<RecordTable> records,
+            const std::shared_ptr<const TextMeasurer>& measurer) {
+    auto data = std::make_shared<ReportData>();
+    data->def = std::make_shared<const ReportDefinition>(std::move(band));
+    data->records = std::move(records);
+    LayoutOptions options;
+    options.printDate = platform::DateTime{};
+    LayoutJob job(data, measurer, options);
+    job.runToEnd();
+    picture.document = job.document();
+    picture.page = picture.document->page(0);
+}
+
+} // namespace
+
+std::optional<std::string> designText(const ControlDef& c) {
+    switch (c.type) {
+    case ControlType::Text:
+        return showReferences(c.text);
+    case ControlType::Field:
+        if (c.aggregate != Aggregate::None)
+            return "[" + std::string(nameOf(c.aggregate)) + "(" + c.field + ")]";
+        return "[" + c.field + "]";
+    case ControlType::Parameter:
+        return "[" + c.parameter + "]";
+    case ControlType::Barcode:
+        return showReferences(c.text);
+    case ControlType::PageNumber:
+        return "[页号]";
+    case ControlType::PageCount:
+        return "[页数]";
+    case ControlType::PrintDate:
+        return "[打印日期]";
+    default:
+        return std::nullopt;
+    }
+}
+
+BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
+                             const std::shared_ptr<const TextMeasurer>& measurer) {
+    const auto& slot = sectionSlot(def, kind);
+    if (!slot) return {};
+    ReportDefinition band = bandDefinition(def);
+    Section section = *slot;
+    section.visible = true;
+    section.controls = designControls(slot->controls);
+    // Placed as a report header, where nothing else decides its place.
+    band.reportHeader = std::move(section);
+    BandPicture picture;
+    layOut(picture, std::move(band), std::make_shared<RecordTable>(), measurer);
+    picture.heightMm = slot->height;
+    return picture;
+}
+
+GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer) {
+    GridPicture picture;
+    if (!def.detailGrid) return picture;
+    ReportDefinition band = bandDefinition(def);
+    DetailGridDef grid = *def.detailGrid;
+    auto records = std::make_shared<RecordTable>();
+    records->rows = 1;
+    for (const FieldDef& f : grid.recordset.fields)
+        records->columns.push_back({platform::Variant("[" + f.name + "]")});
+    for (Column& column : grid.columns) {
+        column.content.format.clear();
+        column.content.canGrow = false; // the design shows rows at their least height
+        // "[field]" stands for a value: on one line, shrunk or cut as a long unwrapped value prints.
+        column.content.wordWrap = false;
+    }
+    grid.fillEmptyRows = false;
+    band.detailGrid = std::move(grid);
+    layOut(picture, std::move(band), std::move(records), measurer);
+
+    const DetailGridDef& g = *def.detailGrid;
+    double x = def.page.margins.left + g.left;
+    picture.columnEdgesMm.push_back(x);
+    for (const Column& column : g.columns)
+        picture.columnEdgesMm.push_back(x += column.width);
+    // Row edges: the rules the grid drew across its whole width.
+    const Lu x1 = toLu(picture.columnEdgesMm.front()), x2 = toLu(picture.columnEdgesMm.back());
+    std::set<Lu> edges;
+    for (const PageItem& item : picture.page.items)
+        if (const auto* line = std::get_if<LineItem>(&item);
+            line && line->y1 == line->y2 && line->x1 == x1 && line->x2 == x2)
+            edges.insert(line->y1);
+    for (Lu y : edges)
+        picture.rowEdgesMm.push_back(toMm(y));
+    if (picture.rowEdgesMm.size() < 3) { // no rules drawn: the heights as set
+        picture.rowEdgesMm = {0, g.titleHeight, g.titleHeight + g.rowHeight};
+        const int totals = g.hasTotals() ? int(g.pageTotals) + int(g.reportTotals) : 0;
+        for (int i = 0; i < totals; ++i)
+            picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);
+    }
+    picture.heightMm = picture.rowEdgesMm.back();
+    return picture;
+}
+
+} // namespace vx::report
+
+#include "report/report.h"
+
+namespace vx::report {
+
+void fillSampleRecords(Report& report, int rows) {
+    DetailGrid* grid = report.DetailGrid();
+    if (!grid) return;
+    Recordset& records = grid->Recordset();
+    records.Reserve(rows);
+    const platform::Date start{platform::daysFromCivil(2026, 1, 1)};
+    for (int row = 1; row <= rows; ++row) {
+        records.Append();
+        for (int i = 0; i < records.FieldCount(); ++i) {
+            Field* field = records.FieldAt(i);
+            switch (field->Type()) {
+            case DataType::Integer:
+                field->SetValue(row);
+                break;
+            case DataType::Float:
+                // A percentage shown as one: 1 % to 20 %, not 1250 %.
+                if (field->DisplayFormat().find('%') != std::string::npos)
+                    field->SetValue((row - 1) % 20 / 100.0 + 0.01);
+                else
+                    field->SetValue(row * 12.5);
+                break;
+            case DataType::Boolean:
+                field->SetValue(row % 2 == 0);
+                break;
+            case DataType::DateTime:
+                field->SetValue(platform::toDateTime(platform::Date{start.days + row - 1}));
+                break;
+            case DataType::Text:
+                field->SetValue(field->Name() + " " + std::to_string(row));
+                break;
+            }
+        }
+        records.Post();
+    }
+}
+
+} // namespace vx::report

@@ -1,0 +1,49 @@
+#pragma once
+// What the designer's canvas shows of each band, laid out by the layout engine itself, so fonts,
+// borders, alignment and shrinking look as they print. The design is shown with placeholders where
+// data would go: a field box shows "[field]", a parameter "[name]", a [#reference#] in a text its
+// name in brackets, a barcode a sample code, the grid one content row of "[field]" cells, and a
+// sub-report or an image without a picture a dashed frame with its caption.
+#include "report/designer/design_edits.h"
+#include "report/layout/display_list.h"
+#include "report/layout/layout.h"
+#include "report/layout/text_layout.h"
+
+#include <memory>
+#include <vector>
+
+namespace vx::report {
+
+struct BandPicture {
+    // The one-page layout the page comes from: painting reads its decoded images from it.
+    std::shared_ptr<const Document> document;
+    Page page;           // page coordinates: x from the paper's left edge, y from the band's top
+    double heightMm = 0; // the band's height on the canvas
+};
+
+// A section's controls as printed at the top of a page of the design's width.
+BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
+                             const std::shared_ptr<const TextMeasurer>& measurer);
+
+struct GridPicture : BandPicture {
+    // Tops of the title row, the content row and each total row, and the grid's bottom, in mm from
+    // the band's top.
+    std::vector<double> rowEdgesMm;
+    // Left edges of the columns and the right edge of the last, from the paper's left edge.
+    std::vector<double> columnEdgesMm;
+};
+// The detail grid: its title row, one content row and its total rows.
+GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer);
+
+// The text a control shows on the canvas in place of data (see above); nullopt for a control that
+// shows no text (line, rectangle, image, sub-report).
+std::optional<std::string> designText(const ControlDef& control);
+
+} // namespace vx::report
+
+namespace vx::report {
+class Report;
+// Appends `rows` records to the report's detail grid with values made from each field's type (text
+// "name 1", numbers, dates a day apart), so a design can be previewed without data.
+void fillSampleRecords(Report& report, int rows);
+} // namespace vx::report

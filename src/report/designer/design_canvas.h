@@ -1,0 +1,129 @@
+#pragma once
+// The designer's canvas: the page at true size with its bands in page order, each painted by the
+// layout engine and the kit's painter (design_view.h), with rulers, an optional 1 mm snap grid,
+// alignment guides, selection handles, band heights and grid columns to drag, drops of fields, and
+// in-place text editing. Every change goes through the designer's Edit().
+#include "report/designer/band_pictures.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+
+namespace vx::report {
+
+class ReportDesigner;
+
+// The mime type of a field dragged from the fields panel: its name in UTF-8.
+inline constexpr const char* kFieldMimeType = "application/x-vxprint-field";
+
+class DesignCanvas : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DesignCanvas(ReportDesigner& designer, QWidget* parent = nullptr);
+
+    const std::vector<DesignItem>& selection() const { return selection_; }
+    void setSelection(std::vector<DesignItem> items);
+    // The selected controls, in the order they were selected (the first is the anchor).
+    std::vector<ControlRef> selectedControls() const;
+
+    double zoom() const { return zoom_; } // 1 = true size
+    void setZoom(double zoom);
+    bool snapToGrid() const { return snap_; }
+    void setSnapToGrid(bool on);
+    // The next click on a band puts a new control of this type there.
+    void beginInsert(ControlType type);
+
+    // Millimetres of the page to widget pixels and back; y is the canvas's own (bands stacked with
+    // their caption strips), not the printout's.
+    double pxPerMm() const;
+    QPointF toPx(double xMm, double yMm) const;
+    QPointF toMm(QPointF px) const;
+    // Where a control, a band, a column is on the widget.
+    QRectF controlRect(ControlRef ref) const;
+    QRectF bandRect(SectionKind kind) const;
+    QRectF gridRect() const;
+    QRectF columnRect(int column) const; // the whole column, title to total rows
+    double pageWidthPx() const;
+
+    void copySelection();
+    void cutSelection();
+    void paste();
+    void deleteSelection();
+    void nudge(double dxMm, double dyMm);
+
+  signals:
+    void selectionChanged();
+    void zoomChanged(double zoom);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    QSize sizeHint() const override;
+
+  private:
+    struct Band {
+        bool grid = false;
+        SectionKind section = SectionKind::ReportHeader;
+        double captionTop = 0, top = 0, height = 0; // canvas mm
+        BandPicture picture;
+        GridPicture gridPicture;
+    };
+    enum class DragKind { None, Move, Resize, BandHeight, ColumnBorder, ColumnMove, RubberBand };
+    struct Drag {
+        DragKind kind = DragKind::None;
+        QPointF startMm;
+        ReportDefinition startDesign;
+        int handle = -1; // Resize: 0..7 clockwise from top-left
+        int index = -1;  // ColumnBorder, ColumnMove: the column; BandHeight: the band
+        QRectF rubber;   // RubberBand, widget pixels
+        bool additive = false;
+        std::vector<double> guidesX, guidesY; // canvas mm, shown while dragging
+    };
+
+    void rebuild();
+    const Band* bandAt(double yMm) const;
+    const Band* bandOf(SectionKind kind) const;
+    const Band* gridBand() const;
+    std::optional<ControlRef> controlAt(QPointF px) const;
+    int handleAt(QPointF px) const;
+    int columnBorderAt(QPointF px) const; // the column whose right border is there, or -1
+    int columnAt(double xMm) const;       // the column under x (the grid's), or -1
+    int insertIndexAt(double xMm) const;  // where a column dropped at x goes
+    double snap(double mm) const;
+    // Snaps a moving box to the grid, the margins and the other controls' edges and centres, and
+    // records the guides that matched.
+    BoxMm snapBox(BoxMm box, SectionKind section, bool moveX, bool moveY);
+    void dragTo(QPointF px);
+    void finishRubberBand();
+    void editInPlace(const DesignItem& item);
+    void paintBand(QPainter& p, const Band& band);
+    void paintSelection(QPainter& p);
+    void paintRulers(QPainter& p);
+    void updateSize();
+
+    ReportDesigner& designer_;
+    std::vector<Band> bands_;
+    double pageHeightMm_ = 0;
+    std::vector<DesignItem> selection_;
+    double zoom_ = 1;
+    bool snap_ = true;
+    std::optional<ControlType> inserting_;
+    Drag drag_;
+    QLineEdit* inPlace_ = nullptr;
+    int pasteCount_ = 0;
+};
+
+} // namespace vx::report

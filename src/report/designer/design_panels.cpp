@@ -1,0 +1,451 @@
+#include "report/designer/design_panels.h"
+
+#include "platform/interaction.h"
+#include "report/designer/design_canvas.h"
+#include "report/designer/report_designer.h"
+#include "report/model/display_format.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vx::report {
+
+namespace {
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Rebuilds once after the events in flight: an editor must not be deleted inside its own signal.
+void later(QObject* owner, std::function<void()> run) {
+    QTimer::singleShot(0, owner, std::move(run));
+}
+
+// Sample values for the format editor's live preview.
+platform::Variant sampleFor(const QString& format) {
+    if (format.contains('y') || format.contains('d') || format.contains('H'))
+        return platform::toDateTime(platform::Date{platform::daysFromCivil(2026, 3, 18)});
+    return platform::Variant(12345.678);
+}
+
+const QStringList kCommonFormats{"",   "0",          "0.00",         "#,##0.00",        "#,##0.00;-#,##0.00",
+                                 "0%", "yyyy-MM-dd", "yyyy年M月d日", "yyyy-MM-dd HH:mm"};
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+PropertyEditor::PropertyEditor(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent)
+    : QWidget(parent), designer_(designer), canvas_(canvas) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table_ = new QTableWidget(0, 2, this);
+    table_->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->setVisible(false);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->setDefaultSectionSize(26);
+    layout->addWidget(table_);
+    connect(&canvas_, &DesignCanvas::selectionChanged, this, [this] { later(this, [this] { rebuild(); }); });
+    connect(&designer_, &ReportDesigner::designChanged, this, [this] { later(this, [this] { rebuild(); }); });
+    rebuild();
+}
+
+std::vector<DesignItem> PropertyEditor::items() const {
+    auto items = canvas_.selection();
+    if (items.empty()) items.push_back(DesignItem{DesignItem::Kind::Report});
+    return items;
+}
+
+void PropertyEditor::setValue(const QString& key, const QVariant& value) {
+    const auto targets = items();
+    QString caption = key;
+    for (const auto& d : commonProperties(designer_.Design(), targets))
+        if (d.key == key) caption = d.caption;
+    designer_.Edit(caption, [&](ReportDefinition& def) {
+        for (const DesignItem& item : targets)
+            setPropertyValue(def, item, key, value);
+    });
+}
+
+void PropertyEditor::rebuild() {
+    const auto targets = items();
+    const ReportDefinition& def = designer_.Design();
+    const auto properties = commonProperties(def, targets);
+    table_->setRowCount(0); // the old rows' editors go with them
+    table_->setRowCount(static_cast<int>(properties.size()));
+    for (int row = 0; row < static_cast<int>(properties.size()); ++row) {
+        const PropertyDesc& desc = properties[static_cast<std::size_t>(row)];
+        QVariant value = propertyValue(def, targets.front(), desc.key);
+        bool mixed = false;
+        for (std::size_t i = 1; i < targets.size(); ++i)
+            mixed = mixed || propertyValue(def, targets[i], desc.key) != value;
+        auto* name = new QTableWidgetItem(desc.caption);
+        name->setData(Qt::UserRole, desc.key);
+        name->setFlags(Qt::ItemIsEnabled);
+        table_->setItem(row, 0, name);
+        table_->setCellWidget(row, 1, editorFor(desc, value, mixed));
+    }
+}
+
+QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& value, bool mixed) {
+    const QString key = desc.key;
+    auto commit = [this, key](const QVariant& v) { setValue(key, v); };
+    const ReportDefinition& def = designer_.Design();
+    switch (desc.editor) {
+    case EditorKind::Number: {
+        auto* box = new QDoubleSpinBox;
+        box->setRange(desc.minimum, desc.maximum);
+        box->setDecimals(2);
+        box->setKeyboardTracking(false);
+        box->setFrame(false);
+        if (mixed) box->setSpecialValueText(" ");
+        box->setValue(mixed ? desc.minimum : value.toDouble());
+        connect(box, &QDoubleSpinBox::valueChanged, this, [commit](double v) { commit(v); });
+        return box;
+    }
+    case EditorKind::Bool: {
+        auto* box = new QCheckBox;
+        box->setTristate(mixed);
+        box->setCheckState(mixed ? Qt::PartiallyChecked : value.toBool() ? Qt::Checked : Qt::Unchecked);
+        connect(box, &QCheckBox::clicked, this, [commit](bool on) { commit(on); });
+        return box;
+    }
+    case EditorKind::Choice: {
+        auto* box = new QComboBox;
+        box->setFrame(false);
+        for (int i = 0; i < desc.choices.size(); ++i)
+            box->addItem(i < desc.choiceCaptions.size() ? desc.choiceCaptions[i] : desc.choices[i],
+                         desc.choices[i]);
+        box->setCurrentIndex(mixed ? -1 : box->findData(value.toString()));
+        connect(box, &QComboBox::activated, this, [box, commit](int i) { commit(box->itemData(i)); });
+        return box;
+    }
+    case EditorKind::Field:
+    case EditorKind::Parameter:
+    case EditorKind::Format: {
+        auto* box = new QComboBox;
+        box->setEditable(true);
+        box->setFrame(false);
+        QStringList names;
+        if (desc.editor == EditorKind::Field && def.detailGrid)
+            for (const auto& f : def.detailGrid->recordset.fields)
+                names << q(f.name);
+        else if (desc.editor == EditorKind::Parameter)
+            for (const auto& p : def.parameters)
+                names << q(p.name);
+        else
+            names = kCommonFormats;
+        box->addItems(names);
+        box->setCurrentText(mixed ? QString() : value.toString());
+        if (desc.editor == EditorKind::Format) {
+            // A live sample of what the format makes of a number or a date.
+            auto sample = [box] {
+                const QString format = box->currentText();
+                box->setToolTip(
+                    QStringLiteral("示例：%1").arg(q(formatValue(sampleFor(format), format.toStdString()))));
+            };
+            sample();
+            connect(box, &QComboBox::currentTextChanged, box, sample);
+        }
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this,
+                [box, commit] { commit(box->currentText()); });
+        connect(box, &QComboBox::activated, this, [box, commit](int) { commit(box->currentText()); });
+        return box;
+    }
+    case EditorKind::Color:
+    case EditorKind::OptColor: {
+        auto* holder = new QWidget;
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* edit = new QLineEdit(mixed ? QString() : value.toString());
+        edit->setFrame(false);
+        edit->setPlaceholderText(desc.editor == EditorKind::OptColor ? QStringLiteral("无") : QString());
+        auto* pick = new QToolButton;
+        pick->setText(QStringLiteral("…"));
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor(value.toString()).isValid() ? QColor(value.toString()) : QColor(Qt::transparent));
+        pick->setIcon(QIcon(swatch));
+        row->addWidget(edit, 1);
+        row->addWidget(pick);
+        connect(edit, &QLineEdit::editingFinished, this, [edit, commit] { commit(edit->text()); });
+        connect(pick, &QToolButton::clicked, this, [edit, commit] {
+            QColor chosen = QColorDialog::getColor(QColor(edit->text()), edit, QStringLiteral("选择颜色"));
+            if (chosen.isValid()) commit(chosen.name().toUpper());
+        });
+        return holder;
+    }
+    case EditorKind::Image: {
+        auto* button = new QPushButton(value.toByteArray().isEmpty() ? QStringLiteral("载入图片…")
+                                                                     : QStringLiteral("更换图片…"));
+        connect(button, &QPushButton::clicked, this, [commit] {
+            auto path = platform::interaction().openFileName(
+                "载入图片", {{"图片 (*.png *.jpg *.jpeg)", "*.png *.jpg *.jpeg"}}, "");
+            if (!path) return;
+            QImage image(q(*path));
+            if (image.isNull()) {
+                platform::interaction().messageBox("无法读取图片文件 " + *path, platform::kErrorTitle,
+                                                   platform::MbOk | platform::MbIconError);
+                return;
+            }
+            // The template embeds PNG; a JPEG is converted once here.
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            commit(png);
+        });
+        return button;
+    }
+    case EditorKind::Text:
+    case EditorKind::LongText:
+        break;
+    }
+    auto* edit = new QLineEdit(mixed ? QString() : value.toString());
+    edit->setFrame(false);
+    connect(edit, &QLineEdit::editingFinished, this, [edit, commit] {
+        if (edit->isModified()) commit(edit->text());
+    });
+    return edit;
+}
+
+// ------------------------------------------------------------------------------------------------
+
+ObjectTree::ObjectTree(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent)
+    : QWidget(parent), designer_(designer), canvas_(canvas) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tree_ = new QTreeWidget(this);
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    layout->addWidget(tree_);
+    connect(&designer_, &ReportDesigner::designChanged, this, &ObjectTree::rebuild);
+    connect(&canvas_, &DesignCanvas::selectionChanged, this, &ObjectTree::followSelection);
+    connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (syncing_) return;
+        std::vector<DesignItem> items;
+        for (QTreeWidgetItem* it : tree_->selectedItems()) {
+            const QList<QVariant> v = it->data(0, Qt::UserRole).toList();
+            items.push_back(DesignItem{static_cast<DesignItem::Kind>(v[0].toInt()),
+                                       static_cast<SectionKind>(v[1].toInt()), v[2].toInt()});
+        }
+        syncing_ = true;
+        canvas_.setSelection(std::move(items));
+        syncing_ = false;
+    });
+    rebuild();
+}
+
+void ObjectTree::rebuild() {
+    syncing_ = true;
+    tree_->clear();
+    const ReportDefinition& def = designer_.Design();
+    auto add = [&](QTreeWidgetItem* parent, const DesignItem& item, QStyle::StandardPixmap icon) {
+        auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
+        it->setText(0, itemLabel(def, item));
+        // One icon object per kind: loading it afresh for each of hundreds of items on every edit
+        // decoded the same PNG over and over.
+        auto [at, added] = icons_.try_emplace(icon);
+        if (added) at->second = style()->standardIcon(icon);
+        it->setIcon(0, at->second);
+        it->setData(0, Qt::UserRole,
+                    QList<QVariant>{static_cast<int>(item.kind), static_cast<int>(item.section), item.index});
+        return it;
+    };
+    QTreeWidgetItem* root = add(nullptr, DesignItem{DesignItem::Kind::Report}, QStyle::SP_FileIcon);
+    auto addSection = [&](SectionKind kind) {
+        const auto& s = sectionSlot(def, kind);
+        if (!s) return;
+        QTreeWidgetItem* section = add(root, DesignItem::sectionOf(kind), QStyle::SP_DirIcon);
+        for (int i = 0; i < static_cast<int>(s->controls.size()); ++i)
+            add(section, DesignItem::control({kind, i}), QStyle::SP_FileDialogDetailedView);
+    };
+    addSection(SectionKind::ReportHeader);
+    addSection(SectionKind::PageHeader);
+    if (def.detailGrid) {
+        QTreeWidgetItem* grid = add(root, DesignItem{DesignItem::Kind::Grid}, QStyle::SP_FileDialogListView);
+        for (int i = 0; i < static_cast<int>(def.detailGrid->columns.size()); ++i)
+            add(grid, DesignItem::column(i), QStyle::SP_FileDialogDetailedView);
+    }
+    addSection(SectionKind::PageFooter);
+    addSection(SectionKind::ReportFooter);
+    tree_->expandToDepth(0);
+    syncing_ = false;
+    followSelection();
+}
+
+void ObjectTree::followSelection() {
+    if (syncing_) return;
+    syncing_ = true;
+    tree_->clearSelection();
+    const auto& selection = canvas_.selection();
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const QList<QVariant> v = (*it)->data(0, Qt::UserRole).toList();
+        const DesignItem item{static_cast<DesignItem::Kind>(v[0].toInt()),
+                              static_cast<SectionKind>(v[1].toInt()), v[2].toInt()};
+        if (std::find(selection.begin(), selection.end(), item) != selection.end()) {
+            (*it)->setSelected(true);
+            tree_->scrollToItem(*it);
+        }
+    }
+    syncing_ = false;
+}
+
+// ------------------------------------------------------------------------------------------------
+
+namespace {
+// Dragging a field row carries its name for the canvas.
+class FieldTree : public QTreeWidget {
+  public:
+    using QTreeWidget::QTreeWidget;
+
+  protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        if (items.isEmpty() || items.front()->data(0, Qt::UserRole).toInt() != 0) return nullptr;
+        auto* data = new QMimeData;
+        data->setData(kFieldMimeType, items.front()->text(0).toUtf8());
+        data->setText(items.front()->text(0));
+        return data;
+    }
+};
+
+} // namespace
+
+FieldsPanel::FieldsPanel(ReportDesigner& designer, QWidget* parent) : QWidget(parent), designer_(designer) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& text, QStyle::StandardPixmap icon, auto slot) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    button(QStringLiteral("字段"), QStyle::SP_FileDialogNewFolder, [this] { addField(); });
+    button(QStringLiteral("参数"), QStyle::SP_FileDialogNewFolder, [this] { addParameter(); });
+    button(QStringLiteral("删除"), QStyle::SP_TrashIcon, [this] { removeCurrent(); });
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    tree_ = new FieldTree(this);
+    tree_->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("数据库字段"), QStringLiteral("类型"),
+                            QStringLiteral("格式")});
+    tree_->setDragEnabled(true);
+    tree_->setRootIsDecorated(true);
+    tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    layout->addWidget(tree_);
+    connect(&designer_, &ReportDesigner::designChanged, this, &FieldsPanel::rebuild);
+    connect(tree_, &QTreeWidget::itemChanged, this, &FieldsPanel::itemEdited);
+    rebuild();
+}
+
+void FieldsPanel::rebuild() {
+    rebuilding_ = true;
+    tree_->clear();
+    const ReportDefinition& def = designer_.Design();
+    auto* fields = new QTreeWidgetItem(tree_, {QStringLiteral("记录集字段")});
+    fields->setData(0, Qt::UserRole, -1);
+    if (def.detailGrid)
+        for (int i = 0; i < static_cast<int>(def.detailGrid->recordset.fields.size()); ++i) {
+            const FieldDef& f = def.detailGrid->recordset.fields[static_cast<std::size_t>(i)];
+            auto* it = new QTreeWidgetItem(
+                fields, {q(f.name), q(f.dbField), q(std::string(nameOf(f.type))), q(f.format)});
+            it->setData(0, Qt::UserRole, 0);
+            it->setData(1, Qt::UserRole, i);
+            it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
+        }
+    auto* parameters = new QTreeWidgetItem(tree_, {QStringLiteral("报表参数")});
+    parameters->setData(0, Qt::UserRole, -1);
+    for (int i = 0; i < static_cast<int>(def.parameters.size()); ++i) {
+        const ParameterDef& p = def.parameters[static_cast<std::size_t>(i)];
+        auto* it = new QTreeWidgetItem(
+            parameters, {q(p.name), QString(), q(std::string(nameOf(p.type))), q(formatValue(p.value, {}))});
+        it->setData(0, Qt::UserRole, 1);
+        it->setData(1, Qt::UserRole, i);
+        it->setFlags((it->flags() | Qt::ItemIsEditable) & ~Qt::ItemIsDragEnabled);
+    }
+    tree_->expandAll();
+    for (int c = 0; c < 4; ++c)
+        tree_->resizeColumnToContents(c);
+    rebuilding_ = false;
+}
+
+void FieldsPanel::addField() {
+    designer_.Edit(QStringLiteral("添加字段"), [](ReportDefinition& d) {
+        auto& fields = ensureGrid(d).recordset.fields;
+        FieldDef f;
+        for (int n = 1;; ++n)
+            if (f.name = "field" + std::to_string(n); !findField(d.detailGrid->recordset, f.name)) break;
+        fields.push_back(f);
+    });
+}
+
+void FieldsPanel::addParameter() {
+    designer_.Edit(QStringLiteral("添加参数"), [](ReportDefinition& d) {
+        ParameterDef p;
+        for (int n = 1;; ++n) {
+            p.name = "param" + std::to_string(n);
+            if (std::none_of(d.parameters.begin(), d.parameters.end(),
+                             [&](const ParameterDef& e) { return equalsIgnoreCase(e.name, p.name); }))
+                break;
+        }
+        d.parameters.push_back(p);
+    });
+}
+
+void FieldsPanel::removeCurrent() {
+    QTreeWidgetItem* it = tree_->currentItem();
+    if (!it) return;
+    const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
+    designer_.Edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
+        if (kind == 0 && d.detailGrid && index < static_cast<int>(d.detailGrid->recordset.fields.size()))
+            d.detailGrid->recordset.fields.erase(d.detailGrid->recordset.fields.begin() + index);
+        else if (kind == 1 && index < static_cast<int>(d.parameters.size()))
+            d.parameters.erase(d.parameters.begin() + index);
+    });
+}
+
+void FieldsPanel::itemEdited(QTreeWidgetItem* it, int column) {
+    if (rebuilding_) return;
+    const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
+    const std::string text = it->text(column).trimmed().toStdString();
+    later(this, [this, kind, index, column, text] {
+        designer_.Edit(QStringLiteral("修改字段"), [&](ReportDefinition& d) {
+            if (kind == 0 && d.detailGrid &&
+                index < static_cast<int>(d.detailGrid->recordset.fields.size())) {
+                FieldDef& f = d.detailGrid->recordset.fields[static_cast<std::size_t>(index)];
+                if (column == 0 && !text.empty()) f.name = text;
+                if (column == 1) f.dbField = text;
+                if (column == 2)
+                    if (auto t = parseName<DataType>(text)) f.type = *t;
+                if (column == 3) f.format = text;
+            } else if (kind == 1 && index < static_cast<int>(d.parameters.size())) {
+                ParameterDef& p = d.parameters[static_cast<std::size_t>(index)];
+                if (column == 0 && !text.empty()) p.name = text;
+                if (column == 2)
+                    if (auto t = parseName<DataType>(text)) p.type = *t;
+                if (column == 3) p.value = text.empty() ? platform::Variant() : platform::Variant(text);
+            }
+        });
+        rebuild(); // an edit that changed nothing still shows the model's text again
+    });
+}
+
+} // namespace vx::report

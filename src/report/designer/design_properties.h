@@ -1,0 +1,58 @@
+#pragma once
+// The description of each model type's properties that the designer's property editor and object
+// tree are driven by: key, caption, the kind of editor, and how to read and write the value. A new
+// property of the template model is one line in the tables of design_properties.cpp.
+#include "report/designer/design_edits.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace vx::report {
+
+enum class EditorKind {
+    Number,   // millimetres or points: double
+    Text,     // one line
+    LongText, // several lines (a text control's text)
+    Bool,
+    Choice,    // one of `choices` (model names), shown with `choiceCaptions`
+    Color,     // "#RRGGBB"
+    OptColor,  // "#RRGGBB" or empty for none
+    Field,     // a recordset field's name; the editor offers the recordset's fields
+    Parameter, // a report parameter's name
+    Format,    // a display format; the editor shows a live sample
+    Image,     // PNG bytes (a QByteArray); the editor loads a PNG or JPEG file
+};
+
+struct PropertyDesc {
+    QString key;     // stable, for tests and the editor's rows
+    QString caption; // what the editor shows
+    EditorKind editor = EditorKind::Text;
+    QStringList choices, choiceCaptions;
+    double minimum = 0, maximum = 10000;
+    PropertyDesc() = default;
+    PropertyDesc(QString key, QString caption, EditorKind editor = EditorKind::Text, double minimum = 0,
+                 double maximum = 10000)
+        : key(std::move(key)), caption(std::move(caption)), editor(editor), minimum(minimum),
+          maximum(maximum) {}
+};
+
+// The properties an item of the design has (for a control, those of its type), in display order.
+std::vector<PropertyDesc> propertiesOf(const ReportDefinition& def, const DesignItem& item);
+// The properties every item has (the editor's rows for a selection of several).
+std::vector<PropertyDesc> commonProperties(const ReportDefinition& def, const std::vector<DesignItem>& items);
+// Reads or writes one property of an item; an unknown key or a missing item reads as an invalid
+// QVariant and is not written.
+QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, const QString& key);
+void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,
+                      const QVariant& value);
+
+// Captions for the designer's tree and toolbox.
+QString captionOf(ControlType type);
+QString captionOf(SectionKind kind);
+// "Text3 「销售订单」": what the object tree calls an item.
+QString itemLabel(const ReportDefinition& def, const DesignItem& item);
+
+} // namespace vx::report

@@ -1,0 +1,301 @@
+#include "report/designer/design_workspace.h"
+
+#include "report/designer/band_pictures.h"
+#include "report/designer/design_canvas.h"
+#include "report/designer/design_panels.h"
+#include "report/designer/report_designer.h"
+#include "report/report.h"
+#include "report/viewer/print_viewer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx::report {
+
+namespace {
+QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QWidget* widget) {
+    return QIcon::fromTheme(name, widget->style()->standardIcon(fallback));
+}
+// A toolbar button that opens `menu`, its text beside its icon.
+QToolButton* menuButton(QMenu* menu, const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setText(menu->title());
+    button->setIcon(icon);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    return button;
+}
+} // namespace
+
+DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
+    : QWidget(parent), designer_(designer), sampleReport_(std::make_unique<Report>()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabs_ = new QTabWidget(this);
+    tabs_->setDocumentMode(true);
+    tabs_->setTabPosition(QTabWidget::South);
+    layout->addWidget(tabs_);
+
+    // --- design tab: toolbox | canvas | tree, properties, fields ---
+    auto* split = new QSplitter(Qt::Horizontal);
+    auto* toolbox = new QToolBar(QStringLiteral("工具箱"));
+    toolbox->setOrientation(Qt::Vertical);
+    toolbox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbox->setObjectName("toolbox");
+    canvas_ = new DesignCanvas(designer_);
+    scroll_ = new QScrollArea;
+    scroll_->setWidget(canvas_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setBackgroundRole(QPalette::Mid);
+    static const std::pair<ControlType, QStyle::StandardPixmap> kTools[] = {
+        {ControlType::Text, QStyle::SP_FileDialogDetailedView},
+        {ControlType::Field, QStyle::SP_FileDialogContentsView},
+        {ControlType::Parameter, QStyle::SP_FileDialogInfoView},
+        {ControlType::PageNumber, QStyle::SP_ArrowRight},
+        {ControlType::PageCount, QStyle::SP_ArrowForward},
+        {ControlType::PrintDate, QStyle::SP_FileDialogStart},
+        {ControlType::Line, QStyle::SP_TitleBarShadeButton},
+        {ControlType::Rect, QStyle::SP_TitleBarNormalButton},
+        {ControlType::Image, QStyle::SP_DesktopIcon},
+        {ControlType::Barcode, QStyle::SP_FileDialogListView},
+        {ControlType::SubReport, QStyle::SP_FileDialogNewFolder},
+    };
+    for (const auto& [type, icon] : kTools) {
+        QAction* act = toolbox->addAction(style()->standardIcon(icon), captionOf(type));
+        act->setToolTip(QStringLiteral("插入%1：再单击要放置的区").arg(captionOf(type)));
+        act->setData(static_cast<int>(type));
+        connect(act, &QAction::triggered, this, [this, type] { canvas_->beginInsert(type); });
+    }
+    split->addWidget(toolbox);
+    split->addWidget(scroll_);
+    auto* side = new QSplitter(Qt::Vertical);
+    tree_ = new ObjectTree(designer_, *canvas_);
+    properties_ = new PropertyEditor(designer_, *canvas_);
+    fields_ = new FieldsPanel(designer_);
+    auto* sideTabs = new QTabWidget;
+    sideTabs->setDocumentMode(true);
+    sideTabs->addTab(tree_, QStringLiteral("对象"));
+    sideTabs->addTab(fields_, QStringLiteral("字段与参数"));
+    side->addWidget(sideTabs);
+    side->addWidget(properties_);
+    side->setStretchFactor(0, 2);
+    side->setStretchFactor(1, 3);
+    split->addWidget(side);
+    split->setStretchFactor(1, 1);
+    split->setSizes({110, 760, 330});
+    tabs_->addTab(split, themed("document-edit", QStyle::SP_FileDialogDetailedView, this),
+                  QStringLiteral("设计"));
+
+    // --- preview tab ---
+    auto* preview = new QWidget;
+    auto* previewLayout = new QVBoxLayout(preview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    auto* previewBar = new QToolBar;
+    previewBar->addWidget(new QLabel(QStringLiteral(" 示例行数 ")));
+    rows_ = new QSpinBox;
+    rows_->setRange(0, 100000);
+    rows_->setValue(30);
+    rows_->setKeyboardTracking(false);
+    previewBar->addWidget(rows_);
+    previewBar->addAction(themed("view-refresh", QStyle::SP_BrowserReload, this), QStringLiteral("刷新"),
+                          this, &DesignWorkspace::showPreview);
+    previewLayout->addWidget(previewBar);
+    viewer_ = new PrintViewer;
+    previewLayout->addWidget(viewer_, 1);
+    tabs_->addTab(preview, themed("document-print-preview", QStyle::SP_FileDialogContentsView, this),
+                  QStringLiteral("预览"));
+    connect(rows_, &QSpinBox::valueChanged, this, [this] {
+        if (tabs_->currentIndex() == 1) showPreview();
+    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1) showPreview();
+    });
+    addCommands();
+}
+
+DesignWorkspace::~DesignWorkspace() {
+    viewer_->Stop();
+}
+
+void DesignWorkspace::setPreviewReport(Report* report) {
+    previewReport_ = report;
+}
+
+int DesignWorkspace::sampleRows() const {
+    return rows_->value();
+}
+
+void DesignWorkspace::setSampleRows(int rows) {
+    rows_->setValue(rows);
+}
+
+void DesignWorkspace::showPreview() {
+    viewer_->Stop();
+    Report* report = previewReport_ ? previewReport_ : sampleReport_.get();
+    report->SetDefinition(designer_.Design());
+    if (!previewReport_) {
+        const int rows = rows_->value();
+        Report* own = sampleReport_.get();
+        own->OnFetchRecord = [own, rows] { fillSampleRecords(*own, rows); };
+    }
+    rows_->setEnabled(!previewReport_);
+    viewer_->SetReport(report);
+    if (tabs_->currentIndex() != 1)
+        tabs_->setCurrentIndex(1); // runs this again through the signal
+    else
+        viewer_->Start();
+}
+
+void DesignWorkspace::fitWidth() {
+    const double paperW = paperSizeMm(designer_.Design().page).first;
+    const double available = scroll_->viewport()->width() - 60;
+    canvas_->setZoom(available / (paperW * canvas_->logicalDpiX() / 25.4));
+}
+
+void DesignWorkspace::fitPage() {
+    fitWidth();
+    const double h = canvas_->minimumHeight(), available = scroll_->viewport()->height();
+    if (h > available) canvas_->setZoom(canvas_->zoom() * available / h);
+}
+
+void DesignWorkspace::addCommands() {
+    QToolBar* bar = designer_.toolBar();
+    bar->addSeparator();
+    auto command = [&](const char* icon, QStyle::StandardPixmap fallback, const QString& text,
+                       QKeySequence key, auto run) {
+        QAction* act = bar->addAction(themed(icon, fallback, this), text);
+        if (!key.isEmpty()) {
+            act->setShortcut(key);
+            act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            designer_.addAction(act);
+        }
+        connect(act, &QAction::triggered, this, run);
+        return act;
+    };
+    // Clipboard keys are the canvas's own (a text field keeps its Ctrl+C); the buttons act on the canvas.
+    command("edit-cut", QStyle::SP_DialogDiscardButton, QStringLiteral("剪切"), {},
+            [this] { canvas_->cutSelection(); });
+    command("edit-copy", QStyle::SP_FileDialogDetailedView, QStringLiteral("复制"), {},
+            [this] { canvas_->copySelection(); });
+    command("edit-paste", QStyle::SP_DialogApplyButton, QStringLiteral("粘贴"), {},
+            [this] { canvas_->paste(); });
+    command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {},
+            [this] { canvas_->deleteSelection(); });
+    bar->addSeparator();
+
+    // Arrange: one menu button, as the commands need a selection of two or more.
+    auto* arrange = new QMenu(QStringLiteral("排列"), this);
+    auto edit = [this](const QString& text, auto change) {
+        return [this, text, change] {
+            auto controls = canvas_->selectedControls();
+            std::vector<ControlRef> after = controls;
+            designer_.Edit(text, [&](ReportDefinition& d) { change(d, controls, after); });
+            std::vector<DesignItem> items;
+            for (const ControlRef& ref : after)
+                items.push_back(DesignItem::control(ref));
+            canvas_->setSelection(items);
+        };
+    };
+    auto alignment = [&](const QString& text, Alignment how) {
+        arrange->addAction(text, this, edit(text, [how](ReportDefinition& d, const auto& refs, auto&) {
+                               alignControls(d, refs, how);
+                           }));
+    };
+    alignment(QStringLiteral("左对齐"), Alignment::Left);
+    alignment(QStringLiteral("右对齐"), Alignment::Right);
+    alignment(QStringLiteral("顶端对齐"), Alignment::Top);
+    alignment(QStringLiteral("底端对齐"), Alignment::Bottom);
+    alignment(QStringLiteral("水平居中对齐"), Alignment::CenterHorizontal);
+    alignment(QStringLiteral("垂直居中对齐"), Alignment::CenterVertical);
+    arrange->addSeparator();
+    arrange->addAction(QStringLiteral("等宽"), this,
+                       edit(QStringLiteral("等宽"),
+                            [](ReportDefinition& d, const auto& refs, auto&) { sameWidth(d, refs); }));
+    arrange->addAction(QStringLiteral("等高"), this,
+                       edit(QStringLiteral("等高"),
+                            [](ReportDefinition& d, const auto& refs, auto&) { sameHeight(d, refs); }));
+    arrange->addAction(QStringLiteral("水平等距分布"), this,
+                       edit(QStringLiteral("水平等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+                           distributeHorizontally(d, refs);
+                       }));
+    arrange->addAction(QStringLiteral("垂直等距分布"), this,
+                       edit(QStringLiteral("垂直等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+                           distributeVertically(d, refs);
+                       }));
+    arrange->addSeparator();
+    arrange->addAction(themed("go-top", QStyle::SP_ArrowUp, this), QStringLiteral("置于顶层"), this,
+                       edit(QStringLiteral("置于顶层"), [](ReportDefinition& d, const auto& refs,
+                                                           auto& after) { after = bringToFront(d, refs); }));
+    arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
+                       edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
+                                                           auto& after) { after = sendToBack(d, refs); }));
+    bar->addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
+
+    // Grid columns.
+    auto* columns = new QMenu(QStringLiteral("列"), this);
+    auto selectedColumn = [this] {
+        for (const DesignItem& item : canvas_->selection())
+            if (item.kind == DesignItem::Kind::Column) return item.index;
+        return -1;
+    };
+    auto insertColumnAt = [this](int at) {
+        int index = 0;
+        designer_.Edit(QStringLiteral("插入列"), [&](ReportDefinition& d) {
+            Column column;
+            column.title.text = "新列";
+            index = insertColumn(d, at, column);
+        });
+        canvas_->setSelection({DesignItem::column(index)});
+    };
+    columns->addAction(QStringLiteral("在左侧插入列"), this,
+                       [=] { insertColumnAt(std::max(0, selectedColumn())); });
+    columns->addAction(QStringLiteral("在右侧插入列"), this, [=, this] {
+        const int at = selectedColumn();
+        const int count =
+            designer_.Design().detailGrid ? int(designer_.Design().detailGrid->columns.size()) : 0;
+        insertColumnAt(at >= 0 ? at + 1 : count);
+    });
+    columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
+    bar->addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
+    bar->addSeparator();
+
+    // Zoom and the snap grid.
+    auto* zoom = new QComboBox;
+    zoom->setEditable(false);
+    zoom->addItem(QStringLiteral("适合宽度"), -1.0);
+    zoom->addItem(QStringLiteral("适合页面"), -2.0);
+    for (int percent : {50, 75, 100, 125, 150, 200, 300, 400})
+        zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    zoom->setCurrentIndex(4);
+    bar->addWidget(zoom);
+    connect(zoom, &QComboBox::activated, this, [this, zoom](int i) {
+        const double value = zoom->itemData(i).toDouble();
+        if (value == -1)
+            fitWidth();
+        else if (value == -2)
+            fitPage();
+        else
+            canvas_->setZoom(value);
+    });
+    QAction* snap = command("view-grid", QStyle::SP_FileDialogListView, QStringLiteral("网格对齐"), {},
+                            [this](bool on) { canvas_->setSnapToGrid(on); });
+    snap->setCheckable(true);
+    snap->setChecked(canvas_->snapToGrid());
+    command("document-print-preview", QStyle::SP_FileDialogContentsView, QStringLiteral("预览"),
+            QKeySequence(Qt::Key_F5), [this] { showPreview(); });
+}
+
+} // namespace vx::report

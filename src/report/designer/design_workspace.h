@@ -1,0 +1,67 @@
+#pragma once
+// What fills the designer under its toolbar: the toolbox, the canvas with rulers in a scroll area,
+// the object tree, the property editor and the fields panel beside it, and the live preview tab.
+// Also adds the editing commands (cut, copy, paste, delete, align, size, order, zoom, snap) to the
+// designer's toolbar.
+#include "report/model/template_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+
+namespace vx::report {
+
+class DesignCanvas;
+class FieldsPanel;
+class ObjectTree;
+class PrintViewer;
+class PropertyEditor;
+class Report;
+class ReportDesigner;
+
+class DesignWorkspace : public QWidget {
+    Q_OBJECT
+  public:
+    explicit DesignWorkspace(ReportDesigner& designer, QWidget* parent = nullptr);
+    ~DesignWorkspace() override;
+
+    DesignCanvas& canvas() const { return *canvas_; }
+    PropertyEditor& propertyEditor() const { return *properties_; }
+    ObjectTree& objectTree() const { return *tree_; }
+    FieldsPanel& fieldsPanel() const { return *fields_; }
+    QTabWidget& tabs() const { return *tabs_; }
+    PrintViewer& previewViewer() const { return *viewer_; }
+
+    // The preview shows `report` (owned by the caller) with the design as its definition, its own
+    // events filling it; nullptr: the workspace's report with `sampleRows` rows made from the
+    // fields' types.
+    void setPreviewReport(Report* report);
+    int sampleRows() const;
+    void setSampleRows(int rows);
+    // Lays the design out in the preview tab (and shows it).
+    void showPreview();
+
+  private:
+    void addCommands();
+    void fitWidth();
+    void fitPage();
+
+    ReportDesigner& designer_;
+    QTabWidget* tabs_;
+    QScrollArea* scroll_;
+    DesignCanvas* canvas_;
+    PropertyEditor* properties_;
+    ObjectTree* tree_;
+    FieldsPanel* fields_;
+    PrintViewer* viewer_;
+    QSpinBox* rows_;
+    std::unique_ptr<Report> sampleReport_;
+    Report* previewReport_ = nullptr;
+};
+
+} // namespace vx::report

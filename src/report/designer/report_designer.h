@@ -1,0 +1,104 @@
+#pragma once
+// Public API of the report kit.
+// The report designer widget: edits the definition of a bound report object. Every change goes
+// through Edit(), one undoable command each, so the undo stack is the single record of what changed
+// and Dirty() is "not at the saved state". The bound report sees the edits only when Post() commits
+// them; Reload() throws the edits away and starts again from the report's definition.
+//
+// Open and save commands (toolbar, Ctrl+O / Ctrl+S) are raised as OpenReport / SaveReport with the
+// default-action flag set; a handler that does the work itself clears it (SetDefaultAction(false)),
+// otherwise the designer runs its own file dialog.
+#include "report/model/template_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QToolBar;
+class QUndoStack;
+class QVBoxLayout;
+
+namespace vx::report {
+
+class DesignWorkspace;
+class Report;
+
+class ReportDesigner : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ReportDesigner(QWidget* parent = nullptr);
+    ~ReportDesigner() override;
+
+    // Binds the report whose definition is edited (nullptr unbinds) and reloads from it. The report
+    // must outlive the binding.
+    void SetReport(Report* report);
+    Report* BoundReport() const { return report_; }
+
+    // The design has changes that were not saved.
+    bool Dirty() const;
+    // false: the current design becomes the saved state; true: marked changed until the next save.
+    void SetDirty(bool dirty);
+    // Commits the design into the bound report's definition.
+    void Post();
+    // Rebuilds the design from the bound report's definition; edits and undo history are dropped.
+    void Reload();
+
+    // The design as edited (what Post commits).
+    const ReportDefinition& Design() const { return design_; }
+    // One undoable change of the design. Consecutive edits with the same mergeKey (>= 0), such as
+    // the steps of one drag, become one command. A change that leaves the design as it was is not
+    // recorded.
+    void Edit(const QString& description, const std::function<void(ReportDefinition&)>& change,
+              int mergeKey = -1);
+    QUndoStack* undoStack() const { return undo_.get(); }
+
+    // The flag that the open and save events hand to their handlers.
+    bool DefaultAction() const { return defaultAction_; }
+    void SetDefaultAction(bool on) { defaultAction_ = on; }
+
+    // The commands as the toolbar and the shortcuts run them. Failures are shown in an error box.
+    void RunOpenCommand();
+    void RunSaveCommand();
+    // The file the designer's own open or save last used (empty until then).
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string path) { fileName_ = std::move(path); }
+
+    enum class Command { Open, Save, Undo, Redo };
+    QAction* action(Command command) const;
+    QToolBar* toolBar() const { return toolBar_; }
+    // The area under the toolbar where the canvas and panels live.
+    QVBoxLayout* contentLayout() const { return content_; }
+    // The canvas, panels and preview in the content area.
+    DesignWorkspace& workspace() const { return *workspace_; }
+    // The report the live preview lays out (owned by the caller; its events fill it), or nullptr
+    // for sample rows made from the fields' types.
+    void SetPreviewReport(Report* report);
+
+  signals:
+    void OpenReport();
+    void SaveReport();
+    // The design changed (an edit, undo, redo or reload); views repaint from Design().
+    void designChanged();
+    void dirtyChanged(bool dirty);
+
+  private:
+    friend class DesignCommand;
+    void setDesign(const ReportDefinition& design);
+    void ownOpen();
+    bool ownSave(); // false: cancelled
+
+    Report* report_ = nullptr;
+    ReportDefinition design_;
+    std::unique_ptr<QUndoStack> undo_;
+    bool defaultAction_ = true;
+    std::string fileName_;
+    QToolBar* toolBar_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
+    QAction* actions_[4] = {};
+    DesignWorkspace* workspace_ = nullptr;
+};
+
+} // namespace vx::report

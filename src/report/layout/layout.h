@@ -1,0 +1,80 @@
+#pragma once
+// The one pagination engine. A LayoutJob decides where everything goes, page by page, and keeps
+// per page only where each band and row went; Document::page() turns that plan into the page's
+// primitives on demand. Memory therefore grows with the number of pages, not with a copy of every
+// cell, and the first pages can be shown while later ones are still being laid out.
+#include "platform/variant.h"
+#include "report/layout/display_list.h"
+#include "report/layout/report_data.h"
+#include "report/layout/text_layout.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace vx::report {
+
+struct LayoutOptions {
+    std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
+    std::optional<PageSetup> pageOverride;       // set: lay out on this page instead of the template's
+};
+
+class DocumentState;
+
+// What an output keeps for a document while the document lives (decoded images): made on first
+// use, one of each kind, dropped with the document.
+class OutputCache {
+  public:
+    virtual ~OutputCache() = default;
+};
+
+class Document {
+  public:
+    explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
+    int pageCount() const;      // pages laid out so far
+    bool complete() const;      // the whole report is laid out
+    Page page(int index) const; // from 0; the page's primitives
+    Lu pageWidth(int index) const;
+    Lu pageHeight(int index) const;
+    const ReportData& data() const;
+    const std::string& title() const;
+    // The metrics the document was laid out with (outputs place glyphs by them).
+    std::shared_ptr<const TextMeasurer> measurer() const;
+    // What will print cut off (a grid wider than the printable width, a control off the page),
+    // found when layout starts; the report still prints.
+    const std::vector<std::string>& warnings() const;
+    // The text a text-like control of the main report shows for a record (exports).
+    std::string controlText(const ControlDef& control, int record) const;
+    // The output's cache of kind `Cache` (an OutputCache with a default constructor).
+    template <typename Cache> Cache& outputCache() const {
+        return static_cast<Cache&>(outputCache(
+            typeid(Cache), []() -> std::unique_ptr<OutputCache> { return std::make_unique<Cache>(); }));
+    }
+
+  private:
+    OutputCache& outputCache(std::type_index kind, std::unique_ptr<OutputCache> (*make)()) const;
+    std::shared_ptr<DocumentState> state_;
+};
+
+class LayoutJob {
+  public:
+    LayoutJob(std::shared_ptr<const ReportData> data, std::shared_ptr<const TextMeasurer> measurer,
+              const LayoutOptions& options);
+    ~LayoutJob();
+    // Lays out at most `maxPages` more pages; true when the report is complete.
+    bool step(int maxPages);
+    bool done() const;
+    void runToEnd();
+    // Share of the main grid's records laid out, 0 to 1.
+    double progress() const;
+    std::shared_ptr<const Document> document() const { return document_; }
+
+  private:
+    class Paginator;
+    std::unique_ptr<Paginator> paginator_;
+    std::shared_ptr<const Document> document_;
+};
+
+} // namespace vx::report

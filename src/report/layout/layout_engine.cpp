@@ -1,0 +1,87 @@
+// The layout engine's document: its pages on demand, and the measures pagination and painting share.
+#include "report/layout/layout_engine_p.h"
+#include "report/model/display_format.h"
+
+#include <algorithm>
+
+namespace vx::report {
+
+std::string DocumentState::cellText(const Body& b, std::size_t column, int record) const {
+    int field = b.columnField[column];
+    if (field < 0) return {};
+    return formatValue(b.records->at(record, field), b.columnFormat[column]);
+}
+
+Lu DocumentState::rowHeight(const Body& b, int record) const {
+    Lu height = b.rowHeight;
+    const auto& columns = b.grid->columns;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const ContentCell& cell = columns[c].content;
+        if (!cell.canGrow || !cell.wordWrap || b.columnField[c] < 0) continue;
+        std::string text = cellText(b, c, record);
+        if (text.empty()) continue;
+        const FontSpec& font = b.cellFont[c];
+        const FaceMetrics& face = measurer->face(font);
+        double availEm = (b.colX[c + 1] - b.colX[c] - 2 * b.padH) / emToLu(1, font.size);
+        std::size_t lines = 1;
+        if (text.find('\n') != std::string::npos || textWidthEm(text, face) > availEm)
+            lines = breakLines(text, face, availEm, true).size();
+        height = std::max<Lu>(height, static_cast<Lu>(lines) * lineHeightLu(face, font.size) + 2 * b.padV);
+    }
+    return height;
+}
+
+Lu DocumentState::measureTitleRow(const Body& b) const {
+    Lu height = toLu(b.grid->titleHeight);
+    const auto& columns = b.grid->columns;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const TitleCell& title = columns[c].title;
+        if (title.text.empty() || !title.wordWrap) continue;
+        const FontSpec& font = b.titleFont[c];
+        const FaceMetrics& face = measurer->face(font);
+        double availEm = (b.colX[c + 1] - b.colX[c] - 2 * b.padH) / emToLu(1, font.size);
+        auto lines = breakLines(title.text, face, availEm, true).size();
+        height = std::max<Lu>(height, static_cast<Lu>(lines) * lineHeightLu(face, font.size) + 2 * b.padV);
+    }
+    return height;
+}
+
+int Document::pageCount() const {
+    return static_cast<int>(state_->pages.size());
+}
+bool Document::complete() const {
+    return state_->complete;
+}
+Page Document::page(int index) const {
+    return state_->materialize(index);
+}
+Lu Document::pageWidth(int) const {
+    return state_->pageWidth;
+}
+Lu Document::pageHeight(int index) const {
+    return state_->pages.at(static_cast<std::size_t>(index)).height;
+}
+const ReportData& Document::data() const {
+    return *state_->data;
+}
+const std::string& Document::title() const {
+    return state_->data->def->title;
+}
+std::shared_ptr<const TextMeasurer> Document::measurer() const {
+    return state_->measurer;
+}
+const std::vector<std::string>& Document::warnings() const {
+    return state_->warnings;
+}
+std::string Document::controlText(const ControlDef& control, int record) const {
+    return state_->exportText(control, record);
+}
+
+OutputCache& Document::outputCache(std::type_index kind, std::unique_ptr<OutputCache> (*make)()) const {
+    std::lock_guard lock(state_->outputCachesMutex);
+    auto& cache = state_->outputCaches[kind];
+    if (!cache) cache = make();
+    return *cache;
+}
+
+} // namespace vx::report

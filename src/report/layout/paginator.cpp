@@ -1,0 +1,492 @@
+// The paginator: walks the flow of bodies and decides, unit by unit, where each goes; and the
+// layout job that drives it.
+#include "report/layout/layout_engine_p.h"
+#include "report/model/display_format.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vx::report {
+
+namespace {
+
+constexpr Lu kMaxRollLength = 500000; // 5 m: a roll page longer than this starts a new page
+constexpr std::size_t kMaxPages = 200000;
+
+} // namespace
+
+class LayoutJob::Paginator {
+  public:
+    Paginator(std::shared_ptr<DocumentState> state, const LayoutOptions& options) : s_(std::move(state)) {
+        setUpPage(options.pageOverride ? *options.pageOverride : s_->data->def->page);
+        s_->printDate =
+            options.printDate ? platform::civilFromDateTime(*options.printDate) : platform::localNow();
+        buildBody(s_->data.get(), -1, s_->contentLeft, s_->contentRight - s_->contentLeft, Font{});
+        stack_.push_back(Frame{0, 0, Phase::Start, 0});
+    }
+
+    bool done() const { return finished_; }
+
+    double progress() const {
+        if (finished_) return 1;
+        const Body& main = s_->bodies.front();
+        if (!main.grid || main.records->rows == 0) return 0;
+        return std::min(1.0, static_cast<double>(mainRowsPlaced_) / main.records->rows);
+    }
+
+    bool step(int maxPages) {
+        const std::size_t target = s_->pages.size() + static_cast<std::size_t>(std::max(1, maxPages));
+        while (!finished_ && s_->pages.size() < target)
+            advance();
+        return finished_;
+    }
+
+  private:
+    enum class Phase { Start, Rows, End };
+    struct Frame {
+        int body;
+        std::size_t item;
+        Phase phase;
+        int row;
+    };
+
+    void setUpPage(const PageSetup& page) {
+        const ReportDefinition& def = *s_->data->def;
+        auto [w, h] = paperSizeMm(page);
+        s_->pageWidth = toLu(w);
+        s_->pageHeight = toLu(h);
+        s_->contentLeft = toLu(page.margins.left);
+        s_->contentTop = toLu(page.margins.top);
+        s_->contentRight = s_->pageWidth - toLu(page.margins.right);
+        s_->contentBottom = s_->pageHeight - toLu(page.margins.bottom);
+        s_->bottomMargin = toLu(page.margins.bottom);
+        s_->continuous = page.continuous;
+        const Font base = def.font;
+        if (def.pageHeader && def.pageHeader->visible) {
+            s_->pageHeader = &*def.pageHeader;
+            s_->pageHeaderFont = def.pageHeader->font.over(base);
+        }
+        if (def.pageFooter && def.pageFooter->visible) {
+            s_->pageFooter = &*def.pageFooter;
+            s_->pageFooterFont = def.pageFooter->font.over(base);
+        }
+        if (s_->pageHeader) checkControls(*s_->pageHeader, "page header", s_->contentLeft);
+        if (s_->pageFooter) checkControls(*s_->pageFooter, "page footer", s_->contentLeft);
+        footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
+        limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
+    }
+
+    static std::string mmText(Lu v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.1f mm", toMm(v));
+        return buffer;
+    }
+
+    // A control that reaches off the paper is printed cut off; the template's author hears of it.
+    void checkControls(const Section& section, std::string_view sectionName, Lu originX) {
+        for (const auto& c : section.controls) {
+            const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
+            if (left >= 0 && right <= s_->pageWidth) continue;
+            s_->warnings.push_back("control \"" + c.name + "\" of the " + std::string(sectionName) +
+                                   " lies outside the page (" + mmText(left) + " to " + mmText(right) +
+                                   " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off");
+        }
+    }
+
+    // Splits a section into static regions and the sub-reports between them.
+    void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer,
+                    std::string_view sectionName) {
+        if (!section.visible) return;
+        checkControls(section, sectionName, s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
+        std::vector<const ControlDef*> subs;
+        for (const auto& c : section.controls)
+            if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
+        std::stable_sort(subs.begin(), subs.end(),
+                         [](const ControlDef* a, const ControlDef* b) { return a->top < b->top; });
+        const Font font = section.font.over(baseFont);
+        std::vector<FlowItem> regions(subs.size() + 1);
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            FlowItem& r = regions[i];
+            r.kind = FlowKind::Static;
+            r.font = font;
+            r.footer = footer;
+            r.y0 = i == 0 ? 0 : toLu(subs[i - 1]->top + subs[i - 1]->height);
+            Lu y1 = i < subs.size() ? toLu(subs[i]->top) : toLu(section.height);
+            r.height = std::max<Lu>(0, y1 - r.y0);
+        }
+        for (const auto& c : section.controls) {
+            if (c.type == ControlType::SubReport) continue;
+            std::size_t region = 0;
+            for (const ControlDef* sub : subs)
+                if (toLu(sub->top + sub->height) <= toLu(c.top)) ++region;
+            regions[region].controls.push_back(&c);
+            regions[region].height =
+                std::max(regions[region].height, toLu(c.top + c.height) - regions[region].y0);
+        }
+        // Bodies are added while this runs (sub-reports), so the owner is looked up each time.
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            if (regions[i].height > 0 || !regions[i].controls.empty())
+                s_->bodies[static_cast<std::size_t>(bodyIndex)].items.push_back(std::move(regions[i]));
+            if (i < subs.size()) {
+                FlowItem sub;
+                sub.kind = FlowKind::SubReport;
+                const ReportData* data =
+                    s_->bodies[static_cast<std::size_t>(bodyIndex)].data->subReportFor(subs[i]);
+                const Body& owner = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+                Lu x = owner.x + toLu(subs[i]->left);
+                Lu width = toLu(subs[i]->width);
+                Font ownerFont = owner.baseFont;
+                if (data) {
+                    sub.subBody = buildBody(data, bodyIndex, x, width, ownerFont);
+                } else {
+                    sub.subBody =
+                        buildBodyFromDefinition(&**subs[i]->subReport, bodyIndex, x, width, ownerFont);
+                }
+                s_->bodies[static_cast<std::size_t>(bodyIndex)].items.push_back(std::move(sub));
+            }
+        }
+    }
+
+    // A sub-report nobody fills: its definition with no records.
+    int buildBodyFromDefinition(const ReportDefinition* def, int parent, Lu x, Lu width,
+                                const Font& inherited) {
+        auto data = std::make_shared<ReportData>();
+        data->def = std::shared_ptr<const ReportDefinition>(s_->data->def, def); // kept alive by the root
+        data->records = std::make_shared<RecordTable>();
+        s_->ownedData.push_back(data);
+        return buildBody(data.get(), parent, x, width, inherited);
+    }
+
+    int buildBody(const ReportData* data, int parent, Lu x, Lu width, const Font& inherited) {
+        if (s_->bodies.size() >= 1000) throw std::runtime_error("the report has too many sub-reports");
+        const int index = static_cast<int>(s_->bodies.size());
+        s_->bodies.emplace_back();
+        {
+            Body& b = s_->bodies.back();
+            b.data = data;
+            b.def = data->def.get();
+            b.records = data->records.get();
+            b.parent = parent;
+            b.x = x;
+            b.width = width;
+            b.baseFont = b.def->font.over(inherited);
+        }
+        const ReportDefinition& def = *data->def;
+        const Font base = s_->bodies[static_cast<std::size_t>(index)].baseFont;
+        if (def.reportHeader) addSection(index, *def.reportHeader, base, false, "report header");
+        if (def.detailGrid) {
+            setUpGrid(s_->bodies[static_cast<std::size_t>(index)]);
+            FlowItem grid;
+            grid.kind = FlowKind::Grid;
+            s_->bodies[static_cast<std::size_t>(index)].items.push_back(std::move(grid));
+        }
+        if (def.reportFooter) addSection(index, *def.reportFooter, base, true, "report footer");
+        return index;
+    }
+
+    void setUpGrid(Body& b) {
+        const DetailGridDef& g = *b.def->detailGrid;
+        b.grid = &g;
+        const Font gridFont = g.font.over(b.baseFont);
+        b.gridFont = toSpec(gridFont);
+        Font titleBase = gridFont;
+        titleBase.bold = true;
+        titleBase = g.titleFont.over(titleBase);
+        Lu x = b.x + toLu(g.left);
+        b.colX.push_back(x);
+        b.labelSpanEnd = static_cast<int>(totalLabelEnd(g));
+        for (std::size_t c = 0; c < g.columns.size(); ++c) {
+            const Column& col = g.columns[c];
+            x += toLu(col.width);
+            b.colX.push_back(x);
+            int field = col.content.field.empty() ? -1 : findFieldIndex(g.recordset, col.content.field);
+            b.columnField.push_back(field);
+            const FieldDef* fd = field >= 0 ? &g.recordset.fields[static_cast<std::size_t>(field)] : nullptr;
+            b.columnFormat.push_back(!col.content.format.empty() ? col.content.format
+                                     : fd                        ? fd->format
+                                                                 : std::string());
+            bool numeric = fd && (fd->type == DataType::Integer || fd->type == DataType::Float);
+            b.columnAlign.push_back(col.content.align.value_or(numeric ? HAlign::Right : HAlign::Left));
+            b.cellFont.push_back(toSpec(col.content.font.over(gridFont)));
+            b.titleFont.push_back(toSpec(col.title.font.over(titleBase)));
+        }
+        if (b.colX.back() > s_->contentRight)
+            s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
+                                   " wide and reaches " + mmText(b.colX.back() - s_->contentRight) +
+                                   " past the printable width: it prints cut off");
+        b.rowHeight = toLu(g.rowHeight);
+        b.padH = toLu(g.padding);
+        b.padV = toLu(g.padding / 2);
+        b.titleRowHeight = s_->measureTitleRow(b);
+        b.reportTotals.assign(g.columns.size(), AggState{});
+    }
+
+    // --- pages ---
+
+    int currentMainRecord() const {
+        const Body& main = s_->bodies.front();
+        if (main.records->rows == 0) return 0;
+        return std::clamp(mainRecord_, 0, main.records->rows - 1);
+    }
+
+    // Places a band or row of `body` at the current position; `shows` names what it shows.
+    void place(PlaceKind kind, int body, Lu height, Placement shows = {}) {
+        shows.kind = kind;
+        shows.body = static_cast<std::uint16_t>(body);
+        shows.y = y_;
+        shows.height = height;
+        page_.items.push_back(shows);
+        y_ += height;
+    }
+
+    void startPage() {
+        if (s_->pages.size() >= kMaxPages)
+            throw std::runtime_error("the report has more than " + std::to_string(kMaxPages) + " pages");
+        page_ = PagePlan{};
+        page_.height = s_->pageHeight;
+        y_ = s_->contentTop;
+        pageOpen_ = true;
+        if (s_->pageHeader && (s_->pageHeader->onFirstPage || !s_->pages.empty()))
+            place(PlaceKind::PageHeader, 0, toLu(s_->pageHeader->height), {.record = currentMainRecord()});
+        flowTop_ = y_;
+    }
+
+    void finishPage() {
+        if (s_->pageFooter) {
+            if (!s_->continuous) y_ = limit_;
+            place(PlaceKind::PageFooter, 0, footerHeight_,
+                  {.record = pageLastMainRecord_ >= 0 ? pageLastMainRecord_ : currentMainRecord()});
+        }
+        if (s_->continuous) page_.height = y_ + s_->bottomMargin;
+        s_->pages.push_back(std::move(page_));
+        page_ = PagePlan{};
+        pageOpen_ = false;
+        pageLastMainRecord_ = -1;
+    }
+
+    void ensurePage() {
+        if (!pageOpen_) startPage();
+    }
+
+    bool pageHasFlow() const { return y_ > flowTop_; }
+
+    // --- grid ---
+
+    Lu totalRowHeight(const Body& b) const { return b.rowHeight; }
+
+    Lu midReserve(const Body& b) const {
+        return (hasPageTotals(b) ? totalRowHeight(b) : 0) + (hasCarry(b) ? totalRowHeight(b) : 0);
+    }
+    Lu finalReserve(const Body& b) const {
+        if (!b.grid->hasTotals()) return 0;
+        return (b.grid->pageTotals ? totalRowHeight(b) : 0) + (b.grid->reportTotals ? totalRowHeight(b) : 0);
+    }
+    bool hasPageTotals(const Body& b) const { return b.grid->pageTotals && b.grid->hasTotals(); }
+    bool hasCarry(const Body& b) const { return b.grid->carryForward && b.grid->hasTotals(); }
+
+    int snapshot(const AggRow& row) {
+        s_->snapshots.push_back(row);
+        return static_cast<int>(s_->snapshots.size() - 1);
+    }
+
+    void addToAggregates(const Body& b, int record) {
+        const auto& columns = b.grid->columns;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            Aggregate agg = columns[c].total.aggregate;
+            if (agg != Aggregate::None) pageAgg_[c].take(b.records->at(record, b.columnField[c]), agg);
+        }
+    }
+
+    void openGrid(int bodyIndex) {
+        Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        ensurePage();
+        const int rows = b.records->rows;
+        Lu first = rows > 0 ? s_->rowHeight(b, 0) : 0;
+        Lu need = b.titleRowHeight + first + (rows <= 1 ? finalReserve(b) : midReserve(b));
+        if (y_ + need > limit_ && pageHasFlow()) {
+            finishPage();
+            startPage();
+        }
+        gridBody_ = bodyIndex;
+        cumulative_.assign(b.grid->columns.size(), AggState{});
+        pageAgg_.assign(b.grid->columns.size(), AggState{});
+        pageFirstRow_ = 0;
+        rowsOnPage_ = 0;
+        place(PlaceKind::GridTitle, bodyIndex, b.titleRowHeight);
+    }
+
+    void breakPageInGrid(int nextRow) {
+        Body& b = s_->bodies[static_cast<std::size_t>(gridBody_)];
+        if (hasPageTotals(b))
+            place(PlaceKind::GridPageTotal, gridBody_, totalRowHeight(b),
+                  {.firstRow = pageFirstRow_, .endRow = nextRow});
+        for (std::size_t c = 0; c < cumulative_.size(); ++c)
+            cumulative_[c].merge(pageAgg_[c]);
+        pageAgg_.assign(cumulative_.size(), AggState{});
+        if (hasCarry(b))
+            place(PlaceKind::GridCarried, gridBody_, totalRowHeight(b), {.snapshot = snapshot(cumulative_)});
+        finishPage();
+        startPage();
+        pageFirstRow_ = nextRow;
+        rowsOnPage_ = 0;
+        // The titles first, then what was brought forward as the first body row.
+        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
+        if (hasCarry(b) && nextRow > 0)
+            place(PlaceKind::GridBrought, gridBody_, totalRowHeight(b),
+                  {.snapshot = static_cast<std::int32_t>(s_->snapshots.size() - 1)});
+    }
+
+    void placeRow(int bodyIndex, int record) {
+        Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        Lu h = s_->rowHeight(b, record);
+        const bool last = record == b.records->rows - 1;
+        const Lu reserve = last ? finalReserve(b) : midReserve(b);
+        if (y_ + h + reserve > limit_ && rowsOnPage_ > 0) breakPageInGrid(record);
+        if (y_ + h + reserve > limit_) // taller than a whole page: it keeps what fits
+            h = std::max<Lu>(std::min(h, b.rowHeight), limit_ - y_ - reserve);
+        place(PlaceKind::GridRow, bodyIndex, h, {.record = record});
+        ++rowsOnPage_;
+        addToAggregates(b, record);
+        if (bodyIndex == 0) {
+            mainRecord_ = record + 1;
+            pageLastMainRecord_ = record;
+            ++mainRowsPlaced_;
+        }
+    }
+
+    // Height of what follows the grid in its body when it is a static block that fits a page:
+    // empty rows leave room for it, so signatures stay on the last page of the table.
+    Lu tailReserve(int bodyIndex, std::size_t gridItem) const {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        if (gridItem + 1 >= b.items.size()) return 0;
+        const FlowItem& next = b.items[gridItem + 1];
+        if (next.kind != FlowKind::Static) return 0;
+        return next.height <= limit_ - flowTop_ ? next.height : 0;
+    }
+
+    void closeGrid(int bodyIndex, std::size_t gridItem) {
+        Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        const Lu total = totalRowHeight(b);
+        if (b.grid->fillEmptyRows && !s_->continuous && b.rowHeight > 0) {
+            Lu room = limit_ - y_ - finalReserve(b) - tailReserve(bodyIndex, gridItem);
+            for (; room >= b.rowHeight; room -= b.rowHeight)
+                place(PlaceKind::GridEmptyRow, bodyIndex, b.rowHeight);
+        }
+        for (std::size_t c = 0; c < cumulative_.size(); ++c) {
+            b.reportTotals[c] = cumulative_[c];
+            b.reportTotals[c].merge(pageAgg_[c]);
+        }
+        if (b.grid->hasTotals()) {
+            if (b.grid->pageTotals)
+                place(PlaceKind::GridPageTotal, bodyIndex, total,
+                      {.firstRow = pageFirstRow_, .endRow = b.records->rows});
+            if (b.grid->reportTotals) place(PlaceKind::GridReportTotal, bodyIndex, total);
+        }
+        gridBody_ = -1;
+    }
+
+    // --- static blocks ---
+
+    void placeStatic(int bodyIndex, std::size_t itemIndex) {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        const FlowItem& item = b.items[itemIndex];
+        ensurePage();
+        if (y_ + item.height > limit_ && pageHasFlow()) {
+            finishPage();
+            startPage();
+        }
+        int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
+        place(PlaceKind::Static, bodyIndex, item.height,
+              {.record = record, .flowItem = static_cast<std::int32_t>(itemIndex)});
+    }
+
+    // --- the walk ---
+
+    void advance() {
+        if (stack_.empty()) {
+            if (pageOpen_ || s_->pages.empty()) {
+                ensurePage();
+                finishPage();
+            }
+            finished_ = true;
+            s_->complete = true;
+            return;
+        }
+        Frame& f = stack_.back();
+        const Body& b = s_->bodies[static_cast<std::size_t>(f.body)];
+        if (f.item >= b.items.size()) {
+            stack_.pop_back();
+            return;
+        }
+        const FlowItem& item = b.items[f.item];
+        switch (item.kind) {
+        case FlowKind::Static:
+            placeStatic(f.body, f.item);
+            ++f.item;
+            break;
+        case FlowKind::SubReport: {
+            int sub = item.subBody;
+            ++f.item;
+            stack_.push_back(Frame{sub, 0, Phase::Start, 0}); // invalidates f
+            break;
+        }
+        case FlowKind::Grid:
+            if (f.phase == Phase::Start) {
+                openGrid(f.body);
+                f.phase = Phase::Rows;
+                f.row = 0;
+            } else if (f.phase == Phase::Rows) {
+                if (f.row < b.records->rows) {
+                    ensurePage();
+                    placeRow(f.body, f.row++);
+                } else {
+                    f.phase = Phase::End;
+                }
+            } else {
+                closeGrid(f.body, f.item);
+                f.phase = Phase::Start;
+                ++f.item;
+            }
+            break;
+        }
+    }
+
+    std::shared_ptr<DocumentState> s_;
+    std::vector<Frame> stack_;
+    PagePlan page_;
+    bool pageOpen_ = false;
+    bool finished_ = false;
+    Lu y_ = 0, limit_ = 0, flowTop_ = 0, footerHeight_ = 0;
+    int gridBody_ = -1;
+    AggRow cumulative_, pageAgg_;
+    int pageFirstRow_ = 0, rowsOnPage_ = 0;
+    int mainRecord_ = 0, pageLastMainRecord_ = -1, mainRowsPlaced_ = 0;
+};
+
+LayoutJob::LayoutJob(std::shared_ptr<const ReportData> data, std::shared_ptr<const TextMeasurer> measurer,
+                     const LayoutOptions& options) {
+    auto state = std::make_shared<DocumentState>();
+    state->data = std::move(data);
+    state->measurer = std::move(measurer);
+    state->bodies.reserve(8);
+    paginator_ = std::make_unique<Paginator>(state, options);
+    document_ = std::make_shared<Document>(state);
+}
+
+LayoutJob::~LayoutJob() = default;
+bool LayoutJob::step(int maxPages) {
+    return paginator_->step(maxPages);
+}
+bool LayoutJob::done() const {
+    return paginator_->done();
+}
+void LayoutJob::runToEnd() {
+    while (!paginator_->step(1000)) {
+    }
+}
+double LayoutJob::progress() const {
+    return paginator_->progress();
+}
+
+} // namespace vx::report

@@ -1,0 +1,297 @@
+#pragma once
+// The report definition as a template file holds it: page setup, parameters, sections with their
+// controls, the detail grid with its recordset fields and columns. Plain values, copied freely.
+// Lengths are millimetres; unset optional values inherit (fonts) or take the documented default.
+// `extra` members keep the keys this version does not know, so they survive load and save.
+#include "platform/ascii.h"
+#include "platform/variant.h"
+#include "report/model/json.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::report {
+
+// Field and parameter data types; the numbers are the type codes of AddField and AddParameter.
+enum class DataType { Text = 1, Integer = 2, Float = 3, Boolean = 5, DateTime = 6 };
+enum class PaperSize { A3, A4, A5, B5, Letter, Custom };
+enum class Orientation { Portrait, Landscape };
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Middle, Bottom };
+enum class LineStyle { Solid, Dash, Dot };
+enum class ImageFit { Stretch, Zoom, Center };
+enum class Symbology { Code128, EAN13, QR };
+enum class Aggregate { None, Sum, Count, Avg, Min, Max };
+enum class ControlType {
+    Text,       // static text; may embed [#name#] references
+    Field,      // a recordset field's value
+    Parameter,  // a report parameter's value
+    PageNumber, // the current page number
+    PageCount,  // the number of pages
+    PrintDate,  // the date and time the report was generated
+    Line,       // from (left, top) to (left + width, top + height)
+    Rect,
+    Image,     // embedded PNG
+    Barcode,   // Code 128, EAN-13 or QR code
+    SubReport, // a nested report whose grid flows across pages
+};
+
+// Text name of each enum value as written in template files; parse functions return nullopt for
+// an unknown name.
+std::string_view nameOf(DataType v);
+std::string_view nameOf(PaperSize v);
+std::string_view nameOf(Orientation v);
+std::string_view nameOf(HAlign v);
+std::string_view nameOf(VAlign v);
+std::string_view nameOf(LineStyle v);
+std::string_view nameOf(ImageFit v);
+std::string_view nameOf(Symbology v);
+std::string_view nameOf(Aggregate v);
+std::string_view nameOf(ControlType v);
+template <typename E> std::optional<E> parseName(std::string_view name);
+template <> std::optional<DataType> parseName<DataType>(std::string_view name);
+template <> std::optional<PaperSize> parseName<PaperSize>(std::string_view name);
+template <> std::optional<Orientation> parseName<Orientation>(std::string_view name);
+template <> std::optional<HAlign> parseName<HAlign>(std::string_view name);
+template <> std::optional<VAlign> parseName<VAlign>(std::string_view name);
+template <> std::optional<LineStyle> parseName<LineStyle>(std::string_view name);
+template <> std::optional<ImageFit> parseName<ImageFit>(std::string_view name);
+template <> std::optional<Symbology> parseName<Symbology>(std::string_view name);
+template <> std::optional<Aggregate> parseName<Aggregate>(std::string_view name);
+template <> std::optional<ControlType> parseName<ControlType>(std::string_view name);
+// Type code of AddField/AddParameter (1, 2, 3, 5, 6) to a data type; nullopt for other codes.
+std::optional<DataType> dataTypeFromCode(int code);
+
+// Colour as 0xRRGGBB.
+using Color = std::uint32_t;
+constexpr Color kBlack = 0x000000;
+
+struct Font {
+    std::optional<std::string> family; // empty text: the kit's default family
+    std::optional<double> size;        // points
+    std::optional<bool> bold, italic, underline;
+    Json::Object extra;
+    // This font with every unset member taken from `base`.
+    Font over(const Font& base) const;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+struct Margins {
+    double left = 10, top = 10, right = 10, bottom = 10;
+    Json::Object extra;
+    friend bool operator==(const Margins&, const Margins&) = default;
+};
+
+struct PageSetup {
+    PaperSize paper = PaperSize::A4;
+    double width = 210, height = 297; // the paper in portrait; written only for Custom
+    Orientation orientation = Orientation::Portrait;
+    Margins margins;
+    bool continuous = false; // roll paper: no fixed height, the page is as long as its content
+    Json::Object extra;
+    friend bool operator==(const PageSetup&, const PageSetup&) = default;
+};
+// Width and height of the paper as it lies (orientation applied), millimetres.
+std::pair<double, double> paperSizeMm(const PageSetup& page);
+
+struct ParameterDef {
+    std::string name;
+    DataType type = DataType::Text;
+    platform::Variant value;
+    Json::Object extra;
+    friend bool operator==(const ParameterDef&, const ParameterDef&) = default;
+};
+
+struct FieldDef {
+    std::string name;    // what columns and field boxes refer to
+    std::string dbField; // what FieldByDBName finds; empty means the same as name
+    DataType type = DataType::Text;
+    std::string format; // display format, see display_format.h
+    Json::Object extra;
+    const std::string& dbName() const { return dbField.empty() ? name : dbField; }
+    friend bool operator==(const FieldDef&, const FieldDef&) = default;
+};
+
+struct RecordsetDef {
+    std::string querySQL; // kept for the designer; the kit runs no queries
+    std::vector<FieldDef> fields;
+    Json::Object extra;
+    friend bool operator==(const RecordsetDef&, const RecordsetDef&) = default;
+};
+
+struct Border {
+    bool left = false, top = false, right = false, bottom = false;
+    bool any() const { return left || top || right || bottom; }
+    friend bool operator==(const Border&, const Border&) = default;
+};
+
+struct ReportDefinition;
+
+// Deep-copying owner of a nested report definition (sub-reports).
+class NestedReport {
+  public:
+    NestedReport();
+    explicit NestedReport(ReportDefinition def);
+    NestedReport(const NestedReport& other);
+    NestedReport& operator=(const NestedReport& other);
+    NestedReport(NestedReport&&) noexcept;
+    NestedReport& operator=(NestedReport&&) noexcept;
+    ~NestedReport();
+    ReportDefinition& operator*() { return *def_; }
+    const ReportDefinition& operator*() const { return *def_; }
+    ReportDefinition* operator->() { return def_.get(); }
+    const ReportDefinition* operator->() const { return def_.get(); }
+    friend bool operator==(const NestedReport& a, const NestedReport& b);
+
+  private:
+    std::unique_ptr<ReportDefinition> def_;
+};
+
+// Image bytes: shared by every copy of a definition and by the pages that show them, never changed
+// in place, so copies behave as values; equal when the bytes are. Outputs key their caches by
+// `shared()` (the identity of the bytes), not by the bytes.
+class SharedBytes {
+  public:
+    SharedBytes() = default;
+    SharedBytes(std::string bytes)
+        : bytes_(bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes))) {}
+    bool empty() const { return !bytes_; }
+    std::size_t size() const { return bytes_ ? bytes_->size() : 0; }
+    const char* data() const { return str().data(); }
+    const std::string& str() const {
+        static const std::string none;
+        return bytes_ ? *bytes_ : none;
+    }
+    const std::shared_ptr<const std::string>& shared() const { return bytes_; }
+    friend bool operator==(const SharedBytes& a, const SharedBytes& b) {
+        return a.bytes_ == b.bytes_ || a.str() == b.str();
+    }
+
+  private:
+    std::shared_ptr<const std::string> bytes_;
+};
+
+struct ControlDef {
+    ControlType type = ControlType::Text;
+    std::string name;
+    double left = 0, top = 0, width = 0, height = 0;
+    Font font;
+    Color color = kBlack;
+    std::optional<Color> fill;
+    HAlign align = HAlign::Left;
+    VAlign valign = VAlign::Middle;
+    bool wordWrap = false;
+    Border border;
+    double lineWidth = 0.2; // border, line and rectangle pen, millimetres
+    LineStyle lineStyle = LineStyle::Solid;
+    std::string text;                      // Text, Barcode
+    std::string field;                     // Field: the recordset field's name (or database field name)
+    std::string parameter;                 // Parameter
+    std::string format;                    // Field, Parameter, PageNumber, PageCount, PrintDate
+    Aggregate aggregate = Aggregate::None; // Field: over all records instead of one
+    SharedBytes png;                       // Image: the PNG file's bytes
+    ImageFit fit = ImageFit::Zoom;
+    Symbology symbology = Symbology::Code128;
+    bool showText = true;                  // Barcode: human-readable text under linear symbols
+    std::optional<NestedReport> subReport; // SubReport
+    Json::Object extra;
+    friend bool operator==(const ControlDef&, const ControlDef&) = default;
+};
+
+struct Section {
+    double height = 0;
+    bool visible = true;
+    bool onFirstPage = true; // page header only
+    Font font;
+    std::vector<ControlDef> controls;
+    Json::Object extra;
+    friend bool operator==(const Section&, const Section&) = default;
+};
+
+struct TitleCell {
+    std::string text;
+    HAlign align = HAlign::Center;
+    bool wordWrap = true;
+    Font font;
+    Json::Object extra;
+    friend bool operator==(const TitleCell&, const TitleCell&) = default;
+};
+
+struct ContentCell {
+    std::string field;           // recordset field name (or database field name); empty: a blank cell
+    std::optional<HAlign> align; // unset: numbers right, everything else left
+    VAlign valign = VAlign::Middle;
+    std::string format; // overrides the field's display format
+    bool wordWrap = true;
+    bool canGrow = true; // the row grows to show every wrapped line
+    Font font;
+    Json::Object extra;
+    friend bool operator==(const ContentCell&, const ContentCell&) = default;
+};
+
+struct TotalCell {
+    Aggregate aggregate = Aggregate::None;
+    std::string format; // unset: the content's format
+    Json::Object extra;
+    friend bool operator==(const TotalCell&, const TotalCell&) = default;
+};
+
+struct Column {
+    std::string name;
+    double width = 20;
+    TitleCell title;
+    ContentCell content;
+    TotalCell total;
+    Json::Object extra;
+    friend bool operator==(const Column&, const Column&) = default;
+};
+
+struct DetailGridDef {
+    double left = 0; // offset from the left margin
+    double titleHeight = 8;
+    double rowHeight = 6; // the least height of a row
+    double padding = 1;   // inside each cell, left and right; half of it top and bottom
+    double lineWidth = 0.2;
+    double outerLineWidth = 0.4;
+    std::optional<Color> titleFill;
+    Font font; // content rows
+    Font titleFont;
+    bool repeatTitles = true;
+    bool pageTotals = false; // a total row at the foot of each page
+    bool reportTotals = false;
+    bool carryForward =
+        false; // "carried forward" at the foot of a page, "brought forward" at the top of the next
+    bool fillEmptyRows = false; // fill the last page with empty ruled rows
+    std::string pageTotalText = "本页小计";
+    std::string reportTotalText = "合计";
+    std::string carriedForwardText = "过次页";
+    std::string broughtForwardText = "承前页";
+    RecordsetDef recordset;
+    std::vector<Column> columns;
+    Json::Object extra;
+    bool hasTotals() const;
+    friend bool operator==(const DetailGridDef&, const DetailGridDef&) = default;
+};
+
+struct ReportDefinition {
+    std::string title;
+    std::string connectionString; // kept for the designer; the kit opens no connections
+    PageSetup page;
+    Font font;
+    std::vector<ParameterDef> parameters;
+    std::optional<Section> reportHeader, pageHeader, pageFooter, reportFooter;
+    std::optional<DetailGridDef> detailGrid;
+    Json::Object extra;
+    friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
+};
+
+// Every field of a recordset found by name or database field name, without regard to ASCII case.
+const FieldDef* findField(const RecordsetDef& recordset, std::string_view name);
+int findFieldIndex(const RecordsetDef& recordset, std::string_view name);
+using platform::equalsIgnoreCase;
+
+} // namespace vx::report

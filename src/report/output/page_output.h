@@ -1,0 +1,45 @@
+#pragma once
+// Public API of the report kit.
+// Outputs that take a laid-out document one page at a time, so that their caller can report each
+// page and stop between pages. An output destroyed before finish() leaves nothing behind: no file,
+// and no job in the print spooler.
+#include "report/layout/layout.h"
+#include "report/model/report_error.h"
+#include "report/output/print_options.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vx::report {
+
+class PageOutput {
+  public:
+    virtual ~PageOutput() = default;
+    // Throws ReportError.
+    virtual void addPage(const Page& page) = 0;
+    // Completes the output; throws ReportError.
+    virtual void finish() = 0;
+};
+
+// The text metrics every output lays out with (Qt's fonts; needs a QGuiApplication).
+std::shared_ptr<const TextMeasurer> outputMeasurer();
+
+// A PDF file: written beside `path` and renamed onto it by finish(), so that an earlier file of
+// that name stays until the new one is whole.
+std::unique_ptr<PageOutput> openPdfOutput(const Document& doc, const std::string& path);
+
+// A job in the print spooler for options.printerName (empty: the default printer), with the
+// options' copies and duplex; pages stream into the job as they come, and destroying the output
+// before finish() cancels the job. With options.outputFile set, a PDF file instead.
+std::unique_ptr<PageOutput> openPrinterOutput(const Document& doc, const PrintOptions& options);
+
+// The print dialog for `doc`: the printer, copies, duplex and page range the user chose, or
+// nothing when the dialog was cancelled.
+std::optional<PrintOptions> askPrintOptions(const Document& doc);
+
+// The pages (from 0) that options.fromPage and options.toPage select.
+std::vector<int> selectedPages(const Document& doc, const PrintOptions& options);
+
+} // namespace vx::report
