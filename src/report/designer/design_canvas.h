@@ -1,6 +1,6 @@
 #pragma once
 // The designer's canvas: the page at true size with its bands in page order, each painted by the
-// layout engine and the kit's painter (design_view.h), with rulers, an optional 1 mm snap grid,
+// layout engine and the kit's painter (band_pictures.h), with rulers, an optional 1 mm snap grid,
 // alignment guides, selection handles, band heights and grid columns to drag, drops of fields, and
 // in-place text editing. Every change goes through the designer's Edit().
 #include "report/designer/band_pictures.h"

@@ -137,7 +137,7 @@ class DocumentState {
     Lu rowHeight(const Body& b, int record) const;
     Lu measureTitleRow(const Body& b) const;
 
-    // Page painting (page_painter.cpp).
+    // Page painting (page_composer.cpp).
     Page materialize(int index) const;
 
     // Field text (field_text.cpp). expandText replaces each `[#name#]` by what the name shows for
