@@ -9,7 +9,10 @@
 namespace vx::platform {
 
 // CR, LF and tab become "\r", "\n" and "\t"; every other byte below 0x20 and DEL become "\xHH"
-// (two lower-case hex digits, "\x1b"). Everything else, backslashes and UTF-8 included, is kept.
+// (two lower-case hex digits, "\x1b"). The invisible characters that can hide or reorder what a
+// reader sees become "\uHHHH": C1 controls (U+0080..U+009F), the line and paragraph separators
+// (U+2028, U+2029) and the bidi controls (U+202A..U+202E, U+2066..U+2069). Everything else,
+// backslashes and other UTF-8 included, is kept.
 std::string escapeControls(std::string_view text);
 
 } // namespace vx::platform
