@@ -1,47 +1,63 @@
 #include "app/design_window.h"
 
+#include "platform/control_escape.h"
 #include "platform/interaction.h"
+#include "platform/text_file.h"
 #include "print/print_data_load.h"
 #include "print/report_binding.h"
 #include "report/designer/report_designer.h"
 #include "report/report.h"
+#include "report/report_output.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace vx::app {
 
 namespace {
-std::string readWholeFile(const std::string& path, const char* what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(std::string("cannot open ") + what + " " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A sample document as large as the print service's largest reply.
+constexpr std::uint64_t kMaxSampleBytes = 256u << 20;
+
+std::string readSampleDocument(const std::string& path) {
+    platform::RegularFileRead file = platform::readRegularFile(path, kMaxSampleBytes);
+    using Failure = platform::RegularFileRead::Failure;
+    if (file.failure == Failure::CannotOpen) throw std::runtime_error("cannot open sample document " + path);
+    if (file.failure != Failure::None) throw std::runtime_error(file.message("sample document", path));
+    return std::move(file.text);
 }
 } // namespace
 
-DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<std::string>& samplePath)
-    : path_(templatePath), report_(std::make_unique<report::Report>()) {
-    if (!report_->LoadFromFile(templatePath)) throw std::runtime_error(report_->LastError());
+DesignSources LoadDesignSources(const std::string& templatePath,
+                                const std::optional<std::string>& samplePath) {
+    DesignSources sources;
+    sources.report = std::make_unique<report::Report>();
+    if (!sources.report->LoadFromFile(templatePath)) throw std::runtime_error(sources.report->LastError());
     if (samplePath) {
-        const std::string xml = readWholeFile(*samplePath, "sample document");
-        sampleData_ = std::make_unique<print::PrintData>();
+        const std::string xml = readSampleDocument(*samplePath);
+        sources.sampleData = std::make_unique<print::PrintData>();
         try {
-            print::ReadPrintPayload(xml, *sampleData_);
+            print::ReadPrintPayload(xml, *sources.sampleData);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot read sample document " + *samplePath + ": " + e.what());
         }
-        sampleBinding_ = std::make_unique<print::ReportBinding>(*sampleData_);
+        sources.sampleBinding = std::make_unique<print::ReportBinding>(*sources.sampleData);
         // The design is the template: the print job's initialise step would load a file instead.
-        sampleBinding_->GridppReport.OnInitialize = nullptr;
+        sources.sampleBinding->GridppReport.OnInitialize = nullptr;
     }
+    return sources;
+}
+
+DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<std::string>& samplePath)
+    : path_(templatePath) {
+    DesignSources sources = LoadDesignSources(templatePath, samplePath);
+    report_ = std::move(sources.report);
+    sampleData_ = std::move(sources.sampleData);
+    sampleBinding_ = std::move(sources.sampleBinding);
     designer_ = new report::ReportDesigner(this);
     designer_->SetReport(report_.get());
     designer_->SetFileName(templatePath);
@@ -82,6 +98,31 @@ void DesignWindow::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+}
+
+int CheckTemplate(const std::string& templatePath, const std::optional<std::string>& samplePath) {
+    std::vector<std::string> findings;
+    try {
+        DesignSources sources = LoadDesignSources(templatePath, samplePath);
+        findings = sources.report->Warnings(); // what the load found
+        report::Report* laidOut = sources.report.get();
+        if (sources.sampleBinding) {
+            laidOut = &sources.sampleBinding->GridppReport;
+            laidOut->SetDefinition(sources.report->Definition());
+        }
+        report::GenerateForOutput(*laidOut);
+        const std::vector<std::string> all = laidOut->Warnings();
+        // The template's own report repeats its load warnings before the generation's.
+        const std::size_t repeated = laidOut == sources.report.get() ? findings.size() : 0;
+        findings.insert(findings.end(), all.begin() + static_cast<std::ptrdiff_t>(repeated), all.end());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vxprint: %s\n", platform::escapeControls(e.what()).c_str());
+        return 1;
+    }
+    for (const std::string& finding : findings)
+        std::fprintf(stderr, "vxprint: %s: %s\n", platform::escapeControls(templatePath).c_str(),
+                     platform::escapeControls(finding).c_str());
+    return findings.empty() ? 0 : 1;
 }
 
 int RunDesignMode(const std::string& templatePath, const std::optional<std::string>& samplePath) {

@@ -20,6 +20,16 @@ class ReportDesigner;
 
 namespace vx::app {
 
+// What --design opens: the template and, with --sample, the print data its preview shows.
+struct DesignSources {
+    std::unique_ptr<report::Report> report;
+    std::unique_ptr<print::PrintData> sampleData;
+    std::unique_ptr<print::ReportBinding> sampleBinding;
+};
+// Throws std::runtime_error naming the file when the template or the sample cannot be read.
+DesignSources LoadDesignSources(const std::string& templatePath,
+                                const std::optional<std::string>& samplePath);
+
 class DesignWindow : public QMainWindow {
     Q_OBJECT
   public:
@@ -42,6 +52,11 @@ class DesignWindow : public QMainWindow {
     std::unique_ptr<print::ReportBinding> sampleBinding_;
     report::ReportDesigner* designer_;
 };
+
+// `--batch --design`: the template check for scripts. Loads the template (and the sample), lays it
+// out, and writes each finding of the kit (a mistyped key, what would print cut off) to standard
+// error after the template's path; 0 when there is none, 1 otherwise.
+int CheckTemplate(const std::string& templatePath, const std::optional<std::string>& samplePath);
 
 // Runs the designer window until it closes; the exit status.
 int RunDesignMode(const std::string& templatePath, const std::optional<std::string>& samplePath);

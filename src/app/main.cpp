@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
     secret_char = LoadSecretKey();
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
-    if (cl.design) return app::RunDesignMode(*cl.design, cl.sample);
+    if (cl.design)
+        return cl.batch ? app::CheckTemplate(*cl.design, cl.sample)
+                        : app::RunDesignMode(*cl.design, cl.sample);
 
     if (cl.registerHandler) {
         app::RegisterUrlProtocol("");

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,20 @@ namespace vx::platform {
 // rename, so a reader never sees half a file and a failed write leaves the old file in place.
 std::optional<std::string> readWholeFile(const std::string& path);
 bool writeWholeFileAtomically(const std::string& path, const std::string& content);
+
+// A file named by a user or a caller that must be a plain file of bounded size: a FIFO or device
+// would block the read or never end, a folder cannot be read. Opened without blocking and checked
+// on the open file, so what is read is what was checked.
+struct RegularFileRead {
+    enum class Failure { None, CannotOpen, Folder, NotRegular, TooLarge, CannotRead };
+    Failure failure = Failure::None;
+    std::string text;       // the content when failure is None
+    std::uint64_t size = 0; // the file's size (TooLarge)
+    // "cannot read FILE", "FILE is a folder", "FILE is not a regular file", "FILE is too large
+    // (N bytes)", with `what` ("template file") before the path; empty when nothing failed.
+    std::string message(const std::string& what, const std::string& path) const;
+};
+RegularFileRead readRegularFile(const std::string& path, std::uint64_t maxBytes);
 
 // A file that a writer fills under a temporary name beside its target ("." + name + random
 // suffix, with the permissions a new file gets) and that replaces the target only on commit.

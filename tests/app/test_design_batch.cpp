@@ -1,10 +1,13 @@
-// Design mode in --batch: the template list on standard output, failures as error lines.
+// Design mode in --batch: the template list on standard output, failures as error lines; and
+// `--batch --design`, the template check.
 #include "net/raw_server.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace vx::test;
 
@@ -55,4 +58,83 @@ TEST(DesignBatch, AnErrorFromTheServiceOrNoServiceIsAnErrorLineAndStatusOne) {
     EXPECT_EQ(dead.exitCode, 1);
     EXPECT_EQ(dead.out, "");
     EXPECT_EQ(dead.err.rfind("[错误] 连接服务失败：", 0), 0u) << dead.err;
+}
+
+namespace {
+ProcessResult checkTemplate(const std::vector<std::string>& files) {
+    TempDir data;
+    std::vector<std::string> argv{VXPRINT_EXE, "--batch", "--data-dir=" + data.path()};
+    argv.insert(argv.end(), files.begin(), files.end());
+    return runProcess(argv);
+}
+
+std::string sampleTemplate(const std::string& name) {
+    return std::string(VX_SOURCE_DIR) + "/samples/templates/" + name;
+}
+} // namespace
+
+// `--batch --design` checks a template for scripts: no window, the kit's findings after the path.
+TEST(DesignBatch, TheTemplateCheckNamesEachFindingAndNeverWaits) {
+    TempDir dir;
+    const std::string sample = sampleTemplate("sales_order.grf");
+    std::string text;
+    {
+        std::ifstream in(sample);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    std::string mistyped = text;
+    mistyped.replace(mistyped.find("\"align\""), 7, "\"aligm\"");
+    writeFile(dir.file("mistyped.grf"), mistyped);
+    writeFile(dir.file("notes.grf"), "not a template\n");
+    std::filesystem::create_directory(dir.file("folder.grf"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.grf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo.xml").c_str(), 0600), 0);
+
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {"clean", {"--design=" + sample}, 0, ""},
+        {"mistyped key",
+         {"--design=" + dir.file("mistyped.grf")},
+         1,
+         "vxprint: " + dir.file("mistyped.grf") + ": "},
+        {"not a template",
+         {"--design=" + dir.file("notes.grf")},
+         1,
+         "vxprint: template file " + dir.file("notes.grf") + ": not a valid template file"},
+        {"folder",
+         {"--design=" + dir.file("folder.grf")},
+         1,
+         "vxprint: template file " + dir.file("folder.grf") + " is a folder\n"},
+        {"FIFO",
+         {"--design=" + dir.file("fifo.grf")},
+         1,
+         "vxprint: template file " + dir.file("fifo.grf") + " is not a regular file\n"},
+        {"missing",
+         {"--design=" + dir.file("none.grf")},
+         1,
+         "vxprint: cannot read template file " + dir.file("none.grf") + "\n"},
+        {"sample FIFO",
+         {"--design=" + sample, "--sample=" + dir.file("fifo.xml")},
+         1,
+         "vxprint: sample document " + dir.file("fifo.xml") + " is not a regular file\n"},
+        {"sample missing",
+         {"--design=" + sample, "--sample=" + dir.file("none.xml")},
+         1,
+         "vxprint: cannot open sample document " + dir.file("none.xml") + "\n"},
+    };
+    for (const auto& c : cases) {
+        ProcessResult r = checkTemplate(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.label << ": " << r.err;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.label;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "") << c.label;
+        }
+        EXPECT_EQ(r.out, "") << c.label;
+    }
 }

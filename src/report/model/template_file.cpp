@@ -726,16 +726,10 @@ std::string writeTemplate(const ReportDefinition& def) {
 }
 
 ReportDefinition loadTemplateFile(const std::string& path, std::vector<std::string>* warnings) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw TemplateError("cannot read template file " + path);
-    in.seekg(0, std::ios::end);
-    auto size = static_cast<std::size_t>(in.tellg());
-    if (size > JsonLimits{}.maxBytes)
-        throw TemplateError("template file " + path + " is too large (" + std::to_string(size) + " bytes)");
-    in.seekg(0);
-    std::string text(size, '\0');
-    if (!in.read(text.data(), static_cast<std::streamsize>(size)))
-        throw TemplateError("cannot read template file " + path);
+    platform::RegularFileRead file = platform::readRegularFile(path, JsonLimits{}.maxBytes);
+    if (file.failure != platform::RegularFileRead::Failure::None)
+        throw TemplateError(file.message("template file", path));
+    const std::string& text = file.text;
     try {
         return readTemplate(text, warnings);
     } catch (const TemplateError& e) {
