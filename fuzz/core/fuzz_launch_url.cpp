@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     try {
         auto items = vx::SplitLaunchUrl(url);
         vx::AssignLaunchParameters(items);
-        (void)vx::LaunchParameterLog();
+        (void)vx::LaunchParameterLines();
         (void)vx::GetModeTitle(vx::m_asModeID);
     } catch (const vx::platform::ConversionError&) {
     } catch (const vx::EscapedTextError&) {

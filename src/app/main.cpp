@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     secret_char = LoadSecretKey();
+    KeepOutOfSight(secret_char);
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
     if (cl.design)

@@ -9,8 +9,14 @@ bool& flag() {
 }
 } // namespace
 
-void RequestTerminate() { flag() = true; }
-bool TerminateRequested() { return flag(); }
-void ClearTerminateRequest() { flag() = false; }
+void RequestTerminate() {
+    flag() = true;
+}
+bool TerminateRequested() {
+    return flag();
+}
+void ClearTerminateRequest() {
+    flag() = false;
+}
 
 } // namespace vx

@@ -49,8 +49,12 @@ DataPaths ResolveDataPaths(const std::string& programDir, const std::optional<st
     return {state, state + "vxprint.log", config + "system.ini", cache + "temp/"};
 }
 
-const DataPaths& dataPaths() { return current(); }
-void SetDataPaths(DataPaths paths) { current() = std::move(paths); }
+const DataPaths& dataPaths() {
+    return current();
+}
+void SetDataPaths(DataPaths paths) {
+    current() = std::move(paths);
+}
 
 std::string ProgramFolder() {
     std::error_code ec;

@@ -28,7 +28,8 @@ void removeAll(std::string& s, std::string_view what) {
 void appendUtf16Units(std::string& out, const std::vector<char16_t>& units) {
     for (size_t i = 0; i < units.size(); ++i) {
         char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
             char32_t cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             platform::appendUtf8(out, cp);
             ++i;
@@ -50,8 +51,10 @@ std::string Utf8ToWide(const char* bytes, size_t count) {
 
 std::string HexUtf8ToWide(std::string_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
     std::string digits(text.substr(b, e - b));
     std::transform(digits.begin(), digits.end(), digits.begin(),
                    [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
@@ -59,7 +62,8 @@ std::string HexUtf8ToWide(std::string_view text) {
     removeAll(digits, "0X");
     removeAll(digits, "-");
     if (digits.empty()) return {};
-    if (digits.size() % 2 != 0) throw EscapedTextError("The hexadecimal string length must be an even number");
+    if (digits.size() % 2 != 0)
+        throw EscapedTextError("The hexadecimal string length must be an even number");
 
     std::string bytes;
     bytes.reserve(digits.size() / 2);
@@ -81,7 +85,8 @@ std::string DecodeEscapedText(std::string_view text) {
     while (pos != std::string_view::npos) {
         size_t start = pos + 2;
         size_t next = text.find("\\u", start);
-        std::string_view digits = text.substr(start, next == std::string_view::npos ? text.size() - start : next - start);
+        std::string_view digits =
+            text.substr(start, next == std::string_view::npos ? text.size() - start : next - start);
         std::string literal = "$" + std::string(digits);
         auto value = static_cast<std::uint32_t>(platform::strToInt(literal));
         units.push_back(static_cast<char16_t>(value & 0xFFFF));

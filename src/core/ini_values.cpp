@@ -5,7 +5,8 @@
 
 namespace vx {
 
-std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue) {
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
     const std::string& path = dataPaths().iniFile;
     if (path.empty()) return defaultValue;
     auto ini = platform::IniFile::load(path);

@@ -5,7 +5,8 @@
 
 namespace vx {
 
-std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
+std::string ReadIniString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue);
 void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 
 } // namespace vx

@@ -29,7 +29,7 @@ void ParseLaunchUrl(const std::string& launchUrl) {
             MsgError("Failed to create directory [" + tempDir + "]！", platform::kErrorTitle);
     }
 
-    WriteLog(LaunchParameterLog(), "打印参数");
+    WriteLogBlock("打印参数", "", LaunchParameterLines());
 
     m_asTitle = GetModeTitle(m_asModeID) + (m_asOpType == "1" ? "-Print" : "-Design");
     ForceLocaleFormats();

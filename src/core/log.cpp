@@ -1,6 +1,8 @@
 #include "core/log.h"
 
 #include "core/data_folder.h"
+#include "core/secret_key.h"
+#include "platform/control_escape.h"
 #include "platform/text_file.h"
 #include "platform/variant.h"
 
@@ -28,24 +30,6 @@ std::string currentTimestamp() {
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
     return buffer;
-}
-
-// Line breaks of any kind become CR LF, as a reload and save of the file would make them.
-std::string withCrLf(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 size_t countLines(const std::string& text) {
@@ -235,10 +219,15 @@ std::string LogFilePath() {
     return dataPaths().logFile;
 }
 
-void WriteLog(const std::string& message, const std::string& title) {
+namespace {
+// One line of an entry as it may stand in the log.
+std::string loggable(const std::string& text) {
+    return WithoutSecret(platform::escapeControls(text));
+}
+
+void appendEntry(const std::string& entry) {
     const std::string path = LogFilePath();
     if (path.empty()) return;
-    const std::string entry = withCrLf(FormatLogEntry(message, title, currentTimestamp())) + "\r\n";
     const size_t entryLines = countLines(entry);
 
     LockedLog log(path);
@@ -276,6 +265,20 @@ void WriteLog(const std::string& message, const std::string& title) {
         return;
     }
     remember(path, linesAfter, *written);
+}
+
+} // namespace
+
+void WriteLog(const std::string& message, const std::string& title) {
+    appendEntry(FormatLogEntry(loggable(message), loggable(title), currentTimestamp()) + "\r\n");
+}
+
+void WriteLogBlock(const std::string& title, const std::string& message,
+                   const std::vector<std::string>& lines) {
+    std::string block = loggable(message);
+    for (const std::string& line : lines)
+        block += "\r\n    " + loggable(line);
+    appendEntry(FormatLogEntry(block, loggable(title), currentTimestamp()) + "\r\n");
 }
 
 } // namespace vx

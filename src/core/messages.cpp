@@ -1,5 +1,6 @@
 #include "core/messages.h"
 
+#include "core/secret_key.h"
 #include "platform/interaction.h"
 
 namespace vx {
@@ -15,7 +16,8 @@ bool& errorBoxShown() {
 
 int MsgBox(const std::string& message, const std::string& title, unsigned flags) {
     if ((flags & kIconMask) == MbIconError) errorBoxShown() = true;
-    return interaction().messageBox(message, title, flags);
+    // Where a message leaves the program (a window, or its line on standard error): never the key.
+    return interaction().messageBox(WithoutSecret(message), WithoutSecret(title), flags);
 }
 
 bool ErrorBoxShown() {

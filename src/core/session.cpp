@@ -2,7 +2,6 @@
 
 #include "core/escaped_text.h"
 #include "core/ini_values.h"
-#include "platform/control_escape.h"
 #include "platform/delimited_text.h"
 #include "platform/ini_file.h"
 #include "platform/locale_formats.h"
@@ -72,25 +71,21 @@ void AssignLaunchParameters(const LaunchItems& items) {
     m_asKeyField = line.keyField;
 }
 
-std::string LaunchParameterLog() {
+std::vector<std::string> LaunchParameterLines() {
     const std::pair<const char*, const std::string*> rows[] = {
-        {"host", &m_Host},          {"url", &m_Url},
-        {"prodid", &m_asProdID},    {"accname", &m_asAccName},
-        {"opid", &m_asOpID},        {"optype", &m_asOpType},
-        {"modeid", &m_asModeID},    {"printid", &m_asPrintID},
+        {"host", &m_Host},           {"url", &m_Url},
+        {"prodid", &m_asProdID},     {"accname", &m_asAccName},
+        {"opid", &m_asOpID},         {"optype", &m_asOpType},
+        {"modeid", &m_asModeID},     {"printid", &m_asPrintID},
         {"menukind", &m_asMenukind}, {"billid", &m_asBillID},
-        {"a4flag", &m_asIsA4},      {"pgflag", &m_asIsPG},
+        {"a4flag", &m_asIsA4},       {"pgflag", &m_asIsPG},
         {"keyfield", &m_asKeyField}, {"encryflag", &m_asEncry},
         {"m_asFilter", &m_asFilter}, {"m_asOthAction", &m_asOthAction},
     };
-    std::string block;
-    for (const auto& [name, value] : rows) {
-        block += "\r\n    ";
-        block += name;
-        block += '=';
-        block += platform::escapeControls(*value); // LaunchUrl text: it must not forge log lines
-    }
-    return block;
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : rows)
+        lines.push_back(std::string(name) + "=" + *value); // escaped by the log, as all it writes
+    return lines;
 }
 
 bool ForceLocaleFormats() {
@@ -109,10 +104,10 @@ bool ForceLocaleFormats() {
 }
 
 void ResetSessionGlobals() {
-    for (std::string* s : {&m_asExtPath, &m_Host, &m_Url, &m_asTitle, &m_asProdID, &m_asAccName, &m_asOpID,
-                           &m_asOpType, &m_asModeID, &m_asBillID, &m_asPrintID, &m_asMenukind, &m_asTplPath,
-                           &m_asFilter, &m_asOthAction, &m_asReportname, &m_asAccsetname, &m_asCompanyname,
-                           &m_asPrintor, &m_asPrintdate})
+    for (std::string* s : {&m_asExtPath,    &m_Host,         &m_Url,           &m_asTitle,   &m_asProdID,
+                           &m_asAccName,    &m_asOpID,       &m_asOpType,      &m_asModeID,  &m_asBillID,
+                           &m_asPrintID,    &m_asMenukind,   &m_asTplPath,     &m_asFilter,  &m_asOthAction,
+                           &m_asReportname, &m_asAccsetname, &m_asCompanyname, &m_asPrintor, &m_asPrintdate})
         s->clear();
     m_asIsA4 = "0";
     m_asIsPG = "0";

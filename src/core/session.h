@@ -62,8 +62,8 @@ ServiceLine ServiceLineFor(const std::string& isA4);
 // Throws what DecodeEscapedText throws for a malformed accname.
 void AssignLaunchParameters(const LaunchItems& items);
 
-// The parameter block that start-up logs under the title "打印参数".
-std::string LaunchParameterLog();
+// The lines of the parameter block that start-up logs under the title "打印参数" ("host=…").
+std::vector<std::string> LaunchParameterLines();
 
 // Sets the program's date and time formats to the forced ones; true when any had to change.
 bool ForceLocaleFormats();

@@ -1,5 +1,6 @@
 #include "templates/template_rows.h"
 
+#include "core/secret_key.h"
 #include "net/reply.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
@@ -63,7 +64,7 @@ std::string TemplateListing(const DataSet& dataSet) {
         for (int i = 0; i < 4; ++i) {
             if (i > 0) out += '\t';
             const int field = dataSet.fieldByName(kFieldNames[i]).index();
-            out += platform::escapeControls(dataSet.valueAt(row, field).toString());
+            out += WithoutSecret(platform::escapeControls(dataSet.valueAt(row, field).toString()));
         }
         out += '\n';
     }

@@ -138,3 +138,21 @@ TEST(DesignBatch, TheTemplateCheckNamesEachFindingAndNeverWaits) {
         EXPECT_EQ(r.out, "") << c.label;
     }
 }
+
+// A service that sends the scramble key back as its error text gets it shown as stars.
+TEST(DesignBatch, TheKeyNeverReachesStandardError) {
+    const std::string key = "5A3C9E1B7D2F4A6C8E0B1D3F5A7C9E2B";
+    std::string escapedKey;
+    for (char c : key) {
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "\\u%04x", static_cast<unsigned>(c));
+        escapedKey += unit;
+    }
+    RawServer echoing([&](const std::string&) {
+        return RawServer::response("200 OK", "<response><errno>-1</errno><errmsg>" + escapedKey +
+                                                 "</errmsg></response>");
+    });
+    ProcessResult r = listTemplates(echoing.host(), "modeid=2012;isencry=false", key);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "[错误] ********\n");
+}

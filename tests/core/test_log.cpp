@@ -1,5 +1,6 @@
 #include "core/data_folder.h"
 #include "core/log.h"
+#include "core/secret_key.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,38 @@ TEST_F(LogTest, FirstEntryCreatesTheFileWithTimestampAndCrLf) {
     EXPECT_TRUE(std::regex_match(log(), line)) << log();
 }
 
-TEST_F(LogTest, MessageWithLineBreaksTakesSeveralLines) {
-    WriteLog("a\r\n    b\n    c", "t");
+TEST_F(LogTest, ABlockTakesALineForEachOfItsLines) {
+    WriteLogBlock("t", "a", {"b", "c"});
     EXPECT_EQ(lineCount(), 3u);
-    EXPECT_NE(log().find("\r\n    b\r\n    c\r\n"), std::string::npos);
+    EXPECT_NE(log().find("[t] a\r\n    b\r\n    c\r\n"), std::string::npos) << log();
+}
+
+// Whatever a caller hands over, an entry is one line per line it means, with nothing raw in it and
+// never the scramble key: a file name or a warning from outside cannot forge a line.
+TEST_F(LogTest, WhatEntersTheLogIsEscapedAndNeverShowsTheKey) {
+    KeepOutOfSight("5A3C9E1B7D2F");
+    const struct {
+        const char* label;
+        std::string message, title, logged;
+    } cases[] = {
+        {"CR LF ESC NUL in a file name",
+         std::string("Cannot create file /t/a\r\n2026-01-01 00:00:00[x] forged\x1b[2K") + '\0' + ".grf",
+         "DoGetFile请求",
+         "[DoGetFile请求] Cannot create file /t/a\\r\\n2026-01-01 00:00:00[x] forged\\x1b[2K\\x00.grf\r\n"},
+        {"C1 and bidi", "key \u202eabc\u0085", "打印", "[打印] key \\u202eabc\\u0085\r\n"},
+        {"the key", "cannot read /t/5A3C9E1B7D2F.grf", "模板", "[模板] cannot read /t/********.grf\r\n"},
+        {"the key in the title", "x", "5A3C9E1B7D2F", "[********] x\r\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = log();
+        WriteLog(c.message, c.title);
+        const std::string added = log().substr(before.size());
+        EXPECT_EQ(added.substr(19), c.logged) << c.label;
+    }
+    WriteLogBlock("打印参数", "", {"host=a\r\nb", "accname=5A3C9E1B7D2F"});
+    EXPECT_NE(log().find("[打印参数] \r\n    host=a\\r\\nb\r\n    accname=********\r\n"), std::string::npos)
+        << log();
+    KeepOutOfSight("");
 }
 
 // Up to the cap an entry is appended; past it the file keeps the newest 27,000 lines (the entry's
