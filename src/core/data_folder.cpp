@@ -40,6 +40,12 @@ std::string SystemPrefixOf(const std::string& path) {
     return {};
 }
 
+bool IsPortableFolder(const std::string& programDir) {
+    const fs::path normal = fs::path(programDir).lexically_normal();
+    const fs::path name = normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    return SystemPrefixOf(programDir).empty() && name != "bin" && name != "sbin";
+}
+
 DataPaths DataPathsIn(const std::string& folder) {
     std::string base = withSlash(folder);
     return {base, base + "vxprint.log", base + "system.ini", base + "temp/"};
@@ -54,7 +60,7 @@ DataPaths ResolveDataPaths(const std::string& programDir, const std::optional<st
     if (!programDir.empty()) {
         std::error_code ec;
         const std::string real = fs::weakly_canonical(programDir, ec).string();
-        if (SystemPrefixOf(ec ? programDir : real).empty() && ::access(programDir.c_str(), W_OK) == 0)
+        if (IsPortableFolder(ec ? programDir : real) && ::access(programDir.c_str(), W_OK) == 0)
             return DataPathsIn(programDir);
     }
 
@@ -69,8 +75,12 @@ DataPaths ResolveDataPaths(const std::string& programDir, const std::optional<st
     return {state, state + "vxprint.log", config + "system.ini", cache + "temp/"};
 }
 
-const DataPaths& dataPaths() { return current(); }
-void SetDataPaths(DataPaths paths) { current() = std::move(paths); }
+const DataPaths& dataPaths() {
+    return current();
+}
+void SetDataPaths(DataPaths paths) {
+    current() = std::move(paths);
+}
 
 std::string ProgramFolder() {
     std::error_code ec;

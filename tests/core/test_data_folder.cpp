@@ -39,6 +39,20 @@ TEST(DataFolder, SystemPrefixOf) {
         EXPECT_EQ(SystemPrefixOf(c.path), c.prefix) << c.path;
 }
 
+TEST(DataFolder, IsPortableFolder) {
+    const struct {
+        const char* folder;
+        bool portable;
+    } cases[] = {
+        {"/home/u/vxprint/", true},    {"/opt/vxprint", true},        {"/work/build/src/app/", true},
+        {"/opt/binaries/", true},      {"/usr/bin/", false},          {"/usr/local/bin", false},
+        {"/usr/lib/vxprint/", false},  {"/tmp/root/usr/bin/", false}, {"/home/u/.local/bin", false},
+        {"/opt/vxprint/sbin/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPortableFolder(c.folder), c.portable) << c.folder;
+}
+
 namespace {
 // The per-user folders under a fresh HOME for one test; the environment is put back afterwards.
 class DataFolderChoice : public ::testing::Test {
@@ -66,9 +80,12 @@ TEST_F(DataFolderChoice, OwnFolderOnlyWhenWritableAndOutsideTheSystemsFolders) {
     TempDir copy;
     EXPECT_EQ(ResolveDataPaths(copy.path() + "/", std::nullopt).base, copy.path() + "/");
 
-    // /usr/bin is writable for root, yet never the data folder; nor through a link to it.
+    // /usr/bin is writable for root, yet never the data folder; nor through a link to it, nor the
+    // usr/bin of a package unpacked into a folder of one's own.
     std::filesystem::create_directory_symlink("/usr/bin", copy.file("linked"));
-    for (const std::string& programDir : {std::string("/usr/bin/"), copy.file("linked") + "/"}) {
+    std::filesystem::create_directories(copy.file("root/usr/bin"));
+    for (const std::string& programDir :
+         {std::string("/usr/bin/"), copy.file("linked") + "/", copy.file("root/usr/bin/")}) {
         const DataPaths paths = ResolveDataPaths(programDir, std::nullopt);
         EXPECT_EQ(paths.base, home.file(".local/state/vxprint/")) << programDir;
         EXPECT_EQ(paths.logFile, home.file(".local/state/vxprint/vxprint.log")) << programDir;
