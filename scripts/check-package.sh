@@ -143,6 +143,9 @@ else
   echo "/usr/bin/vxprint as $(id -un): the log is in $work/installed-user/.local/state/vxprint/"
   apt_get remove vxprint
   expect_nothing_left "apt-get remove"
+  # Once more, to purge it as installed: a package without configuration files is forgotten by the
+  # removal already, and then there is nothing to purge.
+  apt_get install --no-install-recommends "$(realpath "$deb")"
   apt_get purge vxprint
   installed=
   expect_nothing_left "apt-get purge"
