@@ -88,6 +88,11 @@ DoctorCheck checkFont(const DoctorFacts& f) {
 DoctorCheck checkFolder(const DoctorFacts::Folder& folder) {
     std::string name = folder.role;
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    // Even where root can write: what lands there is left behind by the package manager's removal.
+    if (!folder.systemPrefix.empty())
+        return fail(name, folder.path + " is inside the system folder " + folder.systemPrefix,
+                    "Start the program with --data-dir=DIR on a folder outside the system's folders, such as "
+                    "one in this user's home.");
     if (folder.writable) return pass(name, folder.path + " is writable");
     return fail(name, folder.path + " is not writable",
                 "Give this user write access to it, or start the program with --data-dir=DIR.");

@@ -41,6 +41,7 @@ struct DoctorFacts {
         std::string role; // "data folder", "log folder", "template folder"
         std::string path;
         bool writable = false;
+        std::string systemPrefix; // the system folder it lies in (SystemPrefixOf); empty: none
     };
     std::vector<Folder> folders;
 

@@ -110,6 +110,12 @@ DoctorFacts::Settings probeSettings() {
     return s;
 }
 
+DoctorFacts::Folder probeFolder(std::string role, const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return {std::move(role), path, FolderWritable(path), SystemPrefixOf(ec ? path : real.string())};
+}
+
 std::string folderOf(const std::string& file) {
     return fs::path(file).parent_path().string() + "/";
 }
@@ -237,12 +243,12 @@ DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost) {
     const DataPaths& paths = dataPaths();
     const std::string logFolder = folderOf(paths.logFile);
     if (logFolder == paths.base) {
-        f.folders.push_back({"data and log folder", paths.base, FolderWritable(paths.base)});
+        f.folders.push_back(probeFolder("data and log folder", paths.base));
     } else {
-        f.folders.push_back({"data folder", paths.base, FolderWritable(paths.base)});
-        f.folders.push_back({"log folder", logFolder, FolderWritable(logFolder)});
+        f.folders.push_back(probeFolder("data folder", paths.base));
+        f.folders.push_back(probeFolder("log folder", logFolder));
     }
-    f.folders.push_back({"template folder", paths.tempDir, FolderWritable(paths.tempDir)});
+    f.folders.push_back(probeFolder("template folder", paths.tempDir));
     f.key = probeKey();
     f.settings = probeSettings();
     if (serviceHost) f.service = ProbePrintService(*serviceHost);

@@ -1,5 +1,6 @@
 #include "core/data_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -25,6 +26,26 @@ DataPaths& current() {
 }
 } // namespace
 
+std::string SystemPrefixOf(const std::string& path) {
+    static const char* const kPrefixes[] = {"/usr",   "/bin",   "/sbin",   "/lib",
+                                            "/lib32", "/lib64", "/libx32", "/etc"};
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (!normal.is_absolute()) return {};
+    for (const char* prefix : kPrefixes) {
+        // Compared by whole names: "/usr" holds "/usr/bin", not "/usrx".
+        const fs::path folder(prefix);
+        if (std::mismatch(folder.begin(), folder.end(), normal.begin(), normal.end()).first == folder.end())
+            return prefix;
+    }
+    return {};
+}
+
+bool IsPortableFolder(const std::string& programDir) {
+    const fs::path normal = fs::path(programDir).lexically_normal();
+    const fs::path name = normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    return SystemPrefixOf(programDir).empty() && name != "bin" && name != "sbin";
+}
+
 DataPaths DataPathsIn(const std::string& folder) {
     std::string base = withSlash(folder);
     return {base, base + "vxprint.log", base + "system.ini", base + "temp/"};
@@ -36,7 +57,12 @@ DataPaths ResolveDataPaths(const std::string& programDir, const std::optional<st
         fs::create_directories(*dataDirOption, ec);
         return DataPathsIn(*dataDirOption);
     }
-    if (!programDir.empty() && ::access(programDir.c_str(), W_OK) == 0) return DataPathsIn(programDir);
+    if (!programDir.empty()) {
+        std::error_code ec;
+        const std::string real = fs::weakly_canonical(programDir, ec).string();
+        if (IsPortableFolder(ec ? programDir : real) && ::access(programDir.c_str(), W_OK) == 0)
+            return DataPathsIn(programDir);
+    }
 
     const std::string home = envOr("HOME", "/tmp");
     const std::string state = withSlash(envOr("XDG_STATE_HOME", home + "/.local/state")) + "vxprint/";

@@ -28,8 +28,8 @@ DoctorFacts healthyMachine() {
     f.handler = {true, "vxprint.desktop", "/opt/vxprint/vxprint %u"};
     f.cups = {"/run/cups/cups.sock", true, {"Office", "Label"}, "Office"};
     f.font = {"WenQuanYi Micro Hei", true};
-    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true},
-                 {"template folder", "/home/u/.cache/vxprint/temp/", true}};
+    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true, ""},
+                 {"template folder", "/home/u/.cache/vxprint/temp/", true, ""}};
     f.key = {"system.ini", 32};
     f.settings = {
         "/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}, {"timeout", "30"}}};
@@ -126,6 +126,14 @@ TEST(Doctor, EachFaultFailsItsChecksWithTheFix) {
          "✗ Data and log folder  /home/u/.local/state/vxprint/ is not writable. Fix: Give this user write "
          "access "
          "to it, or start the program with --data-dir=DIR."},
+        {"data folder inside a system folder, writable as root",
+         [](DoctorFacts& f) {
+             f.folders = {{"data and log folder", "/usr/bin/", true, "/usr"},
+                          {"template folder", "/usr/bin/temp/", true, "/usr"}};
+         },
+         {"Data and log folder", "Template folder"},
+         "✗ Data and log folder  /usr/bin/ is inside the system folder /usr. Fix: Start the program with "
+         "--data-dir=DIR on a folder outside the system's folders, such as one in this user's home."},
         {"wrong handler registered",
          [](DoctorFacts& f) {
              f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"};
@@ -352,6 +360,18 @@ TEST(DoctorCommand, ChecksTheSamplePrintServiceOnLoopback) {
     EXPECT_NE(
         compact(r.out).find("✗ Service replies " + service.host() + " answers, but the reply cannot be read"),
         std::string::npos)
+        << r.out;
+}
+
+TEST(DoctorCommand, DataFolderInsideASystemFolder) {
+    // Under a file, so that nothing can be created there, not even by root.
+    TempDir other;
+    const auto r =
+        doctor({"--doctor", "--data-dir=/etc/passwd/vxprint"}, {"CUPS_SERVER=" + other.file("none.sock")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(compact(r.out).find("✗ Data and log folder /etc/passwd/vxprint/ is inside the system folder "
+                                  "/etc. Fix: Start the program with --data-dir=DIR"),
+              std::string::npos)
         << r.out;
 }
 

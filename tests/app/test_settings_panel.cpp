@@ -23,8 +23,8 @@ DoctorFacts machineWithTwoFaults() {
     f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"};
     f.cups = {"/run/cups/cups.sock", true, {"Office"}, "Office"};
     f.font = {"WenQuanYi Micro Hei", true};
-    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true},
-                 {"template folder", "/home/u/.cache/vxprint/temp/", false}};
+    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true, ""},
+                 {"template folder", "/home/u/.cache/vxprint/temp/", false, ""}};
     f.key = {"system.ini", 32};
     f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}}};
     return f;
