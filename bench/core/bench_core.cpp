@@ -19,7 +19,8 @@ const std::string& base64Reply() {
     static const std::string text = [] {
         std::mt19937 rng(1);
         std::string bytes(kReplyBytes / 4 * 3, '\0');
-        for (auto& c : bytes) c = static_cast<char>(rng());
+        for (auto& c : bytes)
+            c = static_cast<char>(rng());
         return vx::Base64Encode2(bytes);
     }();
     return text;
@@ -54,7 +55,8 @@ void BM_Base64DecodeWrapped(benchmark::State& state) {
     static const std::string wrapped = [] {
         const std::string& text = base64Reply();
         std::string out;
-        for (size_t i = 0; i < text.size(); i += 76) out.append(text, i, 76).append("\r\n");
+        for (size_t i = 0; i < text.size(); i += 76)
+            out.append(text, i, 76).append("\r\n");
         return out;
     }();
     std::string bytes;
@@ -66,7 +68,7 @@ void BM_Base64DecodeWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_Base64DecodeWrapped)->Unit(benchmark::kMillisecond);
 
-// One entry into a log of `range(0)` lines: under the cap an append, at the cap a rewrite.
+// One entry into a log of `range(0)` lines: an append whatever the size (the cap is kept by TrimLog).
 void BM_WriteLog(benchmark::State& state) {
     const auto lines = static_cast<size_t>(state.range(0));
     std::string dir = (std::filesystem::temp_directory_path() / "vxprint-bench-log").string();
@@ -88,6 +90,25 @@ void BM_WriteLog(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WriteLog)->Arg(1000)->Arg(29000)->Arg(30000)->Unit(benchmark::kMicrosecond);
+
+// The trim at the start or end of a run: a log at the cap (counted, not rewritten) and one past it.
+void BM_TrimLog(benchmark::State& state) {
+    const auto lines = static_cast<size_t>(state.range(0));
+    std::string dir = (std::filesystem::temp_directory_path() / "vxprint-bench-trim").string();
+    std::filesystem::create_directories(dir);
+    vx::SetDataPaths(vx::DataPathsIn(dir));
+    std::string content;
+    for (size_t i = 0; i < lines; ++i)
+        content += "2026-12-15 10:00:00[数据] 获取打印数据    Begin. line " + std::to_string(i) + "\r\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(dir + "/vxprint.log", std::ios::binary | std::ios::trunc) << content;
+        state.ResumeTiming();
+        vx::TrimLog();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_TrimLog)->Arg(30000)->Arg(30050)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/program_icon.h"
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/secret_key.h"
 #include "core/session.h"
@@ -101,6 +102,11 @@ int main(int argc, char** argv) {
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
+    // The log holds its newest lines after every run: cut once now, once on the way out.
+    TrimLog();
+    struct TrimLogOnReturn {
+        ~TrimLogOnReturn() { TrimLog(); }
+    } trimLogOnReturn;
     secret_char = LoadSecretKey();
     KeepOutOfSight(secret_char);
 

@@ -32,13 +32,6 @@ std::string currentTimestamp() {
     return buffer;
 }
 
-size_t countLines(const std::string& text) {
-    if (text.empty()) return 0;
-    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-    if (text.back() != '\n') ++lines;
-    return lines;
-}
-
 // The lines of the file at `path` and whether it ends with a line break, read in blocks: the log
 // runs to megabytes, and only its line count is wanted.
 std::optional<std::pair<size_t, bool>> countFileLines(const std::string& path) {
@@ -61,7 +54,7 @@ std::optional<std::pair<size_t, bool>> countFileLines(const std::string& path) {
         any = true;
     }
     ::close(fd);
-    // As countLines counts: a last line without a break is a line.
+    // A last line without a break is a line.
     return std::pair{breaks + (any && last != '\n' ? 1 : 0), !any || last == '\n' || last == '\r'};
 }
 
@@ -99,13 +92,13 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 // The log file opened for appending and locked (flock) against the other copies of the program that
-// share the data folder, for the whole of one entry: append or read, cap and rewrite. A rewrite
+// share the data folder, for the whole of one entry or one trim. A rewrite
 // renames a new file into place, so a copy that waited for the lock on the old file opens again.
 class LockedLog {
   public:
     explicit LockedLog(const std::string& path) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            fd_ = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (fd_ < 0) return;
             int locked;
             while ((locked = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
@@ -135,25 +128,6 @@ class LockedLog {
     int fd_ = -1;
 };
 
-// What we know of the log file since our last write, so an entry under the cap is a plain append.
-struct KnownLog {
-    std::string path;
-    size_t lines = 0;
-    FileState state;
-};
-
-KnownLog& known() {
-    static KnownLog state;
-    return state;
-}
-
-void remember(const std::string& path, size_t lines, const FileState& state) {
-    auto& k = known();
-    k.path = path;
-    k.lines = lines;
-    k.state = state;
-}
-
 void reportFailureOnce(const std::string& path) {
     static bool reported = false;
     if (reported) return;
@@ -176,35 +150,24 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-// Writes the newest kLogLinesKeptAtCap lines of the log and the entry to a new file and renames it into
-// place; the state of the new file, taken before the rename, so that an append by another copy in
-// between is noticed.
-std::optional<FileState> rewriteWithCap(const std::string& path, const std::string& entry,
-                                        size_t& linesAfter) {
+// Rewrites the log with only its newest kLogLineCap lines, through a new file renamed into place.
+bool rewriteWithNewestLines(const std::string& path) {
     std::string existing = platform::readWholeFile(path).value_or(std::string{});
     std::vector<std::string> lines = splitLines(existing);
-    for (auto& line : splitLines(entry))
-        lines.push_back(std::move(line));
-    size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLinesKeptAtCap : 0;
+    const size_t drop = lines.size() > kLogLineCap ? lines.size() - kLogLineCap : 0;
     std::string out;
-    out.reserve(existing.size() + entry.size());
+    out.reserve(existing.size());
     for (size_t i = drop; i < lines.size(); ++i) {
         out += lines[i];
         out += "\r\n";
     }
-    linesAfter = lines.size() - drop;
-
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     const bool written = writeAll(fd, out);
-    const FileState state = stateOf(fd);
     const bool ok = ::close(fd) == 0 && written && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return std::nullopt;
-    }
-    return state;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
 }
 
 } // namespace
@@ -225,49 +188,38 @@ std::string loggable(const std::string& text) {
     return WithoutSecret(platform::escapeControls(text));
 }
 
+// Appends under the lock; a last line that another writer left without its break gets one first,
+// so that the entry starts a line of its own.
 void appendEntry(const std::string& entry) {
     const std::string path = LogFilePath();
     if (path.empty()) return;
-    const size_t entryLines = countLines(entry);
-
     LockedLog log(path);
     if (!log.ok()) {
         reportFailureOnce(path);
         return;
     }
-    const FileState now = stateOf(log.fd());
-    auto& k = known();
-    size_t lines = 0;
-    bool endsWithBreak = true;
-    if (k.path == path && k.state == now) {
-        lines = k.lines;
-    } else if (now.size > 0) {
-        const auto counted = countFileLines(path);
-        if (!counted) {
-            reportFailureOnce(path);
-            return;
-        }
-        std::tie(lines, endsWithBreak) = *counted;
-    }
+    const off_t size = stateOf(log.fd()).size;
+    char last = '\n';
+    if (size > 0 && ::pread(log.fd(), &last, 1, size - 1) != 1) last = '\n';
+    if (!log.append(last == '\n' || last == '\r' ? entry : "\r\n" + entry)) reportFailureOnce(path);
+}
+} // namespace
 
-    if (lines + entryLines <= kLogLineCap && endsWithBreak) {
-        if (!log.append(entry)) {
-            reportFailureOnce(path);
-            return;
-        }
-        remember(path, lines + entryLines, stateOf(log.fd()));
-        return;
-    }
-    size_t linesAfter = 0;
-    const auto written = rewriteWithCap(path, entry, linesAfter);
-    if (!written) {
+void TrimLog() {
+    const std::string path = LogFilePath();
+    if (path.empty()) return;
+    LockedLog log(path);
+    if (!log.ok()) {
         reportFailureOnce(path);
         return;
     }
-    remember(path, linesAfter, *written);
+    const auto counted = countFileLines(path);
+    if (!counted) {
+        reportFailureOnce(path);
+        return;
+    }
+    if (counted->first > kLogLineCap && !rewriteWithNewestLines(path)) reportFailureOnce(path);
 }
-
-} // namespace
 
 void WriteLog(const std::string& message, const std::string& title) {
     appendEntry(FormatLogEntry(loggable(message), loggable(title), currentTimestamp()) + "\r\n");

@@ -31,6 +31,22 @@ TEST(BatchStart, SettingsModeLogsTheParametersAndExitsZero) {
     EXPECT_NE(log.find("\r\n    keyfield=id\r\n"), std::string::npos);
 }
 
+// After a run the log holds its newest 30,000 lines, the run's own entries last.
+TEST(BatchStart, ARunLeavesTheLogAtItsNewest30000Lines) {
+    TempDir dir;
+    std::string old;
+    for (int i = 1; i <= 30500; ++i)
+        old += "old line " + std::to_string(i) + "\r\n";
+    writeFile(dir.file("vxprint.log"), old);
+    auto r =
+        vxprint({"--batch", "--data-dir=" + dir.path(), "ZEVIdadudODADudadAzu:host=127.0.0.1:9;optype=3"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = readFile(dir.file("vxprint.log"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 30000);
+    EXPECT_NE(log.find("[打印参数] "), std::string::npos);
+    EXPECT_EQ(log.find("old line 1\r\n"), std::string::npos);
+}
+
 TEST(BatchStart, BadLaunchUrlsEndWithAMessageNotACrash) {
     TempDir dir;
     const struct {

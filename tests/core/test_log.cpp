@@ -78,36 +78,30 @@ TEST_F(LogTest, WhatEntersTheLogIsEscapedAndNeverShowsTheKey) {
     KeepOutOfSight("");
 }
 
-// Up to the cap an entry is appended; past it the file keeps the newest 27,000 lines (the entry's
-// among them), and the next entries are appended again.
-TEST_F(LogTest, CapKeepsTheNewestLines) {
+// Entries are appended as they come; a trim (at the start and end of a run) leaves exactly the
+// newest 30,000 lines, and a log under the cap is not rewritten.
+TEST_F(LogTest, TrimKeepsExactlyTheNewestLines) {
     const struct {
         size_t before;
         size_t after;
         std::string oldestKept;
     } cases[] = {{29999, 30000, "old line 1\r\n"},
-                 {30000, kLogLinesKeptAtCap, "old line 3002\r\n"},
-                 {30005, kLogLinesKeptAtCap, "old line 3007\r\n"}};
+                 {30000, 30000, "old line 2\r\n"},
+                 {30005, 30000, "old line 7\r\n"},
+                 {45000, 30000, "old line 15002\r\n"}};
     for (const auto& c : cases) {
         writeLines(c.before);
         WriteLog("newest", "");
+        EXPECT_EQ(lineCount(), c.before + 1) << "appended, nothing dropped: " << c.before;
+        TrimLog();
         EXPECT_EQ(lineCount(), c.after) << c.before;
         EXPECT_EQ(log().rfind(c.oldestKept, 0), 0u) << c.before;
-        EXPECT_NE(log().find(" newest\r\n"), std::string::npos);
         EXPECT_EQ(log().substr(log().size() - 8), "newest\r\n");
-        if (c.after == kLogLineCap) continue;
-        WriteLog("next", "");
-        EXPECT_EQ(lineCount(), c.after + 1) << c.before;
-        EXPECT_EQ(log().rfind(c.oldestKept, 0), 0u) << "appended, nothing dropped: " << c.before;
     }
-}
-
-TEST_F(LogTest, AppendsNoticeChangesMadeByAnotherProcess) {
-    WriteLog("first", "");
-    writeLines(kLogLineCap); // another copy of the program filled the file meanwhile
-    WriteLog("second", "");
-    EXPECT_EQ(lineCount(), kLogLinesKeptAtCap);
-    EXPECT_EQ(log().rfind("old line 3002\r\n", 0), 0u);
+    writeLines(100);
+    const std::string before = log();
+    TrimLog();
+    EXPECT_EQ(log(), before);
 }
 
 TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
@@ -117,9 +111,9 @@ TEST_F(LogTest, FileWithoutFinalLineBreakKeepsLinesApart) {
     EXPECT_EQ(lineCount(), 2u);
 }
 
-// Copies of the program sharing a data folder: at the cap an entry rewrites the file, and without a
-// lock one copy's rewrite dropped what another had just appended.
-TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
+// Copies of the program sharing a data folder: one copy's trim must not drop what another has just
+// appended, nor may two appends mix their bytes.
+TEST_F(LogTest, ConcurrentWritersAndTrimsLoseNothing) {
     writeLines(kLogLineCap);
     constexpr int kWriters = 4, kEntries = 25;
     std::vector<pid_t> children;
@@ -127,8 +121,10 @@ TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (int i = 0; i < kEntries; ++i)
+            for (int i = 0; i < kEntries; ++i) {
                 WriteLog("writer " + std::to_string(w) + " entry " + std::to_string(i), "");
+                if (i % 5 == 4) TrimLog();
+            }
             std::_Exit(0);
         }
         children.push_back(pid);
@@ -138,8 +134,9 @@ TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+    TrimLog();
     const std::string text = log();
-    EXPECT_EQ(lineCount(), kLogLinesKeptAtCap + kWriters * kEntries - 1);
+    EXPECT_EQ(lineCount(), kLogLineCap);
     int missing = 0;
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kEntries; ++i)
@@ -147,7 +144,7 @@ TEST_F(LogTest, ConcurrentWritersAtTheCapLoseNothing) {
                 std::string::npos)
                 ++missing;
     EXPECT_EQ(missing, 0);
-    EXPECT_EQ(text.rfind("old line " + std::to_string(kLogLineCap - kLogLinesKeptAtCap + 2) + "\r\n", 0), 0u);
+    EXPECT_EQ(text.rfind("old line " + std::to_string(kWriters * kEntries + 1) + "\r\n", 0), 0u);
 }
 
 TEST(LogFailure, UnwritableLogNeverStopsTheProgram) {
