@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
         return app::kExitBadCommandLine;
     }
     // No window in --batch or --doctor: the offscreen platform still gives fonts and painting.
-    const bool windowless = cl.batch || cl.doctor;
+    // --register from a terminal answers there, not in a message box.
+    const bool registerInTerminal = cl.registerHandler && !cl.batch && ::isatty(STDOUT_FILENO);
+    const bool windowless = cl.batch || cl.doctor || registerInTerminal;
     if (windowless && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (windowless && !std::getenv("XDG_RUNTIME_DIR")) {
         // Qt wants a runtime folder and warns on every start without one.
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
     if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 
     if (windowless)
-        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>(cl.batch));
+        platform::setInteraction(
+            std::make_unique<platform::ScriptedInteraction>(cl.batch && !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
 
@@ -117,6 +120,12 @@ int main(int argc, char** argv) {
 
     if (cl.registerHandler) {
         app::RegisterUrlProtocol("");
+        if (registerInTerminal) {
+            const auto& shown = static_cast<platform::ScriptedInteraction&>(platform::interaction()).shown();
+            for (const auto& box : shown)
+                std::fprintf((box.flags & platform::kIconMask) == platform::MbIconError ? stderr : stdout,
+                             "%s\n", box.message.c_str());
+        }
         return ErrorBoxShown() ? 1 : 0;
     }
 

@@ -47,6 +47,18 @@ TEST(BatchStart, ARunLeavesTheLogAtItsNewest30000Lines) {
     EXPECT_EQ(log.find("old line 1\r\n"), std::string::npos);
 }
 
+// --register typed in a terminal answers there (a pseudo-terminal from script(1)), with no window.
+TEST(BatchStart, RegisterFromATerminalAnswersOnStandardOutput) {
+    TempDir dir;
+    const std::string command = std::string(VXPRINT_EXE) + " --register --data-dir=" + dir.path();
+    auto r = runProcess({"/usr/bin/script", "-qec", command, "/dev/null"},
+                        {"HOME=" + dir.path(), "XDG_DATA_HOME=" + dir.file("share"),
+                         "XDG_CONFIG_HOME=" + dir.file("config"), "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Printing tool registered successfully!"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("[提示]"), std::string::npos) << r.out;
+}
+
 TEST(BatchStart, BadLaunchUrlsEndWithAMessageNotACrash) {
     TempDir dir;
     const struct {
