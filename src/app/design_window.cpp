@@ -33,12 +33,13 @@ DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<
     if (samplePath) {
         const std::string xml = readWholeFile(*samplePath, "sample document");
         sampleData_ = std::make_unique<print::PrintData>();
+        const Session noLaunchUrl; // the sample is read as on the default service line
         try {
-            print::ReadPrintPayload(xml, *sampleData_);
+            print::ReadPrintPayload(xml, *sampleData_, noLaunchUrl);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot read sample document " + *samplePath + ": " + e.what());
         }
-        sampleBinding_ = std::make_unique<print::ReportBinding>(*sampleData_);
+        sampleBinding_ = std::make_unique<print::ReportBinding>(*sampleData_, noLaunchUrl);
         // The design is the template: the print job's initialise step would load a file instead.
         sampleBinding_->GridppReport.OnInitialize = nullptr;
     }
