@@ -7,8 +7,7 @@
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
 #include "core/messages.h"
-#include "core/secret_key.h"
-#include "core/session.h"
+#include "core/process_config.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
 #include "print/step_timings.h"
@@ -101,7 +100,7 @@ int main(int argc, char** argv) {
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
-    secret_char = LoadSecretKey();
+    SetProcessConfig(LoadProcessConfig());
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
     if (cl.design) return app::RunDesignMode(*cl.design, cl.sample);
