@@ -54,7 +54,6 @@ class PrintJob {
     // The template reply came without xml_data: nothing was printed and nothing was shown.
     bool sentNoTemplate() const { return sentNoTemplate_; }
 
-    const Session& session() const { return session_; }
     PrintData& data() { return data_; }
     ReportBinding& reports() { return binding_; }
     pugi::xml_document& XMLDocument1() { return reply_; }

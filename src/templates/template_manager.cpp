@@ -35,8 +35,8 @@ bool appendRowsShown(platform::DataSet& dataSet, const ActionResult& result) {
 }
 } // namespace
 
-TemplateManager::TemplateManager(Session session, SelectFunction select, DesignFunction design)
-    : session_(std::move(session)), select_(std::move(select)), design_(std::move(design)) {}
+TemplateManager::TemplateManager(const Session& session, SelectFunction select, DesignFunction design)
+    : session_(session), select_(std::move(select)), design_(std::move(design)) {}
 
 ActionResult TemplateManager::run(const ActionRequest& request) {
     platform::BusyCursor busy;

@@ -30,8 +30,8 @@ inline constexpr std::size_t kMaxImportBytes = std::size_t{32} << 20;
 
 class TemplateManager {
   public:
-    // The template list of the session's document type.
-    TemplateManager(Session session, SelectFunction select, DesignFunction design);
+    // The template list of the session's document type; the caller keeps the session alive.
+    TemplateManager(const Session& session, SelectFunction select, DesignFunction design);
     TemplateManager(const TemplateManager&) = delete;
     TemplateManager& operator=(const TemplateManager&) = delete;
 
@@ -84,7 +84,7 @@ class TemplateManager {
     // The designer on a downloaded file, which is deleted when the designer returns.
     void designFile(const std::string& fileName, int modId, const std::string& newPrintId);
 
-    Session session_;
+    const Session& session_;
     SelectFunction select_;
     DesignFunction design_;
     // The reply document of the commands: each reply replaces the one before.
