@@ -49,9 +49,10 @@ std::optional<ReportFieldKind> ReportFieldKindFor(platform::FieldType kind, std:
 // parameters only.
 void RebuildReportFields(report::Report& report, const std::vector<TplField>& rows);
 
-// The whole step: asks whether to rebuild, fetches the session's catalogue (GetTplField) and rebuilds the
-// report from it. Failures are shown; the report stays as it was unless rows were read or the
-// reply was unreadable (then it is rebuilt from the rows read). `reply` receives the reply.
+// The whole step: asks whether to rebuild, fetches the catalogue of the session's document type
+// (GetTplField) and rebuilds the report from it. Failures are shown; the report stays as it was unless
+// rows were read or the reply was unreadable (then it is rebuilt from the rows read). `reply`
+// receives the reply.
 void ApplyFieldCatalogue(const Session& session, report::Report& report, pugi::xml_document& reply);
 
 } // namespace vx::designer

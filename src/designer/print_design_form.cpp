@@ -26,8 +26,7 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::
                                    int iPrintid, int iMenukind, int iModid)
     : QDialog(owner), pnlMain_(new QWidget(this)), grdDesign_(new report::ReportDesigner(pnlMain_)),
       session_(session), iPrintid_(iPrintid), iModid_(iModid), iMenukind_(iMenukind),
-      asTplPath_(session.m_asTplPath), asFilename_(std::move(asFilename)),
-      asFrptFileName_(session.TemplateFile(asFilename_)) {
+      asFilename_(std::move(asFilename)), asFrptFileName_(session.TemplateFile(asFilename_)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     resize(807, 538);
@@ -79,8 +78,8 @@ void TPrintDesignForm::grdDesignSaveReport() {
     savedNotUploaded_ = true;
     if (!asNewPrintid_.empty()) iPrintid_ = platform::strToInt(asNewPrintid_);
     if (iCloseAnswer_ == platform::IdYes || MsgYesNo("是否保存打印设计？", "询问") == platform::IdYes) {
-        const UploadOutcome outcome =
-            UploadDesign(session_, {iModid_, iPrintid_, iMenukind_, asTplPath_, asFilename_}, XMLDocument1_);
+        const UploadOutcome outcome = UploadDesign(
+            session_, {iModid_, iPrintid_, iMenukind_, session_.m_asTplPath, asFilename_}, XMLDocument1_);
         if (outcome == UploadOutcome::Accepted) {
             savedNotUploaded_ = false;
             RemoveUnsentCopies(iModid_, iPrintid_);

@@ -68,7 +68,6 @@ class TPrintDesignForm : public QDialog {
     int iPrintid_;
     int iModid_;
     int iMenukind_;
-    std::string asTplPath_;
     std::string asFilename_;
     std::string asFrptFileName_;
     std::string asNewPrintid_;

@@ -93,7 +93,7 @@ class PrintData {
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
     void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);
 
-    // Document type "2057" (m_asBillID, the session's, a comma-separated list): for each bill, "m_shouldamt"
+    // Document type "2057", m_asBillID the session's comma-separated list: for each bill, "m_shouldamt"
     // and "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and
     // "lcexpenseamt" less the header's "m_appamt" and "m_lcappamt", in single precision, positive
     // results rounded to cents. Throws platform::DataSetError when a field it needs is missing.

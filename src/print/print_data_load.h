@@ -25,11 +25,11 @@ class PrintDataError : public std::runtime_error {
 };
 
 // Reads a decoded GetPrintData reply (envelope and payload) into the datasets and the print data's
-// key field and header values (as the session's service line asks), then merges the rows for the
-// report (and for document type "2057" computes the amounts of the session's bills). Returns the decoded
-// errmsg when the service refused (errno -1: nothing is read). Failures inside defining, filling and merging
-// are shown there and ask the application to terminate (reading goes on); anything else that goes
-// wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
+// key field and header values (those the session's service line has), then merges the rows for the
+// report (for document type "2057" with the amounts of the session's bills). Returns the decoded
+// errmsg when the service refused (errno -1: nothing is read). Failures inside defining, filling and
+// merging are shown there and ask the application to terminate (reading goes on); anything else that
+// goes wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
 std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData, const Session& session);
 
 // The same for a text whose document element is the payload (xml_data) itself.

@@ -51,8 +51,8 @@ class TSelectPrintModeForm : public QDialog {
     static constexpr int kWidth = 484;
     static constexpr int kHeight = 221;
 
-    // Line "10" of the session has no templates to start from; Leading-In's file dialog opens in the
-    // session's template folder.
+    // New hides the template row on the session's service line "10"; Leading-In's file dialog opens
+    // in the session's template folder.
     TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode, const Session& session);
 
     const SelectMode selectMode;
