@@ -28,7 +28,8 @@ struct Session {
     std::string m_asPrintView = "0";
     std::string m_asOthAction;
 
-    // Where a template downloaded under its local name `fileName` lies: m_asTplPath + fileName.
+    // The file `fileName` of the template folder (a downloaded template under its local name, the
+    // export's suggested name): m_asTplPath + fileName.
     std::string TemplateFile(const std::string& fileName) const { return m_asTplPath + fileName; }
 };
 

@@ -136,7 +136,7 @@ void TemplateManager::ExportCommand() {
 
         // The dialog asks before it lets an existing file be chosen.
         const std::optional<std::string> chosen = platform::interaction().saveFileName(
-            "", kTemplateFilter, session_.m_asTplPath + SuggestedExportName(row.printName, m_iPrintid));
+            "", kTemplateFilter, session_.TemplateFile(SuggestedExportName(row.printName, m_iPrintid)));
         if (!chosen) return; // the download stays until the next clean-up of this template
         const std::string target = WithTemplateExtension(*chosen);
         // ".grf" appended names a file the dialog did not ask about.
