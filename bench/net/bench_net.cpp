@@ -1,6 +1,7 @@
 // The reply path of the largest sample document (10,000 detail rows): what the service does to
 // answer it, what the program does to read it, and the whole request over loopback.
 #include "core/data_folder.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "data_folder.h"
 #include "net/protocol.h"
@@ -47,14 +48,17 @@ service::FormFields longDocumentRequest() {
     return {{"modeid", "2012"}, {"billid", "9001"}, {"printid", "2"}, {"encode", "utf8"}};
 }
 
-void useSession(const std::string& host) {
-    m_Host = host;
-    m_Url = "http://" + host + "/ERP/common/print/printdata";
-    m_asEncry = "true";
-    secret_char = service::kDemoKey;
-    m_asModeID = "2012";
-    m_asBillID = "9001";
-    m_asPrintID = "2";
+// The long document's session on `host`, with the service's scramble key.
+Session sessionOn(const std::string& host) {
+    SetProcessConfig({service::kDemoKey});
+    Session session;
+    session.m_Host = host;
+    session.m_Url = "http://" + host + "/ERP/common/print/printdata";
+    session.m_asEncry = "true";
+    session.m_asModeID = "2012";
+    session.m_asBillID = "9001";
+    session.m_asPrintID = "2";
+    return session;
 }
 
 // The service: look up, escape, serialise and scramble the long document.
@@ -71,11 +75,11 @@ BENCHMARK(BM_ServiceAnswersLongDocument)->Unit(benchmark::kMillisecond);
 // The program: unscramble, parse, read the envelope and decode every text of the payload.
 void BM_ReadLongDocumentReply(benchmark::State& state) {
     auto& f = fixture();
-    useSession("unused");
+    const Session session = sessionOn("unused");
     const std::string body = f.service->encode(f.service->answer("GetPrintData", longDocumentRequest()));
     for (auto _ : state) {
         pugi::xml_document doc;
-        ResponseEnvelope envelope = LoadEnvelopeInPlace(doc, DecodeResponse(body));
+        ResponseEnvelope envelope = LoadEnvelopeInPlace(doc, DecodeResponse(session, body));
         size_t chars = 0;
         for (const char* list : {"master_data", "detail1_data"})
             for (pugi::xml_node row : envelope.data.child(list).children())
@@ -90,11 +94,11 @@ BENCHMARK(BM_ReadLongDocumentReply)->Unit(benchmark::kMillisecond);
 // Only the unscrambling and the parse (the part of the request cycle itself).
 void BM_DecodeAndLoadLongDocumentReply(benchmark::State& state) {
     auto& f = fixture();
-    useSession("unused");
+    const Session session = sessionOn("unused");
     const std::string body = f.service->encode(f.service->answer("GetPrintData", longDocumentRequest()));
     for (auto _ : state) {
         pugi::xml_document doc;
-        benchmark::DoNotOptimize(LoadEnvelopeInPlace(doc, DecodeResponse(body)).errnum);
+        benchmark::DoNotOptimize(LoadEnvelopeInPlace(doc, DecodeResponse(session, body)).errnum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
@@ -109,7 +113,7 @@ class LoopbackService {
         listener_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
             std::this_thread::yield();
-        useSession("127.0.0.1:" + std::to_string(port));
+        session = sessionOn("127.0.0.1:" + std::to_string(port));
     }
     ~LoopbackService() {
         server_.stop();
@@ -117,6 +121,8 @@ class LoopbackService {
     }
     LoopbackService(const LoopbackService&) = delete;
     LoopbackService& operator=(const LoopbackService&) = delete;
+
+    Session session;
 
   private:
     httplib::Server server_;
@@ -128,7 +134,7 @@ void BM_RequestCycleLongDocument(benchmark::State& state) {
     LoopbackService service;
     for (auto _ : state) {
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
+        ActionResult result = RunServerAction(service.session, GetPrintDataRequest(service.session), reply);
         if (!result.ok()) state.SkipWithError(result.failure.c_str());
         benchmark::DoNotOptimize(result.data);
     }
@@ -140,7 +146,7 @@ void BM_RequestCycleTemplateList(benchmark::State& state) {
     LoopbackService service;
     for (auto _ : state) {
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(GetTplListRequest(), reply);
+        ActionResult result = RunServerAction(service.session, GetTplListRequest(service.session), reply);
         if (!result.ok()) state.SkipWithError(result.failure.c_str());
     }
 }

@@ -11,6 +11,7 @@
 //   FeeList      = ReadPayload for a "2057" list of rows / 10 bills: merging by key and the per-bill
 //                  pass; linear growth from 10k to 100k rows shows neither is quadratic
 #include "bench/print/print_data_payload.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "net/mime64.h"
 #include "net/reply.h"
@@ -79,21 +80,23 @@ const Reply& replyFor(int rows) {
     return cache.emplace(rows, std::move(r)).first->second;
 }
 
-void setUpSession() {
-    vx::ResetSessionGlobals();
-    vx::m_asEncry = "true";
-    vx::secret_char = kKey;
-    vx::m_asModeID = "2012";
+// The long order's session, and the process as start-up leaves it.
+vx::Session setUpSession() {
+    vx::SetProcessConfig({kKey});
     vx::ForceLocaleFormats(); // as start-up does
     vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(false));
+    vx::Session session;
+    session.m_asEncry = "true";
+    session.m_asModeID = "2012";
+    return session;
 }
 
 // The whole path; checks the result so that a broken build cannot look fast.
 // `received` is the reply as the HTTP client hands it over.
-void wholePath(std::string received, int rows) {
-    const std::string xml = vx::DecodeResponse(std::move(received));
+void wholePath(const vx::Session& session, std::string received, int rows) {
+    const std::string xml = vx::DecodeResponse(session, std::move(received));
     vx::print::PrintData data;
-    if (vx::print::ReadPrintReply(xml, data)) std::abort();
+    if (vx::print::ReadPrintReply(xml, data, session)) std::abort();
     if (data.MergedSet.recordCount() != rows || data.MergedSet.fieldCount() != 25) std::abort();
     benchmark::DoNotOptimize(data.MergedSet.valueAt(rows - 1, 24));
 }
@@ -117,14 +120,14 @@ void report(benchmark::State& state, const Reply& reply, long long peak) {
 void BM_WholePath(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const Reply& reply = replyFor(rows);
-    setUpSession();
+    const vx::Session session = setUpSession();
     // The received reply counts: the path decodes it in its own memory.
-    const long long peak = peakOf([&] { wholePath(reply.scrambled, rows); });
+    const long long peak = peakOf([&] { wholePath(session, reply.scrambled, rows); });
     for (auto _ : state) {
         state.PauseTiming();
         std::string received = reply.scrambled;
         state.ResumeTiming();
-        wholePath(std::move(received), rows);
+        wholePath(session, std::move(received), rows);
     }
     report(state, reply, peak);
 }
@@ -140,11 +143,11 @@ void BM_BareParse(benchmark::State& state) {
 void BM_ReadPayload(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const Reply& reply = replyFor(rows);
-    setUpSession();
+    const vx::Session session = setUpSession();
     long long peak = 0;
     for (auto _ : state) {
         vx::print::PrintData data;
-        peak = peakOf([&] { vx::print::ReadPrintReply(reply.xml, data); });
+        peak = peakOf([&] { vx::print::ReadPrintReply(reply.xml, data, session); });
         if (data.MergedSet.recordCount() != rows) std::abort();
     }
     report(state, reply, peak);
@@ -152,14 +155,14 @@ void BM_ReadPayload(benchmark::State& state) {
 
 void BM_FeeList(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
-    setUpSession();
+    vx::Session session = setUpSession();
     std::string billIds;
     const std::string xml = vx::bench::feeListReply(rows, billIds);
-    vx::m_asModeID = "2057";
-    vx::m_asBillID = billIds;
+    session.m_asModeID = "2057";
+    session.m_asBillID = billIds;
     for (auto _ : state) {
         vx::print::PrintData data;
-        vx::print::ReadPrintReply(xml, data);
+        vx::print::ReadPrintReply(xml, data, session);
         // 10 x 18.125 - 100 = 81.25 for every bill.
         if (data.MergedSet.recordCount() != rows ||
             data.MergedSet.valueAt(rows - 1, data.MergedSet.fieldByName("m_shouldamt").index()) !=
@@ -175,7 +178,7 @@ void BM_FeeList(benchmark::State& state) {
 void BM_WholeOverBare(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
     const Reply& reply = replyFor(rows);
-    setUpSession();
+    const vx::Session session = setUpSession();
     using Clock = std::chrono::steady_clock;
     Clock::duration whole{}, bare{};
     bool wholeFirst = true;
@@ -186,7 +189,7 @@ void BM_WholeOverBare(benchmark::State& state) {
         plain.xml = reply.xml;
         auto timeWhole = [&] {
             const auto start = Clock::now();
-            wholePath(std::move(received), rows);
+            wholePath(session, std::move(received), rows);
             whole += Clock::now() - start;
         };
         auto timeBare = [&] {

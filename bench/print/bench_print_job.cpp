@@ -88,10 +88,10 @@ std::string htmlFor(const Document& doc) {
     if (std::filesystem::exists(path)) return path;
     vx::SetDataPaths(vx::DataPathsIn(workDir().file("data-" + std::string(doc.name))));
     vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(true));
-    vx::ParseLaunchUrl(launchUrl(doc));
-    vx::secret_char = service().key();
+    const vx::Session session = vx::ParseLaunchUrl(launchUrl(doc));
+    vx::test::UseScrambleKey(service().key());
     vx::print::PrintData data;
-    if (!vx::print::LoadPrintData(data)) throw std::runtime_error("no print data for the HTML page");
+    if (!vx::print::LoadPrintData(session, data)) throw std::runtime_error("no print data for the HTML page");
 
     const char* columns[] = {"itemno", "goodscode", "goodsname", "model",        "unitname", "quantity",
                              "price",  "amount",    "taxrate",   "deliverydate", "remark"};

@@ -3,6 +3,7 @@
 //   print_data_once whole DIR        reply.txt -> unscramble, parse, PrintDataSets (merged)
 //   print_data_once parse DIR        reply.xml -> pugixml parse only
 #include "bench/print/print_data_payload.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "net/mime64.h"
 #include "net/reply.h"
@@ -49,14 +50,15 @@ int main(int argc, char** argv) {
     if (mode == "whole" && argc == 3) {
         auto reply = vx::platform::readWholeFile(std::string(argv[2]) + "/reply.txt");
         if (!reply) return fail("no reply.txt");
-        vx::m_asEncry = "true";
-        vx::secret_char = kKey;
-        vx::m_asModeID = "2012";
+        vx::Session session;
+        session.m_asEncry = "true";
+        session.m_asModeID = "2012";
+        vx::SetProcessConfig({kKey});
         vx::ForceLocaleFormats();
         vx::platform::setInteraction(std::make_unique<vx::platform::ScriptedInteraction>(true));
-        const std::string xml = vx::DecodeResponse(std::move(*reply));
+        const std::string xml = vx::DecodeResponse(session, std::move(*reply));
         vx::print::PrintData data;
-        if (vx::print::ReadPrintReply(xml, data)) return fail("the reply refuses");
+        if (vx::print::ReadPrintReply(xml, data, session)) return fail("the reply refuses");
         std::printf("%d\n", data.MergedSet.recordCount());
         return 0;
     }

@@ -1,4 +1,4 @@
-// Any LaunchUrl either starts (globals assigned, parameters logged) or raises a conversion error.
+// Any LaunchUrl either starts (session read, parameters logged) or raises a conversion error.
 #include "core/data_folder.h"
 #include "core/escaped_text.h"
 #include "core/launch.h"
@@ -21,12 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }();
     (void)ready;
     std::string url = "ZEVIdadudODADudadAzu:" + std::string(reinterpret_cast<const char*>(data), size);
-    vx::ResetSessionGlobals();
     try {
         auto items = vx::SplitLaunchUrl(url);
-        vx::AssignLaunchParameters(items);
-        (void)vx::LaunchParameterLines();
-        (void)vx::GetModeTitle(vx::m_asModeID);
+        const vx::Session session = vx::ReadLaunchParameters(items);
+        (void)vx::LaunchParameterLines(session);
+        (void)vx::GetModeTitle(session.m_asModeID);
     } catch (const vx::platform::ConversionError&) {
     } catch (const vx::EscapedTextError&) {
     }

@@ -109,11 +109,11 @@ std::string generatedPayload(Choices& c) {
     return xml;
 }
 
-void readPayload(const std::string& inner) {
+void readPayload(const vx::Session& session, const std::string& inner) {
     const std::string xml = "<xml_data>" + inner + "</xml_data>";
     vx::print::PrintData data;
     try {
-        vx::print::ReadPrintPayload(xml, data);
+        vx::print::ReadPrintPayload(xml, data, session);
     } catch (const std::exception&) {
         return; // the retrieval's own message
     }
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    // Whatever one input leaves behind (message boxes, session texts, the log) is dropped before
+    // Whatever one input leaves behind (message boxes, the log) is dropped before
     // it returns: memory still held at the end of an input makes libFuzzer run a leak check after
     // it, which cost thirty times the input itself.
     static vx::platform::ScriptedInteraction* const boxes = [] {
@@ -163,17 +163,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     struct DropAtEnd {
         ~DropAtEnd() {
             boxes->clear();
-            vx::ResetSessionGlobals();
             std::remove(vx::LogFilePath().c_str());
         }
     } dropAtEnd;
     if (size == 0) return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-    vx::ResetSessionGlobals();
     vx::ClearTerminateRequest();
+    vx::Session session;
     switch (data[0]) {
     case 0:
-        readPayload(std::string(rest));
+        readPayload(session, std::string(rest));
         break;
     case 1:
         compareDecoders(rest);
@@ -181,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     case 2: {
         vx::print::PrintData data;
         try {
-            (void)vx::print::ReadPrintReply(rest, data);
+            (void)vx::print::ReadPrintReply(rest, data, session);
         } catch (const std::exception&) {
             // the retrieval's own message
         }
@@ -189,10 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     default: {
         Choices c(data + 1, size - 1);
-        vx::m_asModeID = c.next(2) ? "2057" : "2012";
-        vx::m_asBillID = c.pick(kBillIds);
-        vx::m_asIsA4 = c.next(3) ? "0" : "10";
-        readPayload(generatedPayload(c));
+        session.m_asModeID = c.next(2) ? "2057" : "2012";
+        session.m_asBillID = c.pick(kBillIds);
+        session.m_asIsA4 = c.next(3) ? "0" : "10";
+        readPayload(session, generatedPayload(c));
     }
     }
     return 0;

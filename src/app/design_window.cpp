@@ -40,12 +40,13 @@ DesignSources LoadDesignSources(const std::string& templatePath,
     if (samplePath) {
         const std::string xml = readSampleDocument(*samplePath);
         sources.sampleData = std::make_unique<print::PrintData>();
+        const Session noLaunchUrl; // the sample is read as on the default service line
         try {
-            print::ReadPrintPayload(xml, *sources.sampleData);
+            print::ReadPrintPayload(xml, *sources.sampleData, noLaunchUrl);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot read sample document " + *samplePath + ": " + e.what());
         }
-        sources.sampleBinding = std::make_unique<print::ReportBinding>(*sources.sampleData);
+        sources.sampleBinding = std::make_unique<print::ReportBinding>(*sources.sampleData, noLaunchUrl);
         // The design is the template: the print job's initialise step would load a file instead.
         sources.sampleBinding->GridppReport.OnInitialize = nullptr;
     }

@@ -196,16 +196,16 @@ bool FolderWritable(const std::string& folder) {
     return true;
 }
 
-DoctorFacts::Service ProbePrintService(const std::string& host) {
+DoctorFacts::Service ProbePrintService(const std::string& host, const Session& session) {
     DoctorFacts::Service s;
     s.host = host;
     TVXHttp http;
-    if (!http.Init(host)) {
+    if (!http.Init(host, session.m_asIsA4)) {
         s.failure = "the HTTP client cannot be set up for this address";
         return s;
     }
-    ActionRequest request = GetTplListRequest();
-    request.url = ActionUrl("http://" + host + ServiceLineFor(m_asIsA4).path, "GetTplList");
+    ActionRequest request = GetTplListRequest(session);
+    request.url = ActionUrl("http://" + host + ServiceLineFor(session.m_asIsA4).path, "GetTplList");
     std::string reply = SendRequest(http, request);
     if (reply.rfind(kFailurePrefix, 0) == 0) {
         s.failure = reply.substr(std::string(kFailurePrefix).size());
@@ -218,7 +218,7 @@ DoctorFacts::Service ProbePrintService(const std::string& host) {
     }
     try {
         pugi::xml_document doc;
-        const ResponseEnvelope envelope = LoadEnvelope(doc, DecodeResponse(std::move(reply)));
+        const ResponseEnvelope envelope = LoadEnvelope(doc, DecodeResponse(session, std::move(reply)));
         s.answered = true;
         s.detail = "errno " + std::to_string(envelope.errnum);
     } catch (const ReplyError& e) {
@@ -234,7 +234,7 @@ int RunDoctorCommand(const std::optional<std::string>& serviceHost) {
     return AllPassed(checks) ? 0 : 1;
 }
 
-DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost) {
+DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost, const Session& session) {
     DoctorFacts f;
     f.programPath = canonicalProgram();
     f.handler = ProbeLinkHandler();
@@ -251,7 +251,7 @@ DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost) {
     f.folders.push_back(probeFolder("template folder", paths.tempDir));
     f.key = probeKey();
     f.settings = probeSettings();
-    if (serviceHost) f.service = ProbePrintService(*serviceHost);
+    if (serviceHost) f.service = ProbePrintService(*serviceHost, session);
     return f;
 }
 

@@ -8,8 +8,8 @@
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/process_config.h"
 #include "core/secret_key.h"
-#include "core/session.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
 #include "print/step_timings.h"
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
     struct TrimLogOnReturn {
         ~TrimLogOnReturn() { TrimLog(); }
     } trimLogOnReturn;
-    secret_char = LoadSecretKey();
-    KeepOutOfSight(secret_char);
+    SetProcessConfig(LoadProcessConfig());
+    KeepOutOfSight(processConfig().secret_char);
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
     if (cl.design)

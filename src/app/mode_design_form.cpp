@@ -10,6 +10,7 @@
 #include "core/launch.h"
 #include "core/messages.h"
 #include "core/mode_titles.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "designer/print_design_form.h"
 #include "platform/interaction.h"
@@ -46,25 +47,27 @@ QString q(const std::string& s) {
 
 TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), commandLine_(commandLine) {
+    buildWindow();
+    ParseLaunchUrl();
+    // The print job and the template manager work for the session the LaunchUrl gave.
     printJob_ = std::make_unique<print::PrintJob>(
-        print::PrintDestination{commandLine.output, commandLine.printer, commandLine.batch});
+        session_, print::PrintDestination{commandLine.output, commandLine.printer, commandLine.batch});
     printJob_->showPreviewWindow = [this](report::Report& report) {
-        preview::TPrintViewForm form(this);
+        preview::TPrintViewForm form(session_, this);
         form.AttachReport(report);
         form.exec();
     };
     templates_ = std::make_unique<templates::TemplateManager>(
+        session_,
         [this](const templates::SelectionRequest& request) {
-            return templates::ShowSelectionDialog(this, request);
+            return templates::ShowSelectionDialog(this, session_, request);
         },
         &designer::ShowPrintDesign);
-    buildWindow();
-    ParseLaunchUrl();
     // Only the panel this run shows is built: a print job needs neither, and the list's icons and
     // the self-check's widgets cost a visible part of a short job's start.
-    if (m_asOpType == "2")
+    if (session_.m_asOpType == "2")
         buildTemplateList();
-    else if (m_asOpType != "1")
+    else if (session_.m_asOpType != "1")
         buildSettings();
 }
 
@@ -84,33 +87,34 @@ void TModeDesignForm::buildWindow() {
 void TModeDesignForm::buildTemplateList() {
     plnList = new templates::TemplateListPanel(this, templates_->cdsPrint);
     lblTitle = plnList->titlePanel()->titleLabel();
-    lblTitle->setText(q(m_asTitle));
+    lblTitle->setText(q(session_.m_asTitle));
     connectTemplateButtons();
 }
 
 void TModeDesignForm::buildSettings() {
-    pnlSet = new SettingsPanel(this, [] {
-        return GatherDoctorFacts(m_Host.empty() ? std::nullopt : std::optional<std::string>(m_Host));
+    pnlSet = new SettingsPanel(this, [this] {
+        const std::string& host = session_.m_Host;
+        return GatherDoctorFacts(host.empty() ? std::nullopt : std::optional<std::string>(host), session_);
     });
     pnlSet->setGeometry(0, 0, 580, 400);
     pnlSet->hide();
     BtnRegister = pnlSet->registerButton();
     cbShow = pnlSet->previewCheckBox();
-    cbShow->setChecked(g_previewBeforePrint);
+    cbShow->setChecked(processConfig().previewBeforePrint);
     BtnOk = pnlSet->okButton();
     connect(BtnOk, &QPushButton::clicked, this, &TModeDesignForm::BtnOkClick);
     connect(BtnRegister, &QPushButton::clicked, this, &TModeDesignForm::BtnRegisterClick);
 }
 
 void TModeDesignForm::ParseLaunchUrl() {
-    vx::ParseLaunchUrl(commandLine_.launchUrl);
-    setWindowTitle(q(m_asTitle));
-    QApplication::setApplicationDisplayName(q(m_asTitle));
+    session_ = vx::ParseLaunchUrl(commandLine_.launchUrl);
+    setWindowTitle(q(session_.m_asTitle));
+    QApplication::setApplicationDisplayName(q(session_.m_asTitle));
 }
 
 bool TModeDesignForm::FormShow() {
-    if (m_asOpType == "1") return RunPrintMode();
-    if (m_asOpType == "2") return RunDesignMode();
+    if (session_.m_asOpType == "1") return RunPrintMode();
+    if (session_.m_asOpType == "2") return RunDesignMode();
     ShowSettings();
     return commandLine_.batch;
 }
@@ -134,7 +138,7 @@ bool TModeDesignForm::RunPrintMode() {
         if (timings) timingsReport = timings->report();
     };
     if (commandLine_.batch) {
-        BatchProgressLine line(GetModeTitle(m_asModeID) + " " + m_asBillID);
+        BatchProgressLine line(GetModeTitle(session_.m_asModeID) + " " + session_.m_asBillID);
         run(line.progress());
         printJob_->setProgress(nullptr);
     } else {
@@ -159,7 +163,8 @@ bool TModeDesignForm::RunPrintMode() {
 void TModeDesignForm::showPrintProgress() {
     const print::PrintStep lastStep =
         commandLine_.output ? print::PrintStep::WriteFile : print::PrintStep::SendToPrinter;
-    printProgress_ = new PrintProgressPanel(q(GetModeTitle(m_asModeID)), q(m_asBillID), lastStep, this);
+    printProgress_ =
+        new PrintProgressPanel(q(GetModeTitle(session_.m_asModeID)), q(session_.m_asBillID), lastStep, this);
     printProgress_->setGeometry(rect());
     printProgress_->show();
     printProgress_->raise();

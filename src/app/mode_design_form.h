@@ -2,6 +2,7 @@
 // The main window: parses the LaunchUrl at construction and dispatches on the operation type when
 // shown. In --batch it is never shown; FormShow is called directly.
 #include "app/command_line.h"
+#include "core/session.h"
 
 #include <QWidget>
 
@@ -81,6 +82,8 @@ class TModeDesignForm : public QWidget {
     void connectTemplateButtons();
 
     CommandLine commandLine_;
+    // Parsed from the LaunchUrl once, at construction.
+    Session session_;
     // The print job's datasets, reply document and report components: created with the window.
     std::unique_ptr<print::PrintJob> printJob_;
     // The template list and its commands.

@@ -1,7 +1,6 @@
 #include "core/launch.h"
 
 #include "core/data_folder.h"
-#include "core/ini_values.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/mode_titles.h"
@@ -12,15 +11,12 @@
 
 namespace vx {
 
-void ParseLaunchUrl(const std::string& launchUrl) {
+Session ParseLaunchUrl(const std::string& launchUrl) {
     const LaunchItems items = SplitLaunchUrl(launchUrl);
-    m_asExtPath = dataPaths().base;
-    m_asTplPath = dataPaths().tempDir;
-    AssignLaunchParameters(items);
+    Session session = ReadLaunchParameters(items);
+    session.m_asTplPath = dataPaths().tempDir;
 
-    g_previewBeforePrint = ReadIniString("VXPRINT", "showprintview", "false") == "true";
-
-    std::string tempDir = m_asTplPath;
+    std::string tempDir = session.m_asTplPath;
     if (!tempDir.empty() && tempDir.back() == '/') tempDir.pop_back();
     std::error_code ec;
     if (!std::filesystem::is_directory(tempDir, ec)) {
@@ -29,10 +25,11 @@ void ParseLaunchUrl(const std::string& launchUrl) {
             MsgError("Failed to create directory [" + tempDir + "]！", platform::kErrorTitle);
     }
 
-    WriteLogBlock("打印参数", "", LaunchParameterLines());
+    WriteLogBlock("打印参数", "", LaunchParameterLines(session));
 
-    m_asTitle = GetModeTitle(m_asModeID) + (m_asOpType == "1" ? "-Print" : "-Design");
+    session.m_asTitle = GetModeTitle(session.m_asModeID) + (session.m_asOpType == "1" ? "-Print" : "-Design");
     ForceLocaleFormats();
+    return session;
 }
 
 } // namespace vx

@@ -49,38 +49,40 @@ ServiceLine ServiceLineFor(const std::string& isA4) {
     return {"/ERP/common/print/printdata", "billid"};
 }
 
-void AssignLaunchParameters(const LaunchItems& items) {
-    m_Host = GetParamValue(items, "host");
-    m_asProdID = GetParamValue(items, "prodid");
-    m_asAccName = DecodeEscapedText(GetParamValue(items, "accname"));
-    m_asOpID = GetParamValue(items, "opid");
-    m_asOpType = GetParamValue(items, "optype");
-    m_asModeID = GetParamValue(items, "modeid");
-    m_asPrintID = GetParamValue(items, "printid");
-    m_asMenukind = GetParamValue(items, "menukind");
-    m_asBillID = GetParamValue(items, "billid");
-    m_asIsA4 = GetParamValue(items, "isa4");
-    m_asIsPG = GetParamValue(items, "ispg");
-    m_asEncry = GetParamValue(items, "isencry");
-    m_asFilter = GetParamValue(items, "asfilter");
-    m_asOthAction = GetParamValue(items, "dataurl");
-    m_asPrintView = GetParamValue(items, "isview");
+Session ReadLaunchParameters(const LaunchItems& items) {
+    Session s;
+    s.m_Host = GetParamValue(items, "host");
+    s.m_asProdID = GetParamValue(items, "prodid");
+    s.m_asAccName = DecodeEscapedText(GetParamValue(items, "accname"));
+    s.m_asOpID = GetParamValue(items, "opid");
+    s.m_asOpType = GetParamValue(items, "optype");
+    s.m_asModeID = GetParamValue(items, "modeid");
+    s.m_asPrintID = GetParamValue(items, "printid");
+    s.m_asMenukind = GetParamValue(items, "menukind");
+    s.m_asBillID = GetParamValue(items, "billid");
+    s.m_asIsA4 = GetParamValue(items, "isa4");
+    s.m_asIsPG = GetParamValue(items, "ispg");
+    s.m_asEncry = GetParamValue(items, "isencry");
+    s.m_asFilter = GetParamValue(items, "asfilter");
+    s.m_asOthAction = GetParamValue(items, "dataurl");
+    s.m_asPrintView = GetParamValue(items, "isview");
 
-    ServiceLine line = ServiceLineFor(m_asIsA4);
-    m_Url = ServiceScheme() + m_Host + line.path;
-    m_asKeyField = line.keyField;
+    ServiceLine line = ServiceLineFor(s.m_asIsA4);
+    s.m_Url = ServiceScheme() + s.m_Host + line.path;
+    s.m_asKeyField = line.keyField;
+    return s;
 }
 
-std::vector<std::string> LaunchParameterLines() {
+std::vector<std::string> LaunchParameterLines(const Session& s) {
     const std::pair<const char*, const std::string*> rows[] = {
-        {"host", &m_Host},           {"url", &m_Url},
-        {"prodid", &m_asProdID},     {"accname", &m_asAccName},
-        {"opid", &m_asOpID},         {"optype", &m_asOpType},
-        {"modeid", &m_asModeID},     {"printid", &m_asPrintID},
-        {"menukind", &m_asMenukind}, {"billid", &m_asBillID},
-        {"a4flag", &m_asIsA4},       {"pgflag", &m_asIsPG},
-        {"keyfield", &m_asKeyField}, {"encryflag", &m_asEncry},
-        {"m_asFilter", &m_asFilter}, {"m_asOthAction", &m_asOthAction},
+        {"host", &s.m_Host},           {"url", &s.m_Url},
+        {"prodid", &s.m_asProdID},     {"accname", &s.m_asAccName},
+        {"opid", &s.m_asOpID},         {"optype", &s.m_asOpType},
+        {"modeid", &s.m_asModeID},     {"printid", &s.m_asPrintID},
+        {"menukind", &s.m_asMenukind}, {"billid", &s.m_asBillID},
+        {"a4flag", &s.m_asIsA4},       {"pgflag", &s.m_asIsPG},
+        {"keyfield", &s.m_asKeyField}, {"encryflag", &s.m_asEncry},
+        {"m_asFilter", &s.m_asFilter}, {"m_asOthAction", &s.m_asOthAction},
     };
     std::vector<std::string> lines;
     for (const auto& [name, value] : rows)
@@ -101,20 +103,6 @@ bool ForceLocaleFormats() {
     force(formats.longDate, "yyyy'年'M'月'd'日'");
     force(formats.time, "H:mm:ss");
     return changed;
-}
-
-void ResetSessionGlobals() {
-    for (std::string* s : {&m_asExtPath,    &m_Host,         &m_Url,           &m_asTitle,   &m_asProdID,
-                           &m_asAccName,    &m_asOpID,       &m_asOpType,      &m_asModeID,  &m_asBillID,
-                           &m_asPrintID,    &m_asMenukind,   &m_asTplPath,     &m_asFilter,  &m_asOthAction,
-                           &m_asReportname, &m_asAccsetname, &m_asCompanyname, &m_asPrintor, &m_asPrintdate})
-        s->clear();
-    m_asIsA4 = "0";
-    m_asIsPG = "0";
-    m_asKeyField = "billid";
-    m_asEncry = "true";
-    m_asPrintView = "0";
-    g_previewBeforePrint = false;
 }
 
 } // namespace vx

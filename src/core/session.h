@@ -1,44 +1,37 @@
 #pragma once
-// Session globals: written at start-up from the LaunchUrl (and, for the key field and the print
-// header values, by the print-data retrieval); read by everything else.
+// The session: the launch values of one run, read from the LaunchUrl once at start-up and handed by
+// the program's entry to whatever needs them (the print job, the template manager, the designer
+// window, the request builders). The members keep the names the print service's documents give them.
 #include <string>
 #include <vector>
 
 namespace vx {
 
-inline std::string m_asExtPath;  // data folder, with trailing "/"
-inline std::string m_Host;       // server, "name[:port]"
-inline std::string m_Url;        // base URL of the print service
-inline std::string m_asTitle;    // window and application title
-inline std::string m_asProdID;   // "prodid"
-inline std::string m_asAccName;  // "accname", decoded
-inline std::string m_asOpID;     // "opid"
-inline std::string m_asOpType;   // "1" print, "2" design, else settings
-inline std::string m_asModeID;   // document type id
-inline std::string m_asBillID;   // document id
-inline std::string m_asPrintID;  // template id for printing
-inline std::string m_asMenukind; // menu kind
-inline std::string m_asTplPath;  // local template folder, with trailing "/"
-inline std::string m_asIsA4 = "0";
-inline std::string m_asIsPG = "0";
-inline std::string m_asKeyField = "billid";
-inline std::string m_asEncry = "true";
-inline std::string m_asFilter;
-inline std::string m_asPrintView = "0";
-inline std::string m_asOthAction;
+struct Session {
+    std::string m_Host;       // server, "name[:port]"
+    std::string m_Url;        // base URL of the print service
+    std::string m_asTitle;    // window and application title
+    std::string m_asProdID;   // "prodid"
+    std::string m_asAccName;  // "accname", decoded
+    std::string m_asOpID;     // "opid"
+    std::string m_asOpType;   // "1" print, "2" design, else settings
+    std::string m_asModeID;   // document type id
+    std::string m_asBillID;   // document id
+    std::string m_asPrintID;  // template id for printing
+    std::string m_asMenukind; // menu kind
+    std::string m_asTplPath;  // local template folder, with trailing "/"
+    std::string m_asIsA4 = "0";
+    std::string m_asIsPG = "0";
+    std::string m_asKeyField = "billid"; // the service line's; the print data name their own
+    std::string m_asEncry = "true";
+    std::string m_asFilter;
+    std::string m_asPrintView = "0";
+    std::string m_asOthAction;
 
-// Print header values, filled by the print-data retrieval.
-inline std::string m_asReportname;
-inline std::string m_asAccsetname;
-inline std::string m_asCompanyname;
-inline std::string m_asPrintor;
-inline std::string m_asPrintdate;
-
-// The reply scramble key; configuration, never logged or shown.
-inline std::string secret_char;
-
-// The "preview before print" choice read at start-up.
-inline bool g_previewBeforePrint = false;
+    // The file `fileName` of the template folder (a downloaded template under its local name, the
+    // export's suggested name): m_asTplPath + fileName.
+    std::string TemplateFile(const std::string& fileName) const { return m_asTplPath + fileName; }
+};
 
 using LaunchItems = std::vector<std::string>;
 
@@ -58,17 +51,14 @@ struct ServiceLine {
 };
 ServiceLine ServiceLineFor(const std::string& isA4);
 
-// Reads the 15 keys into the globals (accname decoded) and derives m_Url and m_asKeyField.
-// Throws what DecodeEscapedText throws for a malformed accname.
-void AssignLaunchParameters(const LaunchItems& items);
+// A session holding the 15 keys (accname decoded), m_Url and m_asKeyField derived from them, and the
+// initial values elsewhere. Throws what DecodeEscapedText throws for a malformed accname.
+Session ReadLaunchParameters(const LaunchItems& items);
 
 // The lines of the parameter block that start-up logs under the title "打印参数" ("host=…").
-std::vector<std::string> LaunchParameterLines();
+std::vector<std::string> LaunchParameterLines(const Session& session);
 
 // Sets the program's date and time formats to the forced ones; true when any had to change.
 bool ForceLocaleFormats();
-
-// Restores the initial values of every global (tests, and a second parse in one process).
-void ResetSessionGlobals();
 
 } // namespace vx

@@ -98,13 +98,13 @@ void RebuildReportFields(report::Report& report, const std::vector<TplField>& ro
     }
 }
 
-void ApplyFieldCatalogue(report::Report& report, pugi::xml_document& reply) {
+void ApplyFieldCatalogue(const Session& session, report::Report& report, pugi::xml_document& reply) {
     if (MsgYesNo("是否需要重新生成记录集？", "询问") != platform::IdYes) return;
     std::vector<TplField> cdsTplField;
     ActionResult result;
     {
         platform::BusyCursor busy; // the window waits for the catalogue before it opens
-        result = RunServerAction(GetTplFieldRequest(), reply);
+        result = RunServerAction(session, GetTplFieldRequest(session), reply);
     }
     std::string failure;
     switch (result.status) {

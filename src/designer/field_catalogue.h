@@ -1,6 +1,7 @@
 #pragma once
 // The field catalogue of a document type applied to a template: the five print header parameters
 // and one detail-grid field per catalogue entry, named as the print job fills them.
+#include "core/session.h"
 #include "platform/dataset.h"
 
 #include <optional>
@@ -48,9 +49,10 @@ std::optional<ReportFieldKind> ReportFieldKindFor(platform::FieldType kind, std:
 // parameters only.
 void RebuildReportFields(report::Report& report, const std::vector<TplField>& rows);
 
-// The whole step: asks whether to rebuild, fetches the catalogue (GetTplField) and rebuilds the
-// report from it. Failures are shown; the report stays as it was unless rows were read or the
-// reply was unreadable (then it is rebuilt from the rows read). `reply` receives the reply.
-void ApplyFieldCatalogue(report::Report& report, pugi::xml_document& reply);
+// The whole step: asks whether to rebuild, fetches the catalogue of the session's document type
+// (GetTplField) and rebuilds the report from it. Failures are shown; the report stays as it was unless
+// rows were read or the reply was unreadable (then it is rebuilt from the rows read). `reply`
+// receives the reply.
+void ApplyFieldCatalogue(const Session& session, report::Report& report, pugi::xml_document& reply);
 
 } // namespace vx::designer

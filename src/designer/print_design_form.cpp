@@ -1,7 +1,6 @@
 #include "designer/print_design_form.h"
 
 #include "core/messages.h"
-#include "core/session.h"
 #include "designer/field_catalogue.h"
 #include "designer/unsent_copies.h"
 #include "designer/upload_design.h"
@@ -23,11 +22,11 @@ constexpr char kDesignTitle[] = "打印设计";
 
 } // namespace
 
-TPrintDesignForm::TPrintDesignForm(QWidget* owner, std::string asTplPath, std::string asFilename,
+TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::string asFilename,
                                    int iPrintid, int iMenukind, int iModid)
     : QDialog(owner), pnlMain_(new QWidget(this)), grdDesign_(new report::ReportDesigner(pnlMain_)),
-      iPrintid_(iPrintid), iModid_(iModid), iMenukind_(iMenukind), asTplPath_(std::move(asTplPath)),
-      asFilename_(std::move(asFilename)), asFrptFileName_(asTplPath_ + asFilename_) {
+      session_(session), iPrintid_(iPrintid), iModid_(iModid), iMenukind_(iMenukind),
+      asFilename_(std::move(asFilename)), asFrptFileName_(session.TemplateFile(asFilename_)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     resize(807, 538);
@@ -39,8 +38,8 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, std::string asTplPath, std::s
     panelLayout->addWidget(grdDesign_);
 
     loadTemplate();
-    if (m_asIsA4 == "10") ApplyFieldCatalogue(rptMain_, XMLDocument1_);
-    if (m_asModeID == "887") ApplyFieldCatalogue(rptMain_, XMLDocument1_);
+    if (session_.m_asIsA4 == "10") ApplyFieldCatalogue(session_, rptMain_, XMLDocument1_);
+    if (session_.m_asModeID == "887") ApplyFieldCatalogue(session_, rptMain_, XMLDocument1_);
     // The template has no data connection of its own: the print job feeds it.
     rptMain_.SetConnectionString("");
     rptMain_.SetQuerySQL("");
@@ -79,8 +78,8 @@ void TPrintDesignForm::grdDesignSaveReport() {
     savedNotUploaded_ = true;
     if (!asNewPrintid_.empty()) iPrintid_ = platform::strToInt(asNewPrintid_);
     if (iCloseAnswer_ == platform::IdYes || MsgYesNo("是否保存打印设计？", "询问") == platform::IdYes) {
-        const UploadOutcome outcome =
-            UploadDesign({iModid_, iPrintid_, iMenukind_, asTplPath_, asFilename_}, XMLDocument1_);
+        const UploadOutcome outcome = UploadDesign(
+            session_, {iModid_, iPrintid_, iMenukind_, session_.m_asTplPath, asFilename_}, XMLDocument1_);
         if (outcome == UploadOutcome::Accepted) {
             savedNotUploaded_ = false;
             RemoveUnsentCopies(iModid_, iPrintid_);
@@ -142,11 +141,11 @@ void TPrintDesignForm::reject() {
     close();
 }
 
-void ShowPrintDesign(const std::string& asTplPath, const std::string& asFilename, int iPrintid, int iMenukind,
+void ShowPrintDesign(const Session& session, const std::string& asFilename, int iPrintid, int iMenukind,
                      int iModid, const std::string& asNewPrintid) {
-    TPrintDesignForm form(nullptr, asTplPath, asFilename, iPrintid, iMenukind, iModid);
+    TPrintDesignForm form(nullptr, session, asFilename, iPrintid, iMenukind, iModid);
     form.setWindowState(Qt::WindowMaximized);
-    form.setWindowTitle(QString::fromStdString(m_asTitle));
+    form.setWindowTitle(QString::fromStdString(session.m_asTitle));
     form.SetNewPrintid(asNewPrintid);
     form.exec();
 }

@@ -2,6 +2,7 @@
 // The template designer window: one template file of the local template folder in the report
 // designer, saved back to that file and uploaded to the print service. Opened modally through
 // ShowPrintDesign by the template commands New and Edit, which delete the file when it returns.
+#include "core/session.h"
 #include "report/report.h"
 
 #include <QDialog>
@@ -20,11 +21,11 @@ namespace vx::designer {
 class TPrintDesignForm : public QDialog {
     Q_OBJECT
   public:
-    // Loads asTplPath + asFilename into the report, applies the field catalogue where the session
-    // asks for it (service line "10", document type "887": both, one after the other) and binds the
-    // report to the designer. A file that cannot be loaded is reported; the designer then opens on
-    // an empty report.
-    TPrintDesignForm(QWidget* owner, std::string asTplPath, std::string asFilename, int iPrintid,
+    // Loads the session's template file asFilename into the report, applies the field catalogue
+    // where the session asks for it (service line "10", document type "887": both, one after the
+    // other) and binds the report to the designer. A file that cannot be loaded is reported; the
+    // designer then opens on an empty report.
+    TPrintDesignForm(QWidget* owner, const Session& session, std::string asFilename, int iPrintid,
                      int iMenukind, int iModid);
     ~TPrintDesignForm() override;
 
@@ -63,10 +64,10 @@ class TPrintDesignForm : public QDialog {
     report::Report rptMain_;
     pugi::xml_document XMLDocument1_; // the replies of the catalogue and the upload
 
+    Session session_;
     int iPrintid_;
     int iModid_;
     int iMenukind_;
-    std::string asTplPath_;
     std::string asFilename_;
     std::string asFrptFileName_;
     std::string asNewPrintid_;
@@ -76,10 +77,10 @@ class TPrintDesignForm : public QDialog {
     std::string unsentCopy_;
 };
 
-// Shows the designer on asTplPath + asFilename, maximised and titled with the session title, and
-// returns when it has closed; every save and upload happens inside. asNewPrintid: the id to upload
-// under when it is not iPrintid (empty otherwise).
-void ShowPrintDesign(const std::string& asTplPath, const std::string& asFilename, int iPrintid, int iMenukind,
+// Shows the designer on the session's template file asFilename, maximised and titled with the
+// session title, and returns when it has closed; every save and upload happens inside.
+// asNewPrintid: the id to upload under when it is not iPrintid (empty otherwise).
+void ShowPrintDesign(const Session& session, const std::string& asFilename, int iPrintid, int iMenukind,
                      int iModid, const std::string& asNewPrintid);
 
 } // namespace vx::designer

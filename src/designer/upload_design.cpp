@@ -9,13 +9,13 @@
 
 namespace vx::designer {
 
-UploadOutcome UploadDesign(const DesignUpload& design, pugi::xml_document& reply) {
-    const ActionRequest request =
-        UploadDesignRequest(design.modid, design.printid, design.menukind, design.folder, design.fileName);
+UploadOutcome UploadDesign(const Session& session, const DesignUpload& design, pugi::xml_document& reply) {
+    const ActionRequest request = UploadDesignRequest(session, design.modid, design.printid, design.menukind,
+                                                      design.folder, design.fileName);
     ActionResult result;
     {
         platform::BusyCursor busy; // the window blocks until the service answers
-        result = RunServerAction(request, reply);
+        result = RunServerAction(session, request, reply);
     }
     switch (result.status) {
     case ActionStatus::Ok:

@@ -1,6 +1,8 @@
 #pragma once
 // Sends the template the designer has just written to the print service, under the template's id,
 // and tells the user the service's answer.
+#include "core/session.h"
+
 #include <pugixml.hpp>
 #include <string>
 
@@ -25,6 +27,6 @@ enum class UploadOutcome {
 // Uploads folder + fileName (as a decimal list when the session's "ispg" is "1", else as
 // hexadecimal). The reply is loaded into `reply`. Throws ReplyError when the reply cannot be read:
 // the save that called it is abandoned.
-UploadOutcome UploadDesign(const DesignUpload& design, pugi::xml_document& reply);
+UploadOutcome UploadDesign(const Session& session, const DesignUpload& design, pugi::xml_document& reply);
 
 } // namespace vx::designer

@@ -4,7 +4,6 @@
 #include "core/ini_values.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/session.h"
 #include "platform/ascii.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
@@ -189,8 +188,8 @@ struct TVXHttp::Client {
     }
 };
 
-std::string AdaptServiceUrl(const std::string& url) {
-    if (m_asIsA4 != "9") return url;
+std::string AdaptServiceUrl(const std::string& url, const std::string& isA4) {
+    if (isA4 != "9") return url;
     std::string adapted = url;
     replaceAll(adapted, "!", "/");
     replaceAll(adapted, ".action", "");
@@ -210,8 +209,9 @@ std::string ConfiguredCaFile() {
 TVXHttp::TVXHttp() = default;
 TVXHttp::~TVXHttp() = default;
 
-bool TVXHttp::Init(const std::string& host) {
+bool TVXHttp::Init(const std::string& host, const std::string& isA4) {
     host_ = host;
+    isA4_ = isA4;
     client_.reset();
     initCurlOnce();
     auto client = std::make_unique<Client>();
@@ -289,7 +289,7 @@ std::string TVXHttp::post(const std::string& url, std::string_view body, const c
     curl_easy_setopt(client_->curl, CURLOPT_POST, 1L);
     curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(client_->curl, CURLOPT_POSTFIELDS, body.data());
-    std::string error = client_->perform(AdaptServiceUrl(url), sink);
+    std::string error = client_->perform(AdaptServiceUrl(url, isA4_), sink);
     if (error.empty()) return reply;
     std::string failure = kFailurePrefix + error;
     WriteLog(failure, logTitle);
@@ -298,7 +298,7 @@ std::string TVXHttp::post(const std::string& url, std::string_view body, const c
 
 std::string TVXHttp::DoGetFile(const std::string& url, const std::string& localPath) {
     if (!client_) return notInitialised("DoGetFile请求");
-    const std::string target = AdaptServiceUrl(url);
+    const std::string target = AdaptServiceUrl(url, isA4_);
     auto fail = [](const std::string& error) {
         std::string failure = kFailurePrefix + error;
         WriteLog(failure, "DoGetFile请求");

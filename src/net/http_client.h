@@ -16,9 +16,9 @@ inline constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
 inline constexpr long kConnectTimeoutSeconds = 10;
 inline constexpr long kDefaultTimeoutSeconds = 60;
 
-// The address as sent on the current service line: for line "9" every "!" becomes "/" and every
+// The address as sent on service line `isA4`: for line "9" every "!" becomes "/" and every
 // ".action" is dropped; other lines send it unchanged.
-std::string AdaptServiceUrl(const std::string& url);
+std::string AdaptServiceUrl(const std::string& url, const std::string& isA4);
 
 // Whole-request time-out: system.ini VXPRINT/timeout (seconds), default 60.
 long ConfiguredTimeoutSeconds();
@@ -33,9 +33,10 @@ class TVXHttp {
     TVXHttp(const TVXHttp&) = delete;
     TVXHttp& operator=(const TVXHttp&) = delete;
 
-    // Creates and configures the client for `host` ("name[:port]"). On failure shows
-    // "初始化HTTP失败!" and returns false; the Do operations must then not be called.
-    bool Init(const std::string& host);
+    // Creates and configures the client for `host` ("name[:port]") on service line `isA4` (the
+    // session's m_asIsA4), which the addresses are adapted to. On failure shows "初始化HTTP失败!" and
+    // returns false; the Do operations must then not be called.
+    bool Init(const std::string& host, const std::string& isA4 = {});
 
     // POSTs `params` (UTF-8 form text, sent byte for byte) and returns the reply body or a FailureText.
     std::string DoPost(const std::string& url, const std::string& params);
@@ -72,6 +73,7 @@ class TVXHttp {
 
     std::unique_ptr<Client> client_;
     std::string host_;
+    std::string isA4_;
     std::string contentType_ = "application/x-www-form-urlencoded";
     std::string userName_;
     std::string password_;

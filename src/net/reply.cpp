@@ -4,6 +4,7 @@
 
 #include "core/escaped_text.h"
 #include "core/messages.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "net/mime64.h"
 #include "platform/control_escape.h"
@@ -22,30 +23,32 @@ bool HttpMessage(const std::string& text) {
 
 namespace {
 
-void requireScrambleKey() {
-    if (secret_char.size() < 2)
+const std::string& scrambleKey() {
+    const std::string& key = processConfig().secret_char;
+    if (key.size() < 2)
         throw ReplyError(
             "The reply is scrambled but no scramble key is configured (secret_char in system.ini, "
             "or VXPRINT_SECRET_CHAR)");
+    return key;
 }
 
 } // namespace
 
-std::string DecodeResponse(const std::string& reply) {
-    if (m_asEncry == "false") return reply;
-    requireScrambleKey();
+std::string DecodeResponse(const Session& session, const std::string& reply) {
+    if (session.m_asEncry == "false") return reply;
+    const std::string& key = scrambleKey();
     std::string bytes;
     Base64Decode2(reply, bytes);
-    SetEncrypt(bytes, secret_char);
+    SetEncrypt(bytes, key);
     return bytes;
 }
 
-std::string DecodeResponse(std::string&& reply) {
-    if (m_asEncry == "false") return std::move(reply);
-    requireScrambleKey();
+std::string DecodeResponse(const Session& session, std::string&& reply) {
+    if (session.m_asEncry == "false") return std::move(reply);
+    const std::string& key = scrambleKey();
     std::string bytes = std::move(reply);
     Base64DecodeInPlace(bytes);
-    SetEncrypt(bytes, secret_char);
+    SetEncrypt(bytes, key);
     return bytes;
 }
 

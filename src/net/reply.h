@@ -1,6 +1,7 @@
 #pragma once
 // Reading a print-service reply: connection-failure check, unscrambling, the envelope
 // (errno, errmsg, xml_data) and its escaped text values.
+#include "core/session.h"
 #include "platform/xml_reader.h"
 
 #include <functional>
@@ -24,11 +25,11 @@ class ReplyError : public std::runtime_error {
 bool HttpMessage(const std::string& text);
 
 // The XML text of a reply: unchanged when the session's "isencry" is "false", otherwise Base64
-// decoded and unscrambled with secret_char. Throws ReplyError when the key is missing or shorter
-// than two characters.
-std::string DecodeResponse(const std::string& reply);
+// decoded and unscrambled with the process's secret_char. Throws ReplyError when the key is missing
+// or shorter than two characters.
+std::string DecodeResponse(const Session& session, const std::string& reply);
 // The same, reusing the reply's memory for the result.
-std::string DecodeResponse(std::string&& reply);
+std::string DecodeResponse(const Session& session, std::string&& reply);
 
 struct ResponseEnvelope {
     int errnum = 0;         // -1: the action failed

@@ -1,7 +1,6 @@
 #include "net/request_cycle.h"
 
 #include "core/messages.h"
-#include "core/session.h"
 #include "net/reply.h"
 #include "net/service_address.h"
 #include "platform/control_escape.h"
@@ -25,16 +24,16 @@ std::string SendRequest(TVXHttp& http, const ActionRequest& request) {
     return http.DoPost(request.url, request.params);
 }
 
-ActionReply FetchServerReply(const ActionRequest& request) {
+ActionReply FetchServerReply(const Session& session, const ActionRequest& request) {
     ActionReply reply;
     // Checked before a client exists: a hostile LaunchUrl reaches neither a name server nor a host.
-    if (std::string problem = ServiceAddressProblem(); !problem.empty()) {
+    if (std::string problem = ServiceAddressProblem(session); !problem.empty()) {
         MsgError(problem, platform::kErrorTitle);
         reply.status = ActionStatus::BadAddress;
         return reply;
     }
     auto http = std::make_unique<TVXHttp>();
-    if (!http->Init(m_Host)) {
+    if (!http->Init(session.m_Host, session.m_asIsA4)) {
         reply.status = ActionStatus::InitFailed;
         return reply;
     }
@@ -50,7 +49,7 @@ ActionReply FetchServerReply(const ActionRequest& request) {
         return reply;
     }
     try {
-        reply.text = DecodeResponse(std::move(text));
+        reply.text = DecodeResponse(session, std::move(text));
         reply.status = ActionStatus::Ok;
     } catch (const ReplyError& e) {
         reply.status = ActionStatus::BadReply;
@@ -59,9 +58,10 @@ ActionReply FetchServerReply(const ActionRequest& request) {
     return reply;
 }
 
-ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& reply) {
+ActionResult RunServerAction(const Session& session, const ActionRequest& request,
+                             pugi::xml_document& reply) {
     ActionResult result;
-    ActionReply fetched = FetchServerReply(request);
+    ActionReply fetched = FetchServerReply(session, request);
     result.http = std::move(fetched.http);
     result.status = fetched.status;
     result.failure = std::move(fetched.failure);

@@ -45,11 +45,11 @@ struct ActionReply {
     std::string text;
     std::unique_ptr<TVXHttp> http;
 };
-ActionReply FetchServerReply(const ActionRequest& request);
+ActionReply FetchServerReply(const Session& session, const ActionRequest& request);
 
 // Runs one ServerAction; the reply is loaded into `reply` (replacing its content), which must
 // outlive the nodes of the result. Never throws for anything the server sends.
-ActionResult RunServerAction(const ActionRequest& request, pugi::xml_document& reply);
+ActionResult RunServerAction(const Session& session, const ActionRequest& request, pugi::xml_document& reply);
 
 // Sends an already built request on an initialised client; the FailureText or reply body.
 std::string SendRequest(TVXHttp& http, const ActionRequest& request);

@@ -146,14 +146,14 @@ bool IsServicePath(std::string_view dataUrl) {
     return true;
 }
 
-std::string ServiceAddressProblem() {
-    if (m_Host.empty()) return "The LaunchUrl names no print service (host=). Nothing was sent.";
-    if (!IsServiceHost(m_Host))
-        return "The LaunchUrl's host " + quoted(m_Host) +
+std::string ServiceAddressProblem(const Session& s) {
+    if (s.m_Host.empty()) return "The LaunchUrl names no print service (host=). Nothing was sent.";
+    if (!IsServiceHost(s.m_Host))
+        return "The LaunchUrl's host " + quoted(s.m_Host) +
                " is not a print service address: it must be a host name, an IPv4 address or an [IPv6] "
                "address with an optional :port. Nothing was sent.";
-    if (!m_asOthAction.empty() && !IsServicePath(m_asOthAction))
-        return "The LaunchUrl's dataurl " + quoted(m_asOthAction) +
+    if (!s.m_asOthAction.empty() && !IsServicePath(s.m_asOthAction))
+        return "The LaunchUrl's dataurl " + quoted(s.m_asOthAction) +
                " is not a path on the print service: it must begin with / and hold no ?, # or blanks. "
                "Nothing was sent.";
     return {};

@@ -3,6 +3,8 @@
 // a LaunchUrl of its choosing, so "host" and "dataurl" are checked before anything is sent: a value
 // that is not plainly an address (userinfo, a path, a query, blanks, an empty host) would otherwise
 // send the account, operator and bill ids to whatever name libcurl makes of it.
+#include "core/session.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,6 @@ bool IsServicePath(std::string_view dataUrl);
 
 // The message that ends a request for the session's m_Host and m_asOthAction, or "" when both
 // can be used (an empty dataurl is not used at all).
-std::string ServiceAddressProblem();
+std::string ServiceAddressProblem(const Session& session);
 
 } // namespace vx

@@ -50,9 +50,9 @@ TemplateLocation ReadTemplateLocation(pugi::xml_node data) {
     return location;
 }
 
-std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const std::string& path,
-                              int printId, int menukind) {
-    ClearCachedTemplates(m_asTplPath, std::to_string(printId), std::to_string(menukind));
+std::string FetchTemplateFile(const Session& session, TVXHttp& http, const std::string& fileName,
+                              const std::string& path, int printId, int menukind) {
+    ClearCachedTemplates(session.m_asTplPath, std::to_string(printId), std::to_string(menukind));
     std::string remote = path;
     std::replace(remote.begin(), remote.end(), '\\', '/');
     const std::string local = LocalTemplateName(fileName);
@@ -61,7 +61,7 @@ std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const 
         WriteLog(failure, "DoGetFile请求");
         return failure;
     }
-    return http.DoGetFile(ServiceScheme() + m_Host + "/" + remote, m_asTplPath + local);
+    return http.DoGetFile(ServiceScheme() + session.m_Host + "/" + remote, session.TemplateFile(local));
 }
 
 } // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 // Template files in the local template folder: download and clean-up of cached copies.
+#include "core/session.h"
 #include "net/http_client.h"
 
 #include <pugixml.hpp>
@@ -26,9 +27,9 @@ struct TemplateLocation {
 TemplateLocation ReadTemplateLocation(pugi::xml_node data);
 
 // Clears the cached copies of the template, then downloads "http://" + m_Host + "/" + path ("\"
-// turned into "/") into m_asTplPath + the local name of fileName. Empty on success, else a
-// FailureText (check it with HttpMessage).
-std::string FetchTemplateFile(TVXHttp& http, const std::string& fileName, const std::string& path,
-                              int printId, int menukind);
+// turned into "/") into the session's TemplateFile of the local name of fileName. Empty on success,
+// else a FailureText (check it with HttpMessage).
+std::string FetchTemplateFile(const Session& session, TVXHttp& http, const std::string& fileName,
+                              const std::string& path, int printId, int menukind);
 
 } // namespace vx

@@ -1,7 +1,6 @@
 #include "preview/print_view_form.h"
 
 #include "core/messages.h"
-#include "core/session.h"
 #include "platform/interaction.h"
 #include "report/report.h"
 #include "report/report_output.h"
@@ -18,7 +17,8 @@
 
 namespace vx::preview {
 
-TPrintViewForm::TPrintViewForm(QWidget* owner) : QDialog(owner), viewer_(new report::PrintViewer(this)) {
+TPrintViewForm::TPrintViewForm(const Session& session, QWidget* owner)
+    : QDialog(owner), viewer_(new report::PrintViewer(this)), m_asTitle(session.m_asTitle) {
     setWindowTitle(QStringLiteral("打印预览"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

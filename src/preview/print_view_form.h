@@ -1,6 +1,7 @@
 #pragma once
 // The print job's own preview window: the main report in the report kit's print viewer, with the
 // viewer's toolbar and an export to an Excel workbook.
+#include "core/session.h"
 #include "report/viewer/print_viewer.h"
 
 #include <QDialog>
@@ -18,7 +19,8 @@ inline constexpr int kPreviewToolbar[] = {
 class TPrintViewForm : public QDialog {
     Q_OBJECT
   public:
-    explicit TPrintViewForm(QWidget* owner = nullptr);
+    // The custom buttons' messages carry the session's title.
+    explicit TPrintViewForm(const Session& session, QWidget* owner = nullptr);
     ~TPrintViewForm() override;
 
     // Shows `report` (owned by the caller, who keeps it alive) and starts the viewer.
@@ -41,6 +43,7 @@ class TPrintViewForm : public QDialog {
 
     report::PrintViewer* viewer_;
     report::Report* report_ = nullptr;
+    std::string m_asTitle;
 };
 
 } // namespace vx::preview

@@ -3,7 +3,6 @@
 #include "core/application.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/session.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/dataset_text.h"
@@ -590,7 +589,7 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
     if (copying) m_asCurField = copying->name();
 }
 
-void PrintData::ComputeShouldAmounts() {
+void PrintData::ComputeShouldAmounts(const std::string& m_asBillID) {
     const std::vector<std::string> billIds = splitBillIds(m_asBillID);
     // The fields are looked up for each bill: without one there is nothing to check or compute.
     if (billIds.empty()) return;

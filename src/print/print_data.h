@@ -54,6 +54,15 @@ class PrintData {
     // The field being created, filled or copied; the failure messages quote it.
     std::string m_asCurField;
 
+    // The print header values the reply fills: the document's key field, which the merge matches
+    // on, and the texts of the report's five parameters (the last two on service line "10" only).
+    std::string m_asKeyField = "billid";
+    std::string m_asCompanyname;
+    std::string m_asPrintor;
+    std::string m_asPrintdate;
+    std::string m_asReportname;
+    std::string m_asAccsetname;
+
     platform::DataSet& dataSetFor(PrintList list);
 
     // These three show their own failure message (MsgError, "错误") and ask the application to
@@ -84,11 +93,11 @@ class PrintData {
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
     void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);
 
-    // Document type "2057" (m_asBillID a comma-separated list): for each bill, "m_shouldamt" and
-    // "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and
+    // Document type "2057", m_asBillID the session's comma-separated list: for each bill, "m_shouldamt"
+    // and "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and
     // "lcexpenseamt" less the header's "m_appamt" and "m_lcappamt", in single precision, positive
     // results rounded to cents. Throws platform::DataSetError when a field it needs is missing.
-    void ComputeShouldAmounts();
+    void ComputeShouldAmounts(const std::string& m_asBillID);
 };
 
 } // namespace vx::print

@@ -41,8 +41,8 @@ template <size_t N> int indexOf(const std::array<std::string_view, N>& names, st
     return -1;
 }
 
-bool headerRead(int header) {
-    return header < ReportName || m_asIsA4 == "10";
+bool headerRead(int header, const Session& session) {
+    return header < ReportName || session.m_asIsA4 == "10";
 }
 
 // One pass over a payload (the content of xml_data), then the steps of the retrieval in their
@@ -52,7 +52,8 @@ bool headerRead(int header) {
 // lists are then read again from where they were found.
 class PayloadPass {
   public:
-    PayloadPass(std::string_view xml, PrintData& data) : xml_(xml), data_(data) {}
+    PayloadPass(std::string_view xml, PrintData& data, const Session& session)
+        : xml_(xml), data_(data), session_(session) {}
 
     // The reader is just inside xml_data; reads it to its end tag.
     void read(XmlReader& reader) {
@@ -63,7 +64,7 @@ class PayloadPass {
                 if (mode_ == Mode::Streaming) abandonStreaming();
             } else if (int h = indexOf(kHeaderNames, child.name); h >= 0 && !headers_[h]) {
                 headers_[h] = child;
-                if (mode_ == Mode::Streaming && headerRead(h)) abandonStreaming();
+                if (mode_ == Mode::Streaming && headerRead(h, session_)) abandonStreaming();
             } else if (int r = indexOf(kRowLists, child.name); r >= 0 && !rowLists_[r]) {
                 rowLists_[r] = child;
                 if (mode_ == Mode::Collecting && headersPresent()) startStreaming();
@@ -101,7 +102,7 @@ class PayloadPass {
 
     bool headersPresent() const {
         for (int h = 0; h < kHeaders; ++h)
-            if (headerRead(h) && !headers_[h]) return false;
+            if (headerRead(h, session_) && !headers_[h]) return false;
         return true;
     }
 
@@ -153,7 +154,7 @@ class PayloadPass {
 
         std::string scratch;
         for (int h = 0; h < kHeaders; ++h) {
-            if (!headerRead(h)) continue;
+            if (!headerRead(h, session_)) continue;
             if (!headers_[h])
                 throw PrintDataError("The print data have no <" + std::string(kHeaderNames[h]) + "> element");
             XmlReader reader(xml_, *headers_[h]);
@@ -162,13 +163,13 @@ class PayloadPass {
     }
 
     void commitHeaders() {
-        m_asKeyField = headerTexts_[KeyField];
-        m_asCompanyname = headerTexts_[CompanyName];
-        m_asPrintor = headerTexts_[Printor];
-        m_asPrintdate = headerTexts_[PrintDate];
-        if (headerRead(ReportName)) {
-            m_asReportname = headerTexts_[ReportName];
-            m_asAccsetname = headerTexts_[AccSetName];
+        data_.m_asKeyField = headerTexts_[KeyField];
+        data_.m_asCompanyname = headerTexts_[CompanyName];
+        data_.m_asPrintor = headerTexts_[Printor];
+        data_.m_asPrintdate = headerTexts_[PrintDate];
+        if (headerRead(ReportName, session_)) {
+            data_.m_asReportname = headerTexts_[ReportName];
+            data_.m_asAccsetname = headerTexts_[AccSetName];
         }
     }
 
@@ -183,12 +184,13 @@ class PayloadPass {
             p.MergePrintData(p.Detail1Set, p.MergedSet, true);
         if (p.MasterSet.active() && p.MasterSet.recordCount() > 0)
             p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
-        if (m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
-            p.ComputeShouldAmounts();
+        if (session_.m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
+            p.ComputeShouldAmounts(session_.m_asBillID);
     }
 
     std::string_view xml_;
     PrintData& data_;
+    const Session& session_;
     Mode mode_ = Mode::Collecting;
     std::array<std::optional<XmlElement>, kLists> fieldLists_;
     std::array<std::optional<XmlElement>, kLists> rowLists_;
@@ -200,9 +202,10 @@ class PayloadPass {
 
 } // namespace
 
-std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData) {
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData,
+                                          const Session& session) {
     printData.Reset();
-    PayloadPass pass(xml, printData);
+    PayloadPass pass(xml, printData, session);
     StreamedEnvelope envelope = ReadEnvelopeStreamed(xml, [&](XmlReader& reader) { pass.read(reader); });
     if (envelope.errnum == -1) {
         printData.Reset();
@@ -213,9 +216,9 @@ std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& print
     return std::nullopt;
 }
 
-void ReadPrintPayload(std::string_view xml, PrintData& printData) {
+void ReadPrintPayload(std::string_view xml, PrintData& printData, const Session& session) {
     printData.Reset();
-    PayloadPass pass(xml, printData);
+    PayloadPass pass(xml, printData, session);
     try {
         XmlReader reader(xml);
         XmlElement root, other;
@@ -239,21 +242,21 @@ PrintDataLimits ConfiguredPrintDataLimits() {
     return limits;
 }
 
-bool LoadPrintData(PrintData& printData) {
+bool LoadPrintData(const Session& session, PrintData& printData) {
     WriteLog("获取打印数据    Begin. ", "数据");
     printData.SetLimits(ConfiguredPrintDataLimits());
     std::string failure;
     std::optional<std::string> refusal;
     {
         platform::BusyCursor busy;
-        ActionReply reply = FetchServerReply(GetPrintDataRequest());
+        ActionReply reply = FetchServerReply(session, GetPrintDataRequest(session));
         // Address, init and connection failures have been shown; they end without "End.".
         if (reply.status == ActionStatus::BadAddress || reply.status == ActionStatus::InitFailed ||
             reply.status == ActionStatus::ConnectionFailed)
             return false;
         try {
             if (reply.status != ActionStatus::Ok) throw PrintDataError(reply.failure);
-            refusal = ReadPrintReply(reply.text, printData);
+            refusal = ReadPrintReply(reply.text, printData, session);
         } catch (const std::exception& e) {
             failure = e.what();
             if (failure.empty()) failure = "an error without a message";

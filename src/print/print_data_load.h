@@ -8,6 +8,7 @@
 // lists, as the print service writes them, each row list is stored as it is read, otherwise the row
 // lists are read once more after the rest. Either way the steps take effect, and their messages
 // are shown, in the fixed order of the retrieval.
+#include "core/session.h"
 #include "print/print_data.h"
 
 #include <optional>
@@ -23,15 +24,16 @@ class PrintDataError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Reads a decoded GetPrintData reply (envelope and payload) into the datasets and the session's
-// key field and header values, then merges the rows for the report. Returns the decoded errmsg when
-// the service refused (errno -1: nothing is read). Failures inside defining, filling and merging
-// are shown there and ask the application to terminate (reading goes on); anything else that goes
-// wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
-std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData);
+// Reads a decoded GetPrintData reply (envelope and payload) into the datasets and the print data's
+// key field and header values (those the session's service line has), then merges the rows for the
+// report (for document type "2057" with the amounts of the session's bills). Returns the decoded
+// errmsg when the service refused (errno -1: nothing is read). Failures inside defining, filling and
+// merging are shown there and ask the application to terminate (reading goes on); anything else that
+// goes wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData, const Session& session);
 
 // The same for a text whose document element is the payload (xml_data) itself.
-void ReadPrintPayload(std::string_view xml, PrintData& printData);
+void ReadPrintPayload(std::string_view xml, PrintData& printData, const Session& session);
 
 // The bound on the print data from system.ini, section VXPRINT: max_print_cells (values, one per
 // field of each row, over all lists) and max_print_text_mb (MiB of text); a missing, non-numeric
@@ -40,6 +42,6 @@ PrintDataLimits ConfiguredPrintDataLimits();
 
 // Posts GetPrintData for the session's document and reads the reply within the configured limits. True when
 // the print job may go on; every failure has been shown to the user.
-bool LoadPrintData(PrintData& printData);
+bool LoadPrintData(const Session& session, PrintData& printData);
 
 } // namespace vx::print

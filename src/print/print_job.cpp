@@ -3,7 +3,7 @@
 #include "core/application.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/session.h"
+#include "core/process_config.h"
 #include "net/protocol.h"
 #include "platform/ascii.h"
 #include "platform/interaction.h"
@@ -35,7 +35,8 @@ void writeWorkbook(const report::Document& doc, const std::string& file) {
 }
 } // namespace
 
-PrintJob::PrintJob(PrintDestination destination) : destination_(std::move(destination)) {}
+PrintJob::PrintJob(Session session, PrintDestination destination)
+    : destination_(std::move(destination)), session_(std::move(session)) {}
 
 void PrintJob::Run() {
     // A data step that failed has shown its message and asked to terminate: nothing is printed
@@ -48,13 +49,13 @@ void PrintJob::Run() {
 bool PrintJob::LoadPrintData() {
     // The print data are read from the reply's text; the window's document holds no earlier reply.
     reply_.reset();
-    return print::LoadPrintData(data_);
+    return print::LoadPrintData(session_, data_);
 }
 
 void PrintJob::LoadPrintTemplate() {
     WriteLog("获取打印模板    Begin. ", "模板");
     platform::BusyCursor busy;
-    ActionResult result = RunServerAction(PrintTemplateRequest(), reply_);
+    ActionResult result = RunServerAction(session_, PrintTemplateRequest(session_), reply_);
     if (result.reported()) return;
     if (!result.ok()) {
         MsgError("Failed to get the print template!\r\n" + result.failure, platform::kErrorTitle);
@@ -69,9 +70,9 @@ void PrintJob::LoadPrintTemplate() {
             MsgError(std::string("Failed to get the print template!\r\n") + e.what(), platform::kErrorTitle);
             return;
         }
-        if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, 0, 0))) return;
-        binding_.m_asTplFile = m_asTplPath + where.fileName;
-        if (proceedTo(PrintStep::Layout)) PrintReport(g_previewBeforePrint);
+        if (!HttpMessage(FetchTemplateFile(session_, *result.http, where.fileName, where.path, 0, 0))) return;
+        binding_.m_asTplFile = session_.TemplateFile(where.fileName);
+        if (proceedTo(PrintStep::Layout)) PrintReport(processConfig().previewBeforePrint);
         std::error_code ec;
         std::filesystem::remove(binding_.m_asTplFile, ec);
     }
@@ -84,7 +85,7 @@ void PrintJob::PrintReport(bool preview) {
         platform::BusyCursor busy;
         try {
             report::Report& report = binding_.GridppReport;
-            if (m_asPrintView == "1" && !destination_.batch && showPreviewWindow)
+            if (session_.m_asPrintView == "1" && !destination_.batch && showPreviewWindow)
                 showPreviewWindow(report);
             else if (preview && !destination_.batch)
                 report::PrintPreview(report, true);

@@ -28,7 +28,8 @@ struct PrintDestination {
 
 class PrintJob {
   public:
-    explicit PrintJob(PrintDestination destination = {});
+    // The job of the session's document.
+    explicit PrintJob(Session session, PrintDestination destination = {});
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
 
@@ -47,7 +48,7 @@ class PrintJob {
     bool LoadPrintData();
     void LoadPrintTemplate();
     // Previews (our window or the kit's) or prints the main report; failures are shown and ask the
-    // application to terminate.
+    // application to terminate. LoadPrintTemplate previews when the process's preview choice is set.
     void PrintReport(bool preview);
 
     // The template reply came without xml_data: nothing was printed and nothing was shown.
@@ -73,9 +74,10 @@ class PrintJob {
     bool cancelled_ = false;
     PrintStep currentStep_ = PrintStep::FetchData;
     PrintDestination destination_;
+    Session session_;
     PrintData data_;
     pugi::xml_document reply_;
-    ReportBinding binding_{data_};
+    ReportBinding binding_{data_, session_};
     bool sentNoTemplate_ = false;
 };
 

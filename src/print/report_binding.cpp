@@ -2,7 +2,6 @@
 
 #include "core/log.h"
 #include "core/mode_titles.h"
-#include "core/session.h"
 
 #include <vector>
 
@@ -13,7 +12,8 @@ constexpr const char* kNoDetailGrid =
     "The print template has no detail grid, so the document's rows cannot be printed.";
 } // namespace
 
-ReportBinding::ReportBinding(PrintData& data) : data_(data) {
+ReportBinding::ReportBinding(PrintData& data, const Session& session)
+    : data_(data), m_asModeID(session.m_asModeID) {
     GridppReport.OnInitialize = [this] { OnGridppReportInitialize(); };
     GridppReport.OnFetchRecord = [this] { OnGridppReportFetchRecord(); };
     SubReport2.OnInitialize = [this] { OnSubReport2Initialize(); };
@@ -68,8 +68,9 @@ void ReportBinding::OnGridppReportFetchRecord() {
 
     WriteLog("设置打印参数集合....... ", "打印");
     const std::pair<const char*, const std::string*> parameters[] = {
-        {"打印人", &m_asPrintor},      {"编制单位", &m_asCompanyname}, {"打印日期", &m_asPrintdate},
-        {"报表名称", &m_asReportname}, {"账套编号", &m_asAccsetname},
+        {"打印人", &data_.m_asPrintor},      {"编制单位", &data_.m_asCompanyname},
+        {"打印日期", &data_.m_asPrintdate},  {"报表名称", &data_.m_asReportname},
+        {"账套编号", &data_.m_asAccsetname},
     };
     for (const auto& [name, value] : parameters)
         if (report::Parameter* parameter = GridppReport.ParameterByName(name)) parameter->SetValue(*value);

@@ -2,6 +2,7 @@
 // Feeds the report kit while it generates: the main report's detail records from MergedSet, the
 // five print header parameters, and the three sub-reports from Detail2Set, Detail3Set and
 // ApprovedSet. Missing report fields, parameters and sub-report controls are skipped.
+#include "core/session.h"
 #include "print/print_data.h"
 #include "report/report.h"
 
@@ -9,10 +10,11 @@
 
 namespace vx::print {
 
-// The report components of a print job and their event handlers.
+// The report components of a print job and their event handlers. The report is titled after the
+// session's document type.
 class ReportBinding {
   public:
-    explicit ReportBinding(PrintData& data);
+    ReportBinding(PrintData& data, const Session& session);
     ReportBinding(const ReportBinding&) = delete;
     ReportBinding& operator=(const ReportBinding&) = delete;
 
@@ -38,6 +40,7 @@ class ReportBinding {
     static void clearDataSource(report::Report& report);
     void fetchSubReport(report::Report& report, platform::DataSet& dataSet, const char* controlName);
     PrintData& data_;
+    std::string m_asModeID;
 };
 
 // Pushes every row of `dataSet` into the detail grid of `report`, field by database field name.

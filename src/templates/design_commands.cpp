@@ -5,7 +5,6 @@
 #include "templates/template_rows.h"
 
 #include "core/log.h"
-#include "core/session.h"
 #include "net/reply.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
@@ -36,7 +35,8 @@ class DownloadedFile {
 
 std::optional<std::string> TemplateManager::downloadNamedFile(ActionResult& result) {
     const TemplateLocation where = ReadTemplateLocation(result.data);
-    if (!HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
+    if (!HttpMessage(
+            FetchTemplateFile(session_, *result.http, where.fileName, where.path, m_iPrintid, m_iMenukind)))
         return std::nullopt;
     return where.fileName;
 }
@@ -53,8 +53,8 @@ std::optional<std::string> TemplateManager::fetchTemplateOf(const ActionRequest&
 }
 
 void TemplateManager::designFile(const std::string& fileName, int modId, const std::string& newPrintId) {
-    DownloadedFile file(m_asTplPath + fileName);
-    design_(m_asTplPath, fileName, m_iPrintid, m_iMenukind, modId, newPrintId);
+    DownloadedFile file(session_.TemplateFile(fileName));
+    design_(session_, fileName, m_iPrintid, m_iMenukind, modId, newPrintId);
 }
 
 void TemplateManager::AppendTemplate() {
@@ -67,7 +67,7 @@ void TemplateManager::AppendTemplate() {
         if (!chosen) return;
         m_iPrintid = chosen->printId;
 
-        ActionResult result = run(AppendTplRequest(chosen->name, m_iPrintid, m_iMenukind));
+        ActionResult result = run(AppendTplRequest(session_, chosen->name, m_iPrintid, m_iMenukind));
         bool reload = false;
         switch (result.status) {
         case ActionStatus::InitFailed:
@@ -89,7 +89,7 @@ void TemplateManager::AppendTemplate() {
             const std::string newPrintId = ReplyText(result.data, "printid");
             const std::optional<std::string> fileName = downloadNamedFile(result);
             if (!fileName) return;
-            designFile(*fileName, platform::strToInt(m_asModeID), newPrintId);
+            designFile(*fileName, platform::strToInt(session_.m_asModeID), newPrintId);
             reload = true;
             break;
         }
@@ -106,7 +106,7 @@ void TemplateManager::EditTemplate() {
     RunGuarded([this] {
         takeCurrentRow();
         const std::optional<std::string> fileName =
-            fetchTemplateOf(ModifTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
+            fetchTemplateOf(ModifTplFileRequest(session_, m_iModid, m_iPrintid, m_iMenukind));
         if (fileName) designFile(*fileName, m_iModid, "");
     });
 }

@@ -5,7 +5,6 @@
 #include "templates/template_file_names.h"
 
 #include "core/messages.h"
-#include "core/session.h"
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
 #include "platform/interaction.h"
@@ -95,7 +94,8 @@ void TemplateManager::ImportCommand() {
             LoadTemplateList();
             return;
         }
-        ActionRequest upload = ImportTplFileRequest(chosen->printId, chosen->filePath, chosen->fileName);
+        ActionRequest upload =
+            ImportTplFileRequest(session_, chosen->printId, chosen->filePath, chosen->fileName);
         std::string bytes;
         if (!readImportFile(chosen->filePath + chosen->fileName, bytes)) return;
         upload.uploadContent = std::move(bytes);
@@ -125,9 +125,9 @@ void TemplateManager::ExportCommand() {
     RunGuarded([this] {
         const TemplateRow row = takeCurrentRow();
         const std::optional<std::string> fileName =
-            fetchTemplateOf(ExportTplFileRequest(m_iModid, m_iPrintid, m_iMenukind));
+            fetchTemplateOf(ExportTplFileRequest(session_, m_iModid, m_iPrintid, m_iMenukind));
         if (!fileName) return;
-        const std::string downloaded = m_asTplPath + *fileName;
+        const std::string downloaded = session_.TemplateFile(*fileName);
         const std::optional<std::string> content = platform::readWholeFile(downloaded);
         if (!content) {
             MsgError("Cannot read the downloaded template file " + downloaded, platform::kErrorTitle);
@@ -136,7 +136,7 @@ void TemplateManager::ExportCommand() {
 
         // The dialog asks before it lets an existing file be chosen.
         const std::optional<std::string> chosen = platform::interaction().saveFileName(
-            "", kTemplateFilter, m_asTplPath + SuggestedExportName(row.printName, m_iPrintid));
+            "", kTemplateFilter, session_.TemplateFile(SuggestedExportName(row.printName, m_iPrintid)));
         if (!chosen) return; // the download stays until the next clean-up of this template
         const std::string target = WithTemplateExtension(*chosen);
         // ".grf" appended names a file the dialog did not ask about.

@@ -26,7 +26,7 @@ void TemplateManager::DeleteCommand() {
 
 void TemplateManager::DeleteTemplate(int printId, int modId, int menukind) {
     if (MsgYesNo("Confirm deletion of this print style？", "询问") != platform::IdYes) return;
-    ActionResult result = run(DeleteTplRequest(modId, printId, menukind));
+    ActionResult result = run(DeleteTplRequest(session_, modId, printId, menukind));
     if (!result.ok() && !result.reported()) ShowUnreadReply(result, "DeleteTpl");
 }
 
@@ -46,7 +46,8 @@ void TemplateManager::RestoreCommand() {
         const std::optional<Selection> chosen = select_(request);
         if (!chosen) return;
 
-        ActionResult result = run(RecoveryTplRequest(m_iModid, m_iPrintid, m_iMenukind, chosen->printId));
+        ActionResult result =
+            run(RecoveryTplRequest(session_, m_iModid, m_iPrintid, m_iMenukind, chosen->printId));
         if (result.ok()) {
             ShowServiceMessage(result);
         } else if (result.status == ActionStatus::BadReply) {

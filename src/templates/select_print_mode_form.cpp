@@ -107,8 +107,10 @@ bool TemplateLookup::selectKey(int printId) {
     return false;
 }
 
-TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), selectMode(mode) {
+TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode,
+                                           const Session& session)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), selectMode(mode),
+      asTplPath_(session.m_asTplPath) {
     setObjectName(QStringLiteral("SelectPrintModeForm"));
     setWindowTitle(QString::fromLatin1(modeCaption(mode)));
     setFixedSize(kWidth, kHeight);
@@ -154,7 +156,7 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
     switch (mode) {
     case SelectMode::New:
         // Line "10" has no templates to start from.
-        if (m_asIsA4 == "10") {
+        if (session.m_asIsA4 == "10") {
             lblTpl->hide();
             lkpTemplate->hide();
         }
@@ -176,7 +178,7 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
 
 void TSelectPrintModeForm::edtRptnameClick() {
     const std::optional<std::string> chosen =
-        platform::interaction().openFileName("Select a file", {{"grf Files", "*.grf"}}, m_asTplPath);
+        platform::interaction().openFileName("Select a file", {{"grf Files", "*.grf"}}, asTplPath_);
     if (!chosen) return;
     const std::filesystem::path path(*chosen);
     SelectedFileName = path.filename().string();
@@ -225,8 +227,9 @@ Selection TSelectPrintModeForm::selection() const {
     return chosen;
 }
 
-std::optional<Selection> ShowSelectionDialog(QWidget* owner, const SelectionRequest& request) {
-    TSelectPrintModeForm form(owner, request.rows, request.mode);
+std::optional<Selection> ShowSelectionDialog(QWidget* owner, const Session& session,
+                                             const SelectionRequest& request) {
+    TSelectPrintModeForm form(owner, request.rows, request.mode, session);
     if (request.mode == SelectMode::Recover) form.edtRptname->setText(q(request.name));
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.selection();

@@ -51,7 +51,9 @@ class TSelectPrintModeForm : public QDialog {
     static constexpr int kWidth = 484;
     static constexpr int kHeight = 221;
 
-    TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode);
+    // New hides the template row on the session's service line "10"; Leading-In's file dialog opens
+    // in the session's template folder.
+    TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode, const Session& session);
 
     const SelectMode selectMode;
     int SelectedPrintID = 0;
@@ -78,9 +80,12 @@ class TSelectPrintModeForm : public QDialog {
 
   private:
     bool FormCloseQuery();
+
+    std::string asTplPath_;
 };
 
 // Creates the dialog for `request`, shows it modally, reads it and frees it.
-std::optional<Selection> ShowSelectionDialog(QWidget* owner, const SelectionRequest& request);
+std::optional<Selection> ShowSelectionDialog(QWidget* owner, const Session& session,
+                                             const SelectionRequest& request);
 
 } // namespace vx::templates

@@ -1,6 +1,7 @@
 #pragma once
 // What the template commands ask of the selection dialog and of the designer. Both are given to
 // the commands as functions, so that the window supplies the real ones and tests scripted ones.
+#include "core/session.h"
 #include "platform/dataset.h"
 
 #include <functional>
@@ -29,11 +30,11 @@ struct Selection {
 // Shows the dialog modally; nullopt when it is cancelled.
 using SelectFunction = std::function<std::optional<Selection>(const SelectionRequest&)>;
 
-// The designer: template folder, file name, printid, menukind, modid, the new template's printid
-// (empty when editing). Returns when the designer has closed; it saves and uploads by itself.
-using DesignFunction =
-    std::function<void(const std::string& tplPath, const std::string& fileName, int printId, int menukind,
-                       int modId, const std::string& newPrintId)>;
+// The designer: the session, the file name in its template folder, printid, menukind, modid, the new
+// template's printid (empty when editing). Returns when the designer has closed; it saves and
+// uploads by itself.
+using DesignFunction = std::function<void(const Session& session, const std::string& fileName, int printId,
+                                          int menukind, int modId, const std::string& newPrintId)>;
 
 // The dialog's checks when it is to close with OK.
 enum class SelectionProblem { None, NoName, NoTemplate };

@@ -35,17 +35,17 @@ bool appendRowsShown(platform::DataSet& dataSet, const ActionResult& result) {
 }
 } // namespace
 
-TemplateManager::TemplateManager(SelectFunction select, DesignFunction design)
-    : select_(std::move(select)), design_(std::move(design)) {}
+TemplateManager::TemplateManager(const Session& session, SelectFunction select, DesignFunction design)
+    : session_(session), select_(std::move(select)), design_(std::move(design)) {}
 
 ActionResult TemplateManager::run(const ActionRequest& request) {
     platform::BusyCursor busy;
-    return RunServerAction(request, XMLDocument1);
+    return RunServerAction(session_, request, XMLDocument1);
 }
 
 bool TemplateManager::LoadTemplateList() {
     ControlsDisabled quiet(cdsPrint);
-    const ActionRequest request = GetTplListRequest();
+    const ActionRequest request = GetTplListRequest(session_);
     if (cdsPrint.fieldDefs().empty()) DefineTemplateFields(cdsPrint);
     cdsPrint.createDataSet(); // open and empty
     ActionResult result = run(request);
@@ -60,7 +60,7 @@ bool TemplateManager::LoadTemplateList() {
 void TemplateManager::LoadSystemTemplateList(platform::DataSet& dataSet, const std::string& modId,
                                              const std::string& menukind) {
     RunGuarded([&] {
-        ActionResult result = run(GetSysTplListRequest(modId, platform::strToInt(menukind)));
+        ActionResult result = run(GetSysTplListRequest(session_, modId, platform::strToInt(menukind)));
         if (result.reported()) return;
         if (!result.ok()) {
             ShowUnreadReply(result, "GetSysTplList");

@@ -4,7 +4,7 @@
 // selection dialog and the designer are given as functions (selection.h), messages and file
 // dialogs go through the interaction backend.
 //
-//   TemplateManager manager(showSelectionDialog, showDesigner);
+//   TemplateManager manager(session, showSelectionDialog, showDesigner);
 //   manager.LoadTemplateList();            // cdsPrint holds the service's templates
 //   manager.EditTemplate();                // on the current row (the grid moves it)
 #include "templates/selection.h"
@@ -30,7 +30,8 @@ inline constexpr std::size_t kMaxImportBytes = std::size_t{32} << 20;
 
 class TemplateManager {
   public:
-    TemplateManager(SelectFunction select, DesignFunction design);
+    // The template list of the session's document type; the caller keeps the session alive.
+    TemplateManager(const Session& session, SelectFunction select, DesignFunction design);
     TemplateManager(const TemplateManager&) = delete;
     TemplateManager& operator=(const TemplateManager&) = delete;
 
@@ -83,6 +84,7 @@ class TemplateManager {
     // The designer on a downloaded file, which is deleted when the designer returns.
     void designFile(const std::string& fileName, int modId, const std::string& newPrintId);
 
+    const Session& session_;
     SelectFunction select_;
     DesignFunction design_;
     // The reply document of the commands: each reply replaces the one before.

@@ -3,6 +3,7 @@
 #include "app/settings_panel.h"
 #include "core/data_folder.h"
 #include "core/ini_values.h"
+#include "core/process_config.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
@@ -85,6 +86,7 @@ TEST(MainWindow, BuildsOnlyThePanelOfItsMode) {
     vx::test::TempDir dir;
     vx::SetDataPaths(vx::DataPathsIn(dir.path()));
     vx::WriteIniString("VXPRINT", "showprintview", "true");
+    vx::SetProcessConfig(vx::LoadProcessConfig()); // as start-up does
     struct Case {
         const char* optype;
         bool settings, templateList;
@@ -106,4 +108,5 @@ TEST(MainWindow, BuildsOnlyThePanelOfItsMode) {
         QApplication::processEvents();
         EXPECT_TRUE(form.grab().save(VX_BINARY_DIR "/screenshots/main-window-settings.png"));
     }
+    vx::SetProcessConfig({});
 }

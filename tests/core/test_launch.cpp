@@ -1,5 +1,6 @@
 #include "core/data_folder.h"
 #include "core/launch.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "platform/convert.h"
 #include "platform/locale_formats.h"
@@ -24,11 +25,7 @@ struct ItemCase {
 
 class LaunchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetSessionGlobals();
-        SetDataPaths(DataPathsIn(dir.path()));
-    }
-    void TearDown() override { ResetSessionGlobals(); }
+    void SetUp() override { SetDataPaths(DataPathsIn(dir.path())); }
     test::TempDir dir;
     test::ScopedScriptedInteraction ui;
 };
@@ -77,31 +74,31 @@ TEST(LaunchItems, ServiceLines) {
 }
 
 TEST_F(LaunchTest, NoArgumentGivesSettingsDefaults) {
-    ParseLaunchUrl("");
-    EXPECT_EQ(m_Url, "http:///ERP/common/print/printdata");
-    EXPECT_EQ(m_asTitle, "Tremvo打印程序-Design");
-    EXPECT_EQ(m_asOpType, "");
-    EXPECT_EQ(m_asEncry, "");
-    EXPECT_EQ(m_asTplPath, dir.path() + "/temp/");
+    const Session s = ParseLaunchUrl("");
+    EXPECT_EQ(s.m_Url, "http:///ERP/common/print/printdata");
+    EXPECT_EQ(s.m_asTitle, "Tremvo打印程序-Design");
+    EXPECT_EQ(s.m_asOpType, "");
+    EXPECT_EQ(s.m_asEncry, "");
+    EXPECT_EQ(s.m_asTplPath, dir.path() + "/temp/");
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/temp"));
-    EXPECT_FALSE(g_previewBeforePrint);
     EXPECT_TRUE(ui->shown().empty());
 }
 
 TEST_F(LaunchTest, DesignLaunchOnLineNine) {
-    ParseLaunchUrl(kScheme + "host=erp.example:8080;optype=2;modeid=2012;isa4=9;isencry=FALSE;"
-                             "accname=\\u4E2D\\u6587");
-    EXPECT_EQ(m_Url, "http://erp.example:8080/OA/common/print/printdata");
-    EXPECT_EQ(m_asKeyField, "id");
-    EXPECT_EQ(m_asTitle, "销售订单-Design");
-    EXPECT_EQ(m_asEncry, "FALSE"); // only the exact "false" switches descrambling off, later
-    EXPECT_EQ(m_asAccName, "中文");
+    const Session s = ParseLaunchUrl(kScheme + "host=erp.example:8080;optype=2;modeid=2012;isa4=9;"
+                                               "isencry=FALSE;accname=\\u4E2D\\u6587");
+    EXPECT_EQ(s.m_Url, "http://erp.example:8080/OA/common/print/printdata");
+    EXPECT_EQ(s.m_asKeyField, "id");
+    EXPECT_EQ(s.m_asTitle, "销售订单-Design");
+    EXPECT_EQ(s.m_asEncry, "FALSE"); // only the exact "false" switches descrambling off, later
+    EXPECT_EQ(s.m_asAccName, "中文");
 }
 
 TEST_F(LaunchTest, PrintTitleAndParameterLog) {
-    ParseLaunchUrl(kScheme + "host=h;prodid=P;accname=E4B8AD;opid=7;optype=1;modeid=2014;printid=5;menukind=M;"
-                             "billid=42;isa4=10;ispg=1;isencry=false;asfilter=F;dataurl=/d");
-    EXPECT_EQ(m_asTitle, "销售开单-Print");
+    const Session s = ParseLaunchUrl(kScheme + "host=h;prodid=P;accname=E4B8AD;opid=7;optype=1;modeid=2014;"
+                                               "printid=5;menukind=M;billid=42;isa4=10;ispg=1;isencry=false;"
+                                               "asfilter=F;dataurl=/d");
+    EXPECT_EQ(s.m_asTitle, "销售开单-Print");
     const std::string log = test::readFile(dir.file("vxprint.log"));
     const std::string block = "[打印参数] \r\n    host=h\r\n    url=http://h/WB/common/print/printdata\r\n"
                               "    prodid=P\r\n    accname=中\r\n    opid=7\r\n    optype=1\r\n    modeid=2014\r\n"
@@ -134,10 +131,10 @@ TEST_F(LaunchTest, LaunchUrlTextIsLoggedAndShownWithControlsEscaped) {
 }
 
 TEST_F(LaunchTest, PreviewChoiceIsCaseSensitive) {
+    EXPECT_FALSE(LoadProcessConfig().previewBeforePrint); // no system.ini
     for (const auto& [value, expected] : {std::pair{"true", true}, {"TRUE", false}, {"false", false}}) {
         test::writeFile(dir.file("system.ini"), std::string("[VXPRINT]\r\nshowprintview=") + value + "\r\n");
-        ParseLaunchUrl("");
-        EXPECT_EQ(g_previewBeforePrint, expected) << value;
+        EXPECT_EQ(LoadProcessConfig().previewBeforePrint, expected) << value;
     }
 }
 
@@ -153,11 +150,11 @@ TEST_F(LaunchTest, ModeIdThatIsNoIntegerEndsStartUpAfterLogging) {
 
 TEST_F(LaunchTest, TemplateFolderThatCannotBeCreatedIsReportedAndStartUpGoesOn) {
     test::writeFile(dir.file("temp"), "a file where the folder should be");
-    ParseLaunchUrl(kScheme + "optype=3");
+    const Session s = ParseLaunchUrl(kScheme + "optype=3");
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].message, "Failed to create directory [" + dir.path() + "/temp]！");
     EXPECT_EQ(ui->shown()[0].title, "错误");
-    EXPECT_EQ(m_asOpType, "3");
+    EXPECT_EQ(s.m_asOpType, "3");
 }
 
 TEST_F(LaunchTest, ForcedFormatsAreWrittenOnlyWhenTheyDiffer) {
@@ -171,8 +168,7 @@ TEST_F(LaunchTest, ForcedFormatsAreWrittenOnlyWhenTheyDiffer) {
 
 TEST_F(LaunchTest, HostileArgumentsNeverCrash) {
     std::string huge = kScheme + "host=" + std::string(4 << 20, 'x') + ";optype=3";
-    EXPECT_NO_THROW(ParseLaunchUrl(huge));
-    EXPECT_EQ(m_asOpType, "3");
+    EXPECT_EQ(ParseLaunchUrl(huge).m_asOpType, "3");
     std::string binary = kScheme;
     for (int i = 1; i < 256; ++i) binary += static_cast<char>(i);
     EXPECT_NO_THROW(ParseLaunchUrl(binary));

@@ -1,5 +1,5 @@
 #pragma once
-// A designer session against the sample print service: fresh globals and data folder, scripted
+// A designer session against the sample print service: a fresh process and data folder, scripted
 // message boxes, the service on 127.0.0.1, a local template folder, and the sales order template
 // (printid 1, menu kind 1, document type 2012) downloaded into it as the Edit command does.
 #include "core/session.h"
@@ -8,7 +8,7 @@
 #include "net/request_cycle.h"
 #include "net/server_actions.h"
 #include "net/template_files.h"
-#include "support/fresh_session.h"
+#include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
@@ -38,26 +38,28 @@ class DesignerTest : public ::testing::Test {
 
     // The session as a design-mode LaunchUrl sets it, on a service line.
     void startSession(const std::string& isa4) {
-        service.applyToSession(isa4);
-        m_asProdID = "1";
-        m_asAccName = "east";
-        m_asOpID = "7";
-        m_asOpType = "2";
-        m_asModeID = std::to_string(kOrderModid);
-        m_asMenukind = std::to_string(kOrderMenukind);
-        m_asTitle = "销售订单打印模板";
-        m_asTplPath = dir.path() + "/temp/";
-        std::filesystem::create_directories(m_asTplPath);
+        service.applyTo(session, isa4);
+        session.m_asProdID = "1";
+        session.m_asAccName = "east";
+        session.m_asOpID = "7";
+        session.m_asOpType = "2";
+        session.m_asModeID = std::to_string(kOrderModid);
+        session.m_asMenukind = std::to_string(kOrderMenukind);
+        session.m_asTitle = "销售订单打印模板";
+        session.m_asTplPath = dir.path() + "/temp/";
+        std::filesystem::create_directories(session.m_asTplPath);
     }
 
     // Downloads a template into the template folder as the Edit command does; its local name.
     std::string fetchTemplate(int modid, int printid, int menukind) {
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(ModifTplFileRequest(modid, printid, menukind), reply);
+        ActionResult result =
+            RunServerAction(session, ModifTplFileRequest(session, modid, printid, menukind), reply);
         EXPECT_TRUE(result.ok()) << boxes();
         if (!result.ok()) return "";
         TemplateLocation at = ReadTemplateLocation(result.data);
-        EXPECT_TRUE(HttpMessage(FetchTemplateFile(*result.http, at.fileName, at.path, printid, menukind)));
+        EXPECT_TRUE(
+            HttpMessage(FetchTemplateFile(session, *result.http, at.fileName, at.path, printid, menukind)));
         return at.fileName;
     }
     std::string fetchOrder() { return fetchTemplate(kOrderModid, kOrderPrintid, kOrderMenukind); }
@@ -67,9 +69,9 @@ class DesignerTest : public ::testing::Test {
     std::unique_ptr<RawServer> answerWith(const std::string& body) {
         auto peer = std::make_unique<RawServer>(
             [body](const std::string&) { return RawServer::response("200 OK", body); });
-        m_Host = peer->host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
-        m_asEncry = "false";
+        session.m_Host = peer->host();
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
+        session.m_asEncry = "false";
         return peer;
     }
 
@@ -94,7 +96,8 @@ class DesignerTest : public ::testing::Test {
     }
 
     TempDir dir;
-    FreshSession session{dir.path()};
+    FreshProcess process{dir.path()};
+    Session session;
     ScopedScriptedInteraction ui;
     SamplePrintService service;
 };

@@ -23,7 +23,7 @@ class CatalogueTest : public test::DesignerTest {
     }
     void apply() {
         pugi::xml_document reply;
-        designer::ApplyFieldCatalogue(report, reply);
+        designer::ApplyFieldCatalogue(session, report, reply);
     }
     report::Report report;
     std::string before;
@@ -93,10 +93,10 @@ TEST_F(CatalogueTest, NoAnswerARefusalNoAddressOrNoConnectionLeaveTheTemplateAsI
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui->clear();
-        m_asModeID = c.modeid;
+        session.m_asModeID = c.modeid;
         if (!c.host.empty()) {
-            m_Host = c.host;
-            m_Url = "http://" + m_Host + "/WB/common/print/printdata";
+            session.m_Host = c.host;
+            session.m_Url = "http://" + session.m_Host + "/WB/common/print/printdata";
         }
         const size_t sentBefore = requestsOf("GetTplField").size();
         ui->queueAnswer(c.answer);
@@ -168,11 +168,11 @@ namespace {
 class UploadTest : public test::DesignerTest {
   protected:
     designer::DesignUpload order(int printid = test::kOrderPrintid) {
-        return {test::kOrderModid, printid, test::kOrderMenukind, m_asTplPath, fileName};
+        return {test::kOrderModid, printid, test::kOrderMenukind, session.m_asTplPath, fileName};
     }
     UploadOutcome upload(const designer::DesignUpload& what) {
         pugi::xml_document reply;
-        return designer::UploadDesign(what, reply);
+        return designer::UploadDesign(session, what, reply);
     }
     std::string fileName;
 };
@@ -183,8 +183,8 @@ TEST_F(UploadTest, TheFileGoesAsHexOrAsADecimalListAndTheServiceStoresItsBytes) 
     fileName = fetchOrder();
     ASSERT_FALSE(fileName.empty());
     // Bytes that a text-only path would mangle: a NUL, high bytes, CR LF.
-    const std::string bytes = test::readFile(m_asTplPath + fileName) + std::string("\0\xff\r\n", 4);
-    test::writeFile(m_asTplPath + fileName, bytes);
+    const std::string bytes = test::readFile(session.m_asTplPath + fileName) + std::string("\0\xff\r\n", 4);
+    test::writeFile(session.m_asTplPath + fileName, bytes);
     const std::string pairs = std::string(test::kSessionPairs) + "&modeid=2012&printid=1&menukind=1&opid=7";
     struct Case {
         const char* ispg;
@@ -194,7 +194,7 @@ TEST_F(UploadTest, TheFileGoesAsHexOrAsADecimalListAndTheServiceStoresItsBytes) 
         {"0", StreamToHex(bytes)}, {"1", StreamToByteList(bytes)}, {"", StreamToHex(bytes)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("ispg=") + c.ispg);
-        m_asIsPG = c.ispg;
+        session.m_asIsPG = c.ispg;
         ui->clear();
         test::writeFile(service.dataDir() + "/templates/1-1-2012.grf", "old");
         EXPECT_EQ(upload(order()), UploadOutcome::Accepted);

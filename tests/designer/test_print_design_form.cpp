@@ -34,7 +34,7 @@ class DesignFormTest : public test::DesignerTest {
         original = test::readFile(localFile());
     }
     std::unique_ptr<TPrintDesignForm> open(int printid = test::kOrderPrintid) {
-        auto form = std::make_unique<TPrintDesignForm>(nullptr, m_asTplPath, fileName, printid,
+        auto form = std::make_unique<TPrintDesignForm>(nullptr, session, fileName, printid,
                                                        test::kOrderMenukind, test::kOrderModid);
         form->show();
         return form;
@@ -42,7 +42,7 @@ class DesignFormTest : public test::DesignerTest {
     static void retitle(TPrintDesignForm& form, const std::string& title) {
         form.grdDesign()->Edit("标题", [&](report::ReportDefinition& d) { d.title = title; });
     }
-    std::string localFile() const { return m_asTplPath + fileName; }
+    std::string localFile() const { return session.m_asTplPath + fileName; }
     size_t uploads() const { return requestsOf("UploadTplFile").size(); }
     std::vector<std::string> unsentFiles() const {
         std::vector<std::string> names;
@@ -160,7 +160,8 @@ TEST_F(DesignFormTest, ARefusedUploadStillClosesAndKeepsTheDesign) {
 
 TEST_F(DesignFormTest, ANewTemplateIsEditedFromTheBaseFileAndUploadedUnderItsNewId) {
     pugi::xml_document reply;
-    ActionResult added = RunServerAction(AppendTplRequest("新订单", test::kOrderPrintid, 1), reply);
+    ActionResult added =
+        RunServerAction(session, AppendTplRequest(session, "新订单", test::kOrderPrintid, 1), reply);
     ASSERT_TRUE(added.ok()) << boxes();
     const std::string newId = ReplyText(added.data, "printid");
     ASSERT_NE(newId, "1");
@@ -193,7 +194,7 @@ TEST_F(DesignFormTest, ANewTemplateClosedUnsavedIsKeptUnderItsNewId) {
 }
 
 TEST_F(DesignFormTest, AFileThatCannotBeWrittenFailsTheSaveAndNothingIsSent) {
-    m_asTplPath = dir.path() + "/no-such-folder/";
+    session.m_asTplPath = dir.path() + "/no-such-folder/";
     auto form = open();
     ASSERT_EQ(ui->shown().size(), 1u); // it could not be read either
     ui->clear();
@@ -311,9 +312,9 @@ TEST_F(DesignFormTest, TheCatalogueRunsWhileTheWindowOpensOncePerConditionThatHo
 
     // Document type 887 on line 10: asked twice, each time at the alternative address.
     ui->clear();
-    m_asModeID = "887";
-    m_asOthAction = "/svc";
-    m_asFilter = "f1";
+    session.m_asModeID = "887";
+    session.m_asOthAction = "/svc";
+    session.m_asFilter = "f1";
     ui->queueAnswer(platform::IdYes);
     ui->queueAnswer(platform::IdOk); // the refusal's error box
     ui->queueAnswer(platform::IdYes);
@@ -338,8 +339,8 @@ TEST_F(DesignFormTest, ShowPrintDesignReturnsWhenTheMaximisedWindowHasClosed) {
         maximised = window->windowState() & Qt::WindowMaximized;
         window->close();
     });
-    designer::ShowPrintDesign(m_asTplPath, fileName, 1, 1, 2012, "");
-    EXPECT_EQ(title.toStdString(), m_asTitle);
+    designer::ShowPrintDesign(session, fileName, 1, 1, 2012, "");
+    EXPECT_EQ(title.toStdString(), session.m_asTitle);
     EXPECT_TRUE(maximised);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes(), "");
@@ -361,11 +362,11 @@ TEST_F(DesignFormTest, AnEditedAndUploadedTemplatePrintsTheChangedLayoutInTheNex
     fs::remove(localFile());
 
     ui->clear();
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
-                   ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1;isa4=0");
-    secret_char = service.key();
+    test::UseScrambleKey(service.key());
     const std::string pdf = dir.file("order.pdf");
-    print::PrintJob job(print::PrintDestination{pdf, std::nullopt, true});
+    print::PrintJob job(ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                                       ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1;isa4=0"),
+                        print::PrintDestination{pdf, std::nullopt, true});
     job.Run();
     ASSERT_EQ(boxes(), "");
     const std::string text = test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
@@ -376,7 +377,7 @@ TEST_F(DesignFormTest, AnEditedAndUploadedTemplatePrintsTheChangedLayoutInTheNex
 
 TEST_F(DesignFormTest, ScreenshotOfTheWindowOnTheSampleOrder) {
     auto form = open();
-    form->setWindowTitle(QString::fromStdString(m_asTitle));
+    form->setWindowTitle(QString::fromStdString(session.m_asTitle));
     form->resize(1200, 800);
     QApplication::processEvents();
     fs::create_directories(VX_BINARY_DIR "/screenshots");

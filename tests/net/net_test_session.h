@@ -1,7 +1,8 @@
 #pragma once
-// A clean session for one network test: initial globals, a data folder of its own (log, system.ini,
-// template folder) and scripted message boxes.
+// A clean start for one network test: a session at its initial values with the template folder of
+// its own data folder (log, system.ini, templates), no scramble key, and scripted message boxes.
 #include "core/data_folder.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
@@ -14,16 +15,13 @@ namespace vx::test {
 class NetTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionGlobals();
-        secret_char.clear();
+        SetProcessConfig({});
         SetDataPaths(DataPathsIn(dir_.path()));
         std::filesystem::create_directories(dataPaths().tempDir);
-        m_asExtPath = dataPaths().base;
-        m_asTplPath = dataPaths().tempDir;
+        session.m_asTplPath = dataPaths().tempDir;
     }
     void TearDown() override {
-        ResetSessionGlobals();
-        secret_char.clear();
+        SetProcessConfig({});
         SetDataPaths({});
     }
 
@@ -38,6 +36,7 @@ class NetTest : public ::testing::Test {
 
     TempDir dir_;
     ScopedScriptedInteraction boxes_;
+    Session session;
 };
 
 } // namespace vx::test

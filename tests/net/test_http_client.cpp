@@ -41,12 +41,12 @@ class HttpClientTest : public NetTest {
   protected:
     std::string post(const std::string& host, const std::string& path, const std::string& params) {
         TVXHttp http;
-        EXPECT_TRUE(http.Init(host));
+        EXPECT_TRUE(http.Init(host, session.m_asIsA4));
         return http.DoPost("http://" + host + path, params);
     }
     std::vector<std::string> partialFiles() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_asTplPath))
+        for (const auto& e : fs::directory_iterator(session.m_asTplPath))
             if (e.path().filename().string().front() == '.') names.push_back(e.path().filename().string());
         return names;
     }
@@ -56,7 +56,7 @@ TEST_F(HttpClientTest, PostSendsTheFixedHeadersAndTheBodyByteForByte) {
     RawServer server([](const std::string&) { return RawServer::response("200 OK", "回复 ok"); });
     const std::string params = "prodid=P1&accName=华东 账套&printName=A%26B";
     for (const char* isa4 : {"0", "9"}) {
-        m_asIsA4 = isa4;
+        session.m_asIsA4 = isa4;
         EXPECT_EQ(post(server.host(), "/OA/common/print/printdata!doGetTplList.action", params), "回复 ok");
     }
     ASSERT_EQ(server.requests().size(), 2u);
@@ -147,9 +147,9 @@ TEST_F(HttpClientTest, WithoutInitEveryOperationFailsInsteadOfCrashing) {
     TVXHttp http;
     const std::string failure = std::string(kFailurePrefix) + "The HTTP client is not initialised";
     EXPECT_EQ(http.DoPost("http://127.0.0.1:9/", "a=1"), failure);
-    EXPECT_EQ(http.DoGetFile("http://127.0.0.1:9/a.grf", m_asTplPath + "a.grf"), failure);
-    EXPECT_EQ(http.DoUpFile("http://127.0.0.1:9/", "a=1", m_asTplPath, "a.grf"), failure);
-    EXPECT_FALSE(fs::exists(m_asTplPath + "a.grf"));
+    EXPECT_EQ(http.DoGetFile("http://127.0.0.1:9/a.grf", session.m_asTplPath + "a.grf"), failure);
+    EXPECT_EQ(http.DoUpFile("http://127.0.0.1:9/", "a=1", session.m_asTplPath, "a.grf"), failure);
+    EXPECT_FALSE(fs::exists(session.m_asTplPath + "a.grf"));
 }
 
 TEST_F(HttpClientTest, InflatedReplyOverTheCapFails) {
@@ -171,7 +171,7 @@ TEST_F(HttpClientTest, DownloadReplacesTheFileOnlyWhenComplete) {
             return std::string("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nHALF");
         return RawServer::response("404 Not Found", "no");
     });
-    const std::string target = m_asTplPath + "a.grf";
+    const std::string target = session.m_asTplPath + "a.grf";
     test::writeFile(target, std::string(100, 'o'));
     TVXHttp http;
     ASSERT_TRUE(http.Init(server.host()));
@@ -185,13 +185,13 @@ TEST_F(HttpClientTest, DownloadReplacesTheFileOnlyWhenComplete) {
         EXPECT_NE(logText().find("[DoGetFile请求] " + text), std::string::npos);
         EXPECT_EQ(test::readFile(target), "NEW") << path; // the older copy survives
     }
-    const std::string fresh = m_asTplPath + "fresh.grf";
+    const std::string fresh = session.m_asTplPath + "fresh.grf";
     EXPECT_NE(http.DoGetFile("http://" + server.host() + "/missing.grf", fresh), "");
     EXPECT_FALSE(fs::exists(fresh)); // never half a file under the template's name
     EXPECT_TRUE(partialFiles().empty());
 
     const std::string text =
-        http.DoGetFile("http://" + server.host() + "/ok.grf", m_asTplPath + "no/such/x.grf");
+        http.DoGetFile("http://" + server.host() + "/ok.grf", session.m_asTplPath + "no/such/x.grf");
     EXPECT_NE(text.find("Cannot create file"), std::string::npos) << text;
     const std::string get = server.requests().front();
     EXPECT_NE(get.find("\r\nReferer: http://" + server.host() + "/ok.grf\r\n"), std::string::npos) << get;
@@ -199,15 +199,15 @@ TEST_F(HttpClientTest, DownloadReplacesTheFileOnlyWhenComplete) {
 
 TEST_F(HttpClientTest, UploadsAppendTheFileAsHexOrDecimalList) {
     RawServer server([](const std::string&) { return RawServer::response("200 OK", "done"); });
-    test::writeFile(m_asTplPath + "empty.grf", "");
-    test::writeFile(m_asTplPath + "t.grf", std::string("\x0a\xff\x47\x00", 4));
+    test::writeFile(session.m_asTplPath + "empty.grf", "");
+    test::writeFile(session.m_asTplPath + "t.grf", std::string("\x0a\xff\x47\x00", 4));
     const std::string url = "http://" + server.host() + "/u!doUploadTplFile.action";
     TVXHttp http;
     ASSERT_TRUE(http.Init(server.host()));
-    EXPECT_EQ(http.DoUpFile(url, "printid=1", m_asTplPath, "empty.grf"), "done");
-    EXPECT_EQ(http.DoUpPgFile(url, "printid=1", m_asTplPath, "empty.grf"), "done");
-    EXPECT_EQ(http.DoUpFile(url, "printid=2", m_asTplPath, "t.grf"), "done");
-    EXPECT_EQ(http.DoUpPgFile(url, "printid=3", m_asTplPath, "t.grf"), "done");
+    EXPECT_EQ(http.DoUpFile(url, "printid=1", session.m_asTplPath, "empty.grf"), "done");
+    EXPECT_EQ(http.DoUpPgFile(url, "printid=1", session.m_asTplPath, "empty.grf"), "done");
+    EXPECT_EQ(http.DoUpFile(url, "printid=2", session.m_asTplPath, "t.grf"), "done");
+    EXPECT_EQ(http.DoUpPgFile(url, "printid=3", session.m_asTplPath, "t.grf"), "done");
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(bodyOf(requests[0]), "printid=1&filehex=");
@@ -218,10 +218,10 @@ TEST_F(HttpClientTest, UploadsAppendTheFileAsHexOrDecimalList) {
 
     for (bool pg : {false, true}) {
         boxes_->clear();
-        const std::string text = pg ? http.DoUpPgFile(url, "p=1", m_asTplPath, "gone.grf")
-                                    : http.DoUpFile(url, "p=1", m_asTplPath, "gone.grf");
+        const std::string text = pg ? http.DoUpPgFile(url, "p=1", session.m_asTplPath, "gone.grf")
+                                    : http.DoUpFile(url, "p=1", session.m_asTplPath, "gone.grf");
         EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 文件不存在,请检查!"});
-        EXPECT_EQ(text, std::string(kFailurePrefix) + "Cannot open file \"" + m_asTplPath +
+        EXPECT_EQ(text, std::string(kFailurePrefix) + "Cannot open file \"" + session.m_asTplPath +
                             "gone.grf\": No such file or directory");
         EXPECT_NE(logText().find(std::string(pg ? "[doUpPgFile请求] " : "[doUpFile请求] ") + text),
                   std::string::npos);

@@ -50,8 +50,8 @@ class HttpsTest : public test::NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        m_asModeID = "2012";
-        m_asMenukind = "1";
+        session.m_asModeID = "2012";
+        session.m_asMenukind = "1";
     }
     PrintServiceOptions tls(const std::string& name) const {
         PrintServiceOptions options;
@@ -70,20 +70,20 @@ TEST_F(HttpsTest, TheSettingReachesTheServiceOverHttpsWithACheckedCertificate) {
     SamplePrintService service(tls("server"));
     WriteIniString("VXPRINT", "https", "true");
     WriteIniString("VXPRINT", "ca_file", certificates().file("ca.pem"));
-    service.applyToSession("0");
-    EXPECT_EQ(m_Url.rfind("https://127.0.0.1:", 0), 0u) << m_Url;
+    service.applyTo(session, "0");
+    EXPECT_EQ(session.m_Url.rfind("https://127.0.0.1:", 0), 0u) << session.m_Url;
 
     pugi::xml_document reply;
-    ActionResult listed = RunServerAction(GetTplListRequest(), reply);
+    ActionResult listed = RunServerAction(session, GetTplListRequest(session), reply);
     ASSERT_TRUE(listed.ok()) << listed.failure << (shown().empty() ? "" : shown()[0]);
     EXPECT_EQ(ReplyText(listed.data.child("list").first_child(), "printname"), "销售订单");
 
     // The template file comes over the same kind of connection.
-    ActionResult location = RunServerAction(ExportTplFileRequest(2012, 1, 1), reply);
+    ActionResult location = RunServerAction(session, ExportTplFileRequest(session, 2012, 1, 1), reply);
     ASSERT_TRUE(location.ok());
     TemplateLocation where = ReadTemplateLocation(location.data);
-    EXPECT_EQ(FetchTemplateFile(*location.http, where.fileName, where.path, 1, 1), "");
-    EXPECT_FALSE(test::readFile(m_asTplPath + where.fileName).empty());
+    EXPECT_EQ(FetchTemplateFile(session, *location.http, where.fileName, where.path, 1, 1), "");
+    EXPECT_FALSE(test::readFile(session.m_asTplPath + where.fileName).empty());
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(service.requests().size(), 3u);
 }
@@ -106,9 +106,10 @@ TEST_F(HttpsTest, ACertificateThatIsNotTrustedOrNotForTheHostIsRefused) {
         boxes_->clear();
         WriteIniString("VXPRINT", "ca_file", c.caFile);
         c.service.clearRequestLog();
-        c.service.applyToSession("0");
+        c.service.applyTo(session, "0");
         pugi::xml_document reply;
-        EXPECT_EQ(RunServerAction(GetTplListRequest(), reply).status, ActionStatus::ConnectionFailed);
+        EXPECT_EQ(RunServerAction(session, GetTplListRequest(session), reply).status,
+                  ActionStatus::ConnectionFailed);
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].rfind("[错误] 连接服务失败：", 0), 0u) << shown()[0];
         EXPECT_TRUE(c.service.requests().empty()) << "the request was sent";
@@ -117,10 +118,10 @@ TEST_F(HttpsTest, ACertificateThatIsNotTrustedOrNotForTheHostIsRefused) {
 
 TEST_F(HttpsTest, WithoutTheSettingAddressesStayPlainHttp) {
     SamplePrintService service;
-    service.applyToSession("0");
-    EXPECT_EQ(m_Url.rfind("http://127.0.0.1:", 0), 0u) << m_Url;
+    service.applyTo(session, "0");
+    EXPECT_EQ(session.m_Url.rfind("http://127.0.0.1:", 0), 0u) << session.m_Url;
     pugi::xml_document reply;
-    EXPECT_TRUE(RunServerAction(GetTplListRequest(), reply).ok());
+    EXPECT_TRUE(RunServerAction(session, GetTplListRequest(session), reply).ok());
     WriteIniString("VXPRINT", "https", "TRUE"); // the exact word, as for showprintview
     EXPECT_EQ(ServiceScheme(), "http://");
 }

@@ -23,13 +23,13 @@ class ProtocolTest : public NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        m_asProdID = "P1";
-        m_asAccName = "华东精工 001";
-        m_asOpID = "7";
-        m_asModeID = "2012";
-        m_asMenukind = "1";
-        m_asPrintID = "1";
-        m_asBillID = "1001";
+        session.m_asProdID = "P1";
+        session.m_asAccName = "华东精工 001";
+        session.m_asOpID = "7";
+        session.m_asModeID = "2012";
+        session.m_asMenukind = "1";
+        session.m_asPrintID = "1";
+        session.m_asBillID = "1001";
     }
     static int rows(pugi::xml_node list) {
         return static_cast<int>(std::distance(list.children().begin(), list.children().end()));
@@ -38,8 +38,8 @@ class ProtocolTest : public NetTest {
 
 TEST_F(ProtocolTest, EveryActionOfTheCatalogueReachesTheServiceAsBuilt) {
     SamplePrintService service;
-    service.applyToSession("0");
-    test::writeFile(m_asTplPath + "up.grf", "{\"format\":\"uploaded\"}");
+    service.applyTo(session, "0");
+    test::writeFile(session.m_asTplPath + "up.grf", "{\"format\":\"uploaded\"}");
     const std::string line = "/ERP/common/print/printdata!do";
     struct Case {
         const char* label;
@@ -47,25 +47,27 @@ TEST_F(ProtocolTest, EveryActionOfTheCatalogueReachesTheServiceAsBuilt) {
         ActionStatus status;
     };
     const Case cases[] = {
-        {"GetTplList", GetTplListRequest(), ActionStatus::Ok},
-        {"GetSysTplList", GetSysTplListRequest("2012", 1), ActionStatus::Ok},
-        {"AppendTpl", AppendTplRequest("新样式", 1, 1), ActionStatus::Ok},
-        {"ModifTplFile", ModifTplFileRequest(2012, 1, 1), ActionStatus::Ok},
-        {"RecoveryTpl", RecoveryTplRequest(2012, 1, 1, 101), ActionStatus::Ok},
-        {"UploadTplFile import", ImportTplFileRequest(2, m_asTplPath, "up.grf"), ActionStatus::Ok},
-        {"UploadTplFile designer", UploadDesignRequest(2012, 2, 1, m_asTplPath, "up.grf"), ActionStatus::Ok},
-        {"ExportTplFile export", ExportTplFileRequest(2012, 2, 1), ActionStatus::Ok},
-        {"ExportTplFile print", PrintTemplateRequest(), ActionStatus::Ok},
-        {"GetPrintData", GetPrintDataRequest(), ActionStatus::Ok},
-        {"GetTplField", GetTplFieldRequest(), ActionStatus::Ok},
-        {"DeleteTpl", DeleteTplRequest(2012, 2, 1), ActionStatus::Ok},
-        {"DeleteTpl again", DeleteTplRequest(2012, 2, 1), ActionStatus::Rejected},
+        {"GetTplList", GetTplListRequest(session), ActionStatus::Ok},
+        {"GetSysTplList", GetSysTplListRequest(session, "2012", 1), ActionStatus::Ok},
+        {"AppendTpl", AppendTplRequest(session, "新样式", 1, 1), ActionStatus::Ok},
+        {"ModifTplFile", ModifTplFileRequest(session, 2012, 1, 1), ActionStatus::Ok},
+        {"RecoveryTpl", RecoveryTplRequest(session, 2012, 1, 1, 101), ActionStatus::Ok},
+        {"UploadTplFile import", ImportTplFileRequest(session, 2, session.m_asTplPath, "up.grf"),
+         ActionStatus::Ok},
+        {"UploadTplFile designer", UploadDesignRequest(session, 2012, 2, 1, session.m_asTplPath, "up.grf"),
+         ActionStatus::Ok},
+        {"ExportTplFile export", ExportTplFileRequest(session, 2012, 2, 1), ActionStatus::Ok},
+        {"ExportTplFile print", PrintTemplateRequest(session), ActionStatus::Ok},
+        {"GetPrintData", GetPrintDataRequest(session), ActionStatus::Ok},
+        {"GetTplField", GetTplFieldRequest(session), ActionStatus::Ok},
+        {"DeleteTpl", DeleteTplRequest(session, 2012, 2, 1), ActionStatus::Ok},
+        {"DeleteTpl again", DeleteTplRequest(session, 2012, 2, 1), ActionStatus::Rejected},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         service.clearRequestLog();
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(c.request, reply);
+        ActionResult result = RunServerAction(session, c.request, reply);
         EXPECT_EQ(result.status, c.status) << result.failure;
         auto logged = service.requests();
         ASSERT_EQ(logged.size(), 1u);
@@ -79,18 +81,18 @@ TEST_F(ProtocolTest, EveryActionOfTheCatalogueReachesTheServiceAsBuilt) {
     // The session's Chinese values went as raw UTF-8.
     service.clearRequestLog();
     pugi::xml_document reply;
-    RunServerAction(GetTplListRequest(), reply);
+    RunServerAction(session, GetTplListRequest(session), reply);
     EXPECT_EQ(service.requests().at(0).body, "prodid=P1&accName=华东精工 001&modeid=2012&menukind=1&opid=7");
     EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 打印模板不存在"});
 }
 
 TEST_F(ProtocolTest, LineNineAndTheAlternativeBasesUseTheirAddresses) {
     SamplePrintService service;
-    service.applyToSession("9");
+    service.applyTo(session, "9");
     struct Case {
         const char* dataurl;
         const char* modeid;
-        ActionRequest (*build)();
+        ActionRequest (*build)(const Session&);
         std::string path;
     };
     const Case cases[] = {
@@ -101,12 +103,12 @@ TEST_F(ProtocolTest, LineNineAndTheAlternativeBasesUseTheirAddresses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        m_asOthAction = c.dataurl;
-        m_asModeID = c.modeid;
-        m_asBillID = std::string(c.modeid) == "2057" ? "11,12" : "1001";
+        session.m_asOthAction = c.dataurl;
+        session.m_asModeID = c.modeid;
+        session.m_asBillID = std::string(c.modeid) == "2057" ? "11,12" : "1001";
         service.clearRequestLog();
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(c.build(), reply);
+        ActionResult result = RunServerAction(session, c.build(session), reply);
         ASSERT_EQ(service.requests().size(), 1u);
         EXPECT_EQ(service.requests()[0].path, c.path);
         // Document type 887 has no field catalogue in the samples: the service says so.
@@ -120,9 +122,9 @@ TEST_F(ProtocolTest, ScrambledAndPlainRepliesCarryTheSameDocument) {
         PrintServiceOptions options;
         options.plain = plain;
         SamplePrintService service(options);
-        service.applyToSession("0");
+        service.applyTo(session, "0");
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(GetPrintDataRequest(), reply);
+        ActionResult result = RunServerAction(session, GetPrintDataRequest(session), reply);
         ASSERT_EQ(result.status, ActionStatus::Ok) << result.failure;
         EXPECT_EQ(ReplyText(result.data, "companyname"), "华东精工机械有限公司");
         EXPECT_EQ(ReplyText(result.data, "keyfield"), "billid");
@@ -138,11 +140,11 @@ TEST_F(ProtocolTest, ScrambledAndPlainRepliesCarryTheSameDocument) {
 
 TEST_F(ProtocolTest, AKeyThatDoesNotMatchIsAnUnreadableReply) {
     SamplePrintService service;
-    service.applyToSession("0");
+    service.applyTo(session, "0");
     for (const char* key : {"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", ""}) {
-        secret_char = key;
+        test::UseScrambleKey(key);
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(GetTplListRequest(), reply);
+        ActionResult result = RunServerAction(session, GetTplListRequest(session), reply);
         EXPECT_EQ(result.status, ActionStatus::BadReply) << key;
         EXPECT_FALSE(result.failure.empty());
         EXPECT_EQ(result.failure.find(service.key()), std::string::npos); // the key is never shown
@@ -151,10 +153,10 @@ TEST_F(ProtocolTest, AKeyThatDoesNotMatchIsAnUnreadableReply) {
 }
 
 TEST_F(ProtocolTest, RepliesTheServiceNeverSendsEndInTheMessagePath) {
-    m_asEncry = "true";
-    secret_char = service::kDemoKey;
+    session.m_asEncry = "true";
+    test::UseScrambleKey(service::kDemoKey);
     std::string valid = "<response><errno>0</errno><xml_data/></response>";
-    SetEncrypt(valid, secret_char);
+    SetEncrypt(valid, processConfig().secret_char);
     const std::string scrambledValid = Base64Encode2(valid);
     struct Case {
         const char* label;
@@ -171,10 +173,10 @@ TEST_F(ProtocolTest, RepliesTheServiceNeverSendsEndInTheMessagePath) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         RawServer server([&](const std::string&) { return RawServer::response("200 OK", c.body); });
-        m_Host = server.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        session.m_Host = server.host();
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(GetTplListRequest(), reply);
+        ActionResult result = RunServerAction(session, GetTplListRequest(session), reply);
         EXPECT_EQ(result.status, c.status) << result.failure;
         EXPECT_FALSE(result.reported());
         EXPECT_TRUE(shown().empty());
@@ -186,7 +188,7 @@ TEST_F(ProtocolTest, HostileAddressesEndBeforeAnyRequest) {
     const struct {
         const char* label;
         std::string host, dataUrl;
-        ActionRequest (*build)();
+        ActionRequest (*build)(const Session&);
     } cases[] = {
         {"no host", "", "", GetTplListRequest},
         {"scheme form", "http://evil.invalid", "", GetTplListRequest},
@@ -201,11 +203,11 @@ TEST_F(ProtocolTest, HostileAddressesEndBeforeAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         boxes_->clear();
-        m_Host = c.host;
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
-        m_asOthAction = c.dataUrl;
+        session.m_Host = c.host;
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
+        session.m_asOthAction = c.dataUrl;
         pugi::xml_document reply;
-        ActionResult result = RunServerAction(c.build(), reply);
+        ActionResult result = RunServerAction(session, c.build(session), reply);
         EXPECT_EQ(result.status, ActionStatus::BadAddress);
         EXPECT_TRUE(result.reported());
         EXPECT_FALSE(result.http); // no client was made
@@ -214,11 +216,11 @@ TEST_F(ProtocolTest, HostileAddressesEndBeforeAnyRequest) {
     }
     EXPECT_TRUE(trap.requests().empty());
     // The trap catches what the check lets through: a host of the right form is asked for.
-    m_Host = "trap.invalid";
-    m_Url = "http://trap.invalid/ERP/common/print/printdata";
-    m_asOthAction.clear();
+    session.m_Host = "trap.invalid";
+    session.m_Url = "http://trap.invalid/ERP/common/print/printdata";
+    session.m_asOthAction.clear();
     pugi::xml_document reply;
-    RunServerAction(GetTplListRequest(), reply);
+    RunServerAction(session, GetTplListRequest(session), reply);
     ASSERT_EQ(trap.requests().size(), 1u);
     EXPECT_EQ(trap.requests()[0].rfind("POST http://trap.invalid/ERP/", 0), 0u) << trap.requests()[0];
 }
@@ -229,10 +231,10 @@ TEST_F(ProtocolTest, FailuresTheUserIsToldAbout) {
         RawServer gone([](const std::string&) { return std::string(); });
         closed = gone.host();
     }
-    m_Host = closed;
-    m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+    session.m_Host = closed;
+    session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
     pugi::xml_document reply;
-    ActionResult result = RunServerAction(GetTplListRequest(), reply);
+    ActionResult result = RunServerAction(session, GetTplListRequest(session), reply);
     EXPECT_EQ(result.status, ActionStatus::ConnectionFailed);
     EXPECT_TRUE(result.reported());
     ASSERT_EQ(shown().size(), 1u);
@@ -241,8 +243,8 @@ TEST_F(ProtocolTest, FailuresTheUserIsToldAbout) {
 
     boxes_->clear();
     SamplePrintService service;
-    service.applyToSession("0");
-    result = RunServerAction(ModifTplFileRequest(2012, 999, 1), reply);
+    service.applyTo(session, "0");
+    result = RunServerAction(session, ModifTplFileRequest(session, 2012, 999, 1), reply);
     EXPECT_EQ(result.status, ActionStatus::Rejected);
     EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 打印模板不存在"});
 }
@@ -252,7 +254,7 @@ TEST_F(ProtocolTest, FailuresTheUserIsToldAbout) {
 TEST_F(ProtocolTest, ServiceTextIsShownAndLoggedWithControlsEscaped) {
     const std::string forged = "\r\n2024-01-01 00:00:00[DoPost请求] forged\x1b[2J";
     const std::string escaped = "\\r\\n2024-01-01 00:00:00[DoPost请求] forged\\x1b[2J";
-    m_asEncry = "false";
+    session.m_asEncry = "false";
     const struct {
         const char* label;
         std::string response;
@@ -274,10 +276,10 @@ TEST_F(ProtocolTest, ServiceTextIsShownAndLoggedWithControlsEscaped) {
         boxes_->clear();
         test::writeFile(dataPaths().logFile, "");
         RawServer server([&](const std::string&) { return c.response; });
-        m_Host = server.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        session.m_Host = server.host();
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
         pugi::xml_document reply;
-        EXPECT_EQ(RunServerAction(GetTplListRequest(), reply).status, c.status);
+        EXPECT_EQ(RunServerAction(session, GetTplListRequest(session), reply).status, c.status);
         EXPECT_EQ(shown(), std::vector<std::string>{c.shown});
         const std::string log = logText();
         EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
@@ -287,30 +289,31 @@ TEST_F(ProtocolTest, ServiceTextIsShownAndLoggedWithControlsEscaped) {
 
 TEST_F(ProtocolTest, TemplateDownloadClearsTheCacheAndStoresTheServedFile) {
     SamplePrintService service;
-    service.applyToSession("0");
-    test::writeFile(m_asTplPath + "old-1-1-2012.grf", "stale");
-    test::writeFile(m_asTplPath + "1-1-2012.grf", std::string(4000, 'x')); // a longer older download
-    test::writeFile(m_asTplPath + "2-1-2012.grf", "other template");
+    service.applyTo(session, "0");
+    test::writeFile(session.m_asTplPath + "old-1-1-2012.grf", "stale");
+    test::writeFile(session.m_asTplPath + "1-1-2012.grf", std::string(4000, 'x')); // a longer older download
+    test::writeFile(session.m_asTplPath + "2-1-2012.grf", "other template");
 
     pugi::xml_document reply;
-    ActionResult result = RunServerAction(ExportTplFileRequest(2012, 1, 1), reply);
+    ActionResult result = RunServerAction(session, ExportTplFileRequest(session, 2012, 1, 1), reply);
     ASSERT_EQ(result.status, ActionStatus::Ok) << result.failure;
     TemplateLocation where = ReadTemplateLocation(result.data);
     EXPECT_EQ(where.fileName, "1-1-2012.grf");
     EXPECT_EQ(where.path, "print\\tpl\\1-1-2012.grf");
-    EXPECT_TRUE(HttpMessage(FetchTemplateFile(*result.http, where.fileName, where.path, 1, 1)));
+    EXPECT_TRUE(HttpMessage(FetchTemplateFile(session, *result.http, where.fileName, where.path, 1, 1)));
 
-    EXPECT_EQ(test::readFile(m_asTplPath + where.fileName),
+    EXPECT_EQ(test::readFile(session.m_asTplPath + where.fileName),
               test::readFile(service.dataDir() + "/templates/1-1-2012.grf"));
-    EXPECT_FALSE(fs::exists(m_asTplPath + "old-1-1-2012.grf"));
-    EXPECT_TRUE(fs::exists(m_asTplPath + "2-1-2012.grf"));
+    EXPECT_FALSE(fs::exists(session.m_asTplPath + "old-1-1-2012.grf"));
+    EXPECT_TRUE(fs::exists(session.m_asTplPath + "2-1-2012.grf"));
     const auto logged = service.requests();
     EXPECT_EQ(logged.back().method, "GET");
     EXPECT_EQ(logged.back().path, "/print/tpl/1-1-2012.grf");
 
-    const std::string failure = FetchTemplateFile(*result.http, "gone.grf", "print/tpl/none.grf", 5, 1);
+    const std::string failure =
+        FetchTemplateFile(session, *result.http, "gone.grf", "print/tpl/none.grf", 5, 1);
     EXPECT_EQ(failure, "连接服务失败：HTTP/1.1 404 Not Found");
-    EXPECT_FALSE(fs::exists(m_asTplPath + "gone.grf"));
+    EXPECT_FALSE(fs::exists(session.m_asTplPath + "gone.grf"));
 }
 
 TEST_F(ProtocolTest, AReplyFileNameNeverLeavesTheTemplateFolder) {
@@ -318,12 +321,12 @@ TEST_F(ProtocolTest, AReplyFileNameNeverLeavesTheTemplateFolder) {
         return request.rfind("GET /print/x/a.grf ", 0) == 0 ? RawServer::response("200 OK", "TEMPLATE")
                                                             : RawServer::response("404 Not Found", "");
     });
-    m_Host = server.host();
+    session.m_Host = server.host();
     TVXHttp http;
-    ASSERT_TRUE(http.Init(m_Host));
-    EXPECT_EQ(FetchTemplateFile(http, "..\\x\\a.grf", "print\\x\\a.grf", 1, 1), "");
-    EXPECT_EQ(test::readFile(m_asTplPath + "a.grf"), "TEMPLATE");
-    const std::string failure = FetchTemplateFile(http, "..", "print\\x\\a.grf", 1, 1);
+    ASSERT_TRUE(http.Init(session.m_Host));
+    EXPECT_EQ(FetchTemplateFile(session, http, "..\\x\\a.grf", "print\\x\\a.grf", 1, 1), "");
+    EXPECT_EQ(test::readFile(session.m_asTplPath + "a.grf"), "TEMPLATE");
+    const std::string failure = FetchTemplateFile(session, http, "..", "print\\x\\a.grf", 1, 1);
     EXPECT_EQ(failure.rfind(kFailurePrefix, 0), 0u);
     EXPECT_EQ(server.requests().size(), 1u);
 }

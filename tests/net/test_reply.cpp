@@ -2,6 +2,7 @@
 #include "net/mime64.h"
 #include "net/reply.h"
 #include "net_test_session.h"
+#include "support/fresh_process.h"
 
 namespace vx {
 namespace {
@@ -41,23 +42,23 @@ TEST_F(ReplyTest, HttpMessageRejectsOnlyConnectionFailures) {
 
 TEST_F(ReplyTest, DecodeResponseUnscramblesUnlessIsencryIsExactlyFalse) {
     const std::string xml = "<response><errno>0</errno><errmsg>\\u6210\\u529F</errmsg></response>";
-    secret_char = kKey;
+    test::UseScrambleKey(kKey);
     for (const char* flag : {"true", "", "FALSE", "0", "False"}) {
-        m_asEncry = flag;
-        EXPECT_EQ(DecodeResponse(scrambled(xml, kKey)), xml) << "isencry=" << flag;
+        session.m_asEncry = flag;
+        EXPECT_EQ(DecodeResponse(session, scrambled(xml, kKey)), xml) << "isencry=" << flag;
     }
-    m_asEncry = "false";
-    EXPECT_EQ(DecodeResponse(xml), xml);
-    secret_char.clear();
-    EXPECT_EQ(DecodeResponse(xml), xml); // a plain session needs no key
+    session.m_asEncry = "false";
+    EXPECT_EQ(DecodeResponse(session, xml), xml);
+    test::UseScrambleKey("");
+    EXPECT_EQ(DecodeResponse(session, xml), xml); // a plain session needs no key
 }
 
 TEST_F(ReplyTest, ScrambledReplyWithoutUsableKeyFailsClearly) {
-    m_asEncry = "true";
+    session.m_asEncry = "true";
     for (const char* key : {"", "7"}) {
-        secret_char = key;
+        test::UseScrambleKey(key);
         try {
-            DecodeResponse(scrambled("<r/>", "0123"));
+            DecodeResponse(session, scrambled("<r/>", "0123"));
             ADD_FAILURE() << "no error for key '" << key << "'";
         } catch (const ReplyError& e) {
             EXPECT_NE(std::string(e.what()).find("no scramble key is configured"), std::string::npos)
@@ -137,8 +138,8 @@ TEST_F(ReplyTest, ReplyTextDecodesAndNamesWhatIsMissing) {
 // A reply unscrambled with the session's key turns whatever the sender could not choose into key
 // bytes: a message quoting reply text would show the key. Each shape once quoted its text.
 TEST_F(ReplyTest, MessagesAboutAReplyNeverQuoteItsText) {
-    m_asEncry = "true";
-    secret_char = kKey;
+    session.m_asEncry = "true";
+    test::UseScrambleKey(kKey);
     const std::string k = "K3YB1T5"; // stands for bytes the sender could not choose
     const struct {
         const char* label;
@@ -156,7 +157,7 @@ TEST_F(ReplyTest, MessagesAboutAReplyNeverQuoteItsText) {
         {"errmsg of odd length", "<r><errno>-1</errno><errmsg>" + k + "</errmsg></r>"},
     };
     for (const auto& c : cases) {
-        const std::string text = DecodeResponse(scrambled(c.xml, kKey));
+        const std::string text = DecodeResponse(session, scrambled(c.xml, kKey));
         std::string streamed = "(none)", tree = "(none)";
         try {
             ReadEnvelopeStreamed(text, [](platform::XmlReader& reader) { reader.skip(); });
@@ -182,7 +183,8 @@ TEST_F(ReplyTest, MessagesAboutAReplyNeverQuoteItsText) {
     crafted[0] = static_cast<char>('<' ^ kKey[0]);
     const std::string reply = Base64Encode2(crafted);
     try {
-        ReadEnvelopeStreamed(DecodeResponse(reply), [](platform::XmlReader& reader) { reader.skip(); });
+        ReadEnvelopeStreamed(DecodeResponse(session, reply),
+                             [](platform::XmlReader& reader) { reader.skip(); });
         ADD_FAILURE() << "a reply without an end was read";
     } catch (const ReplyError& e) {
         EXPECT_EQ(std::string(e.what()).find("123456789ABCDEF"), std::string::npos) << e.what();

@@ -13,15 +13,15 @@ class RequestTest : public NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        m_Host = "srv:8080";
-        m_Url = "http://srv:8080/ERP/common/print/printdata";
-        m_asProdID = "P1";
-        m_asAccName = "华东账套";
-        m_asOpID = "op7";
-        m_asModeID = "2012";
-        m_asMenukind = "1";
-        m_asPrintID = "5";
-        m_asBillID = "1001";
+        session.m_Host = "srv:8080";
+        session.m_Url = "http://srv:8080/ERP/common/print/printdata";
+        session.m_asProdID = "P1";
+        session.m_asAccName = "华东账套";
+        session.m_asOpID = "op7";
+        session.m_asModeID = "2012";
+        session.m_asMenukind = "1";
+        session.m_asPrintID = "5";
+        session.m_asBillID = "1001";
     }
 };
 
@@ -47,7 +47,7 @@ TEST(FormText, EncodesTheSeparatorsAndPercentsThatBeginNoEscape) {
 
 TEST_F(RequestTest, EveryActionSendsItsPairsInCatalogueOrder) {
     const std::string base = "http://srv:8080/ERP/common/print/printdata!do";
-    const std::string session = "prodid=P1&accName=华东账套";
+    const std::string pairs = "prodid=P1&accName=华东账套";
     struct Case {
         const char* label;
         ActionRequest request;
@@ -55,29 +55,30 @@ TEST_F(RequestTest, EveryActionSendsItsPairsInCatalogueOrder) {
         std::string params;
     };
     const Case cases[] = {
-        {"GetTplList", GetTplListRequest(), base + "GetTplList.action",
-         session + "&modeid=2012&menukind=1&opid=op7"},
-        {"GetSysTplList", GetSysTplListRequest("2057", 1), base + "GetSysTplList.action",
-         session + "&modeid=2057&menukind=1&opid=op7"},
-        {"AppendTpl", AppendTplRequest("新模板 A&B+C", 3, 2), base + "AppendTpl.action",
-         session + "&opid=op7&modeid=2012&printName=新模板 A%26B%2BC&printid=3&menukind=2"},
-        {"ModifTplFile", ModifTplFileRequest(2013, 6, 2), base + "ModifTplFile.action",
-         session + "&modeid=2013&printid=6&menukind=2&opid=op7"},
-        {"DeleteTpl", DeleteTplRequest(2013, 6, 2), base + "DeleteTpl.action",
-         session + "&modeid=2013&printid=6&menukind=2&opid=op7"},
-        {"RecoveryTpl", RecoveryTplRequest(2013, 6, 2, 101), base + "RecoveryTpl.action",
-         session + "&modeid=2013&printid=6&menukind=2&templateid=101&opid=op7"},
-        {"UploadTplFile import", ImportTplFileRequest(6, "/in/", "a.grf"), base + "UploadTplFile.action",
-         session + "&modeid=2012&opid=op7&printid=6&menukind=1"},
-        {"UploadTplFile designer", UploadDesignRequest(2013, 9, 2, "/t/", "b.grf"),
-         base + "UploadTplFile.action", session + "&modeid=2013&printid=9&menukind=2&opid=op7"},
-        {"ExportTplFile export", ExportTplFileRequest(2013, 6, 2), base + "ExportTplFile.action",
-         session + "&modeid=2013&printid=6&menukind=2&opid=op7&optype=1"},
-        {"ExportTplFile print", PrintTemplateRequest(), base + "ExportTplFile.action",
-         session + "&modeid=2012&printid=5&menukind=1&opid=op7&optype=0"},
-        {"GetPrintData", GetPrintDataRequest(), base + "GetPrintData.action",
-         session + "&modeid=2012&billid=1001&printid=5&opid=op7&asfilter=&encode=utf8"},
-        {"GetTplField", GetTplFieldRequest(), base + "GetTplField.action", session + "&modeid=2012&opid=op7"},
+        {"GetTplList", GetTplListRequest(session), base + "GetTplList.action",
+         pairs + "&modeid=2012&menukind=1&opid=op7"},
+        {"GetSysTplList", GetSysTplListRequest(session, "2057", 1), base + "GetSysTplList.action",
+         pairs + "&modeid=2057&menukind=1&opid=op7"},
+        {"AppendTpl", AppendTplRequest(session, "新模板 A&B+C", 3, 2), base + "AppendTpl.action",
+         pairs + "&opid=op7&modeid=2012&printName=新模板 A%26B%2BC&printid=3&menukind=2"},
+        {"ModifTplFile", ModifTplFileRequest(session, 2013, 6, 2), base + "ModifTplFile.action",
+         pairs + "&modeid=2013&printid=6&menukind=2&opid=op7"},
+        {"DeleteTpl", DeleteTplRequest(session, 2013, 6, 2), base + "DeleteTpl.action",
+         pairs + "&modeid=2013&printid=6&menukind=2&opid=op7"},
+        {"RecoveryTpl", RecoveryTplRequest(session, 2013, 6, 2, 101), base + "RecoveryTpl.action",
+         pairs + "&modeid=2013&printid=6&menukind=2&templateid=101&opid=op7"},
+        {"UploadTplFile import", ImportTplFileRequest(session, 6, "/in/", "a.grf"),
+         base + "UploadTplFile.action", pairs + "&modeid=2012&opid=op7&printid=6&menukind=1"},
+        {"UploadTplFile designer", UploadDesignRequest(session, 2013, 9, 2, "/t/", "b.grf"),
+         base + "UploadTplFile.action", pairs + "&modeid=2013&printid=9&menukind=2&opid=op7"},
+        {"ExportTplFile export", ExportTplFileRequest(session, 2013, 6, 2), base + "ExportTplFile.action",
+         pairs + "&modeid=2013&printid=6&menukind=2&opid=op7&optype=1"},
+        {"ExportTplFile print", PrintTemplateRequest(session), base + "ExportTplFile.action",
+         pairs + "&modeid=2012&printid=5&menukind=1&opid=op7&optype=0"},
+        {"GetPrintData", GetPrintDataRequest(session), base + "GetPrintData.action",
+         pairs + "&modeid=2012&billid=1001&printid=5&opid=op7&asfilter=&encode=utf8"},
+        {"GetTplField", GetTplFieldRequest(session), base + "GetTplField.action",
+         pairs + "&modeid=2012&opid=op7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -86,7 +87,7 @@ TEST_F(RequestTest, EveryActionSendsItsPairsInCatalogueOrder) {
         EXPECT_EQ(c.request.transfer,
                   std::string(c.label).rfind("UploadTplFile", 0) == 0 ? Transfer::UploadHex : Transfer::Post);
     }
-    const ActionRequest upload = ImportTplFileRequest(6, "/in/", "a.grf");
+    const ActionRequest upload = ImportTplFileRequest(session, 6, "/in/", "a.grf");
     EXPECT_EQ(upload.uploadFolder, "/in/");
     EXPECT_EQ(upload.uploadFile, "a.grf");
 }
@@ -95,9 +96,9 @@ TEST_F(RequestTest, UploadsUseTheDecimalListOnlyWhenIspgIsOne) {
     for (const auto& [ispg, transfer] :
          {std::pair{"1", Transfer::UploadByteList}, std::pair{"0", Transfer::UploadHex},
           std::pair{"", Transfer::UploadHex}, std::pair{"01", Transfer::UploadHex}}) {
-        m_asIsPG = ispg;
-        EXPECT_EQ(ImportTplFileRequest(1, "", "a").transfer, transfer) << "ispg=" << ispg;
-        EXPECT_EQ(UploadDesignRequest(1, 1, 1, "", "a").transfer, transfer) << "ispg=" << ispg;
+        session.m_asIsPG = ispg;
+        EXPECT_EQ(ImportTplFileRequest(session, 1, "", "a").transfer, transfer) << "ispg=" << ispg;
+        EXPECT_EQ(UploadDesignRequest(session, 1, 1, 1, "", "a").transfer, transfer) << "ispg=" << ispg;
     }
 }
 
@@ -127,15 +128,15 @@ TEST_F(RequestTest, PrintDataAndFieldCatalogueHaveAlternativeBases) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("isa4=") + c.isa4 + " dataurl=" + c.dataurl + " modeid=" + c.modeid);
-        m_asIsA4 = c.isa4;
-        m_Url = "http://" + m_Host + ServiceLineFor(c.isa4).path;
-        m_asOthAction = c.dataurl;
-        m_asModeID = c.modeid;
-        m_asFilter = "a=b";
-        EXPECT_EQ(AdaptServiceUrl(GetPrintDataRequest().url), c.printData);
-        EXPECT_EQ(AdaptServiceUrl(GetTplFieldRequest().url), c.tplField);
+        session.m_asIsA4 = c.isa4;
+        session.m_Url = "http://" + session.m_Host + ServiceLineFor(c.isa4).path;
+        session.m_asOthAction = c.dataurl;
+        session.m_asModeID = c.modeid;
+        session.m_asFilter = "a=b";
+        EXPECT_EQ(AdaptServiceUrl(GetPrintDataRequest(session).url, c.isa4), c.printData);
+        EXPECT_EQ(AdaptServiceUrl(GetTplFieldRequest(session).url, c.isa4), c.tplField);
         const bool withFilter = std::string(c.modeid) == "887";
-        EXPECT_EQ(GetTplFieldRequest().params.ends_with("&opid=op7&asfilter=a%3Db"), withFilter);
+        EXPECT_EQ(GetTplFieldRequest(session).params.ends_with("&opid=op7&asfilter=a%3Db"), withFilter);
     }
 }
 
@@ -154,10 +155,8 @@ TEST_F(RequestTest, LineNineRewritesEveryAddress) {
          "http://h/ERP/common/print/printdata!doGetTplList.action"},
         {"", "http://h/x!doA.action", "http://h/x!doA.action"},
     };
-    for (const auto& c : cases) {
-        m_asIsA4 = c.isa4;
-        EXPECT_EQ(AdaptServiceUrl(c.url), c.sent) << "isa4=" << c.isa4 << " " << c.url;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(AdaptServiceUrl(c.url, c.isa4), c.sent) << "isa4=" << c.isa4 << " " << c.url;
 }
 
 } // namespace

@@ -88,24 +88,24 @@ TEST(ServiceAddress, DataUrlsThatArePaths) {
 }
 
 TEST(ServiceAddress, ProblemsNameTheValueBriefly) {
-    ResetSessionGlobals();
-    EXPECT_EQ(ServiceAddressProblem(), "The LaunchUrl names no print service (host=). Nothing was sent.");
-    m_Host = "erp:8080";
-    EXPECT_EQ(ServiceAddressProblem(), "");
-    m_asOthAction = "/x?y";
-    EXPECT_EQ(ServiceAddressProblem(),
+    Session session;
+    EXPECT_EQ(ServiceAddressProblem(session),
+              "The LaunchUrl names no print service (host=). Nothing was sent.");
+    session.m_Host = "erp:8080";
+    EXPECT_EQ(ServiceAddressProblem(session), "");
+    session.m_asOthAction = "/x?y";
+    EXPECT_EQ(ServiceAddressProblem(session),
               "The LaunchUrl's dataurl \"/x?y\" is not a path on the print service: it must begin with / "
               "and hold no ?, # or blanks. Nothing was sent.");
-    m_asOthAction.clear();
-    m_Host = "a@" + std::string(200, 'b');
-    const std::string message = ServiceAddressProblem();
+    session.m_asOthAction.clear();
+    session.m_Host = "a@" + std::string(200, 'b');
+    const std::string message = ServiceAddressProblem(session);
     EXPECT_EQ(message.rfind("The LaunchUrl's host \"a@bbb", 0), 0u) << message;
     EXPECT_NE(message.find("...\" is not a print service address: it must be a host name, an IPv4 address or "
                            "an [IPv6] address with an optional :port. Nothing was sent."),
               std::string::npos)
         << message;
     EXPECT_LT(message.size(), 250u);
-    ResetSessionGlobals();
 }
 
 } // namespace

@@ -41,23 +41,23 @@ class CacheTest : public NetTest {
   protected:
     void create(const std::vector<std::string>& names) {
         for (const auto& name : names)
-            test::writeFile(m_asTplPath + name, "x");
+            test::writeFile(session.m_asTplPath + name, "x");
     }
 };
 
 TEST_F(CacheTest, ClearRemovesTemplatesAndArchivesContainingTheKey) {
     create({"x3-1-a.grf", "13-1-b.ZIP", "3-1-c.Grf", "3-2-a.grf", "3-1-a.txt", "3-1.grf", "4-1-a.grf"});
-    fs::create_directory(m_asTplPath + "3-1-dir.grf");
-    ClearCachedTemplates(m_asTplPath, "3", "1");
-    EXPECT_EQ(filesIn(m_asTplPath),
+    fs::create_directory(session.m_asTplPath + "3-1-dir.grf");
+    ClearCachedTemplates(session.m_asTplPath, "3", "1");
+    EXPECT_EQ(filesIn(session.m_asTplPath),
               (std::vector<std::string>{"3-1-a.txt", "3-1-dir.grf", "3-1.grf", "3-2-a.grf", "4-1-a.grf"}));
 }
 
 TEST_F(CacheTest, PrintJobKeyZeroZeroMatchesEveryNameContainingIt) {
     create({"10-0-x.grf", "12-3-y.grf", "0-0-z.zip"});
-    ClearCachedTemplates(m_asTplPath, "0", "0");
-    EXPECT_EQ(filesIn(m_asTplPath), std::vector<std::string>{"12-3-y.grf"});
-    ClearCachedTemplates(m_asTplPath + "missing/", "0", "0"); // no folder: nothing to do
+    ClearCachedTemplates(session.m_asTplPath, "0", "0");
+    EXPECT_EQ(filesIn(session.m_asTplPath), std::vector<std::string>{"12-3-y.grf"});
+    ClearCachedTemplates(session.m_asTplPath + "missing/", "0", "0"); // no folder: nothing to do
 }
 
 TEST_F(CacheTest, TemplateLocationGivesTheLocalNameAndThePath) {

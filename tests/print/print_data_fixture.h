@@ -1,8 +1,10 @@
 #pragma once
-// A print job's surroundings for one test: fresh session globals, a scripted message backend, a
-// log folder, the program's forced date formats, and no pending termination request.
+// A print job's surroundings for one test: a session at its initial values, no scramble key, a
+// scripted message backend, a log folder, the program's forced date formats, and no pending
+// termination request.
 #include "core/application.h"
 #include "core/data_folder.h"
+#include "core/process_config.h"
 #include "core/session.h"
 #include "platform/locale_formats.h"
 #include "print/print_data.h"
@@ -28,7 +30,7 @@ inline std::vector<platform::Variant> column(const platform::DataSet& ds, const 
 class PrintDataTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ResetSessionGlobals();
+        SetProcessConfig({});
         ClearTerminateRequest();
         SetDataPaths(DataPathsIn(dir.path()));
         savedFormats = platform::localeFormats();
@@ -37,7 +39,7 @@ class PrintDataTest : public ::testing::Test {
     void TearDown() override {
         platform::localeFormats() = savedFormats;
         ClearTerminateRequest();
-        ResetSessionGlobals();
+        SetProcessConfig({});
     }
 
     // Messages shown in error boxes, in order.
@@ -52,6 +54,7 @@ class PrintDataTest : public ::testing::Test {
     TempDir dir;
     ScopedScriptedInteraction ui;
     platform::LocaleFormats savedFormats;
+    Session session;
     print::PrintData data;
 };
 

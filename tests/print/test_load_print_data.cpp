@@ -33,18 +33,18 @@ class SampleServiceLoad : public test::PrintDataTest {
   protected:
     void SetUp() override {
         PrintDataTest::SetUp();
-        service.applyToSession("0");
-        m_asProdID = "1";
-        m_asAccName = "demo";
-        m_asOpID = "7";
-        m_asPrintID = "1";
-        m_asModeID = "2012";
+        service.applyTo(session, "0");
+        session.m_asProdID = "1";
+        session.m_asAccName = "demo";
+        session.m_asOpID = "7";
+        session.m_asPrintID = "1";
+        session.m_asModeID = "2012";
     }
 
     bool load(const char* modeid, const char* billid) {
-        m_asModeID = modeid;
-        m_asBillID = billid;
-        return LoadPrintData(data);
+        session.m_asModeID = modeid;
+        session.m_asBillID = billid;
+        return LoadPrintData(session, data);
     }
 
     test::SamplePrintService service;
@@ -63,11 +63,11 @@ TEST_F(SampleServiceLoad, SalesOrder) {
               std::string::npos)
         << requests[0].body;
 
-    EXPECT_EQ(m_asKeyField, "billid");
-    EXPECT_EQ(m_asCompanyname, "华东精工机械有限公司");
-    EXPECT_EQ(m_asPrintor, "王晓梅");
-    EXPECT_EQ(m_asPrintdate, "2026-3-18");
-    EXPECT_EQ(m_asReportname, ""); // service line "0"
+    EXPECT_EQ(data.m_asKeyField, "billid");
+    EXPECT_EQ(data.m_asCompanyname, "华东精工机械有限公司");
+    EXPECT_EQ(data.m_asPrintor, "王晓梅");
+    EXPECT_EQ(data.m_asPrintdate, "2026-3-18");
+    EXPECT_EQ(data.m_asReportname, ""); // service line "0"
 
     const DataSet& merged = data.MergedSet;
     ASSERT_EQ(merged.recordCount(), 30);
@@ -134,8 +134,8 @@ class ScriptedLoad : public test::PrintDataTest {
   protected:
     void SetUp() override {
         PrintDataTest::SetUp();
-        m_asEncry = "false"; // replies as written below
-        m_asIsA4 = "0";
+        session.m_asEncry = "false"; // replies as written below
+        session.m_asIsA4 = "0";
     }
 
     // Runs LoadPrintData against a peer that answers every request with `body` (HTTP 200).
@@ -143,9 +143,9 @@ class ScriptedLoad : public test::PrintDataTest {
     bool loadFrom(const std::string& body, print::PrintData& into) {
         test::RawServer peer(
             [body](const std::string&) { return test::RawServer::response("200 OK", body); });
-        m_Host = peer.host();
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
-        const bool loaded = LoadPrintData(into);
+        session.m_Host = peer.host();
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
+        const bool loaded = LoadPrintData(session, into);
         requests = peer.requests();
         return loaded;
     }
@@ -171,8 +171,8 @@ const test::Pairs kFeeDetail = {{"billid", "t_keyid|0"},
 } // namespace
 
 TEST_F(ScriptedLoad, HalfCentsOfTheFeeList) {
-    m_asModeID = "2057";
-    m_asBillID = "21,22";
+    session.m_asModeID = "2057";
+    session.m_asBillID = "21,22";
     const std::string body =
         envelope(test::fieldList("master_field", kFeeMaster) + test::fieldList("detail1_field", kFeeDetail) +
                  test::headerElements() +
@@ -189,13 +189,13 @@ TEST_F(ScriptedLoad, HalfCentsOfTheFeeList) {
 }
 
 TEST_F(ScriptedLoad, TheRequestAndItsAddress) {
-    m_asProdID = "1";
-    m_asAccName = "账套";
-    m_asModeID = "2012";
-    m_asBillID = "1001";
-    m_asPrintID = "5";
-    m_asOpID = "7";
-    m_asFilter = "a b";
+    session.m_asProdID = "1";
+    session.m_asAccName = "账套";
+    session.m_asModeID = "2012";
+    session.m_asBillID = "1001";
+    session.m_asPrintID = "5";
+    session.m_asOpID = "7";
+    session.m_asFilter = "a b";
     ASSERT_TRUE(loadFrom(envelope(test::headerElements())));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].rfind("POST /ERP/common/print/printdata!doGetPrintData.action HTTP/1.1\r\n", 0), 0u)
@@ -207,11 +207,11 @@ TEST_F(ScriptedLoad, TheRequestAndItsAddress) {
 }
 
 TEST_F(ScriptedLoad, ScrambledReply) {
-    m_asEncry = "true";
-    secret_char = "0123456789ABCDEF0123456789ABCDEF";
+    session.m_asEncry = "true";
+    test::UseScrambleKey("0123456789ABCDEF0123456789ABCDEF");
     std::string bytes = envelope(test::fieldList("master_field", {{"billid", "int|0"}}) +
                                  test::headerElements() + test::rowList("master_data", {{{"billid", "3"}}}));
-    SetEncrypt(bytes, secret_char);
+    SetEncrypt(bytes, processConfig().secret_char);
     ASSERT_TRUE(loadFrom(Base64Encode2(bytes)));
     EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{3}));
 }
@@ -257,8 +257,8 @@ TEST_F(ScriptedLoad, Failures) {
         ClearTerminateRequest();
         test::writeFile(dir.file("vxprint.log"), "");
         print::PrintData fresh;
-        m_asModeID = std::string(c.label) == "a field of the fee list missing" ? "2057" : "2012";
-        m_asBillID = "1";
+        session.m_asModeID = std::string(c.label) == "a field of the fee list missing" ? "2057" : "2012";
+        session.m_asBillID = "1";
         EXPECT_EQ(loadFrom(c.body, fresh), c.result) << c.label;
         ASSERT_EQ(errors().size(), 1u) << c.label;
         EXPECT_EQ(errors()[0].substr(0, c.message.size()), c.message) << c.label << ": " << errors()[0];
@@ -274,17 +274,17 @@ TEST_F(ScriptedLoad, ConnectionFailure) {
         test::RawServer gone([](const std::string&) { return std::string(); });
         host = gone.host();
     } // nothing listens there any more
-    m_Host = host;
-    m_Url = "http://" + host + "/ERP/common/print/printdata";
-    EXPECT_FALSE(LoadPrintData(data));
+    session.m_Host = host;
+    session.m_Url = "http://" + host + "/ERP/common/print/printdata";
+    EXPECT_FALSE(LoadPrintData(session, data));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0].rfind("连接服务失败：", 0), 0u) << errors()[0];
     EXPECT_EQ(count(log(), kEnd), 0);
 }
 
 TEST_F(ScriptedLoad, UndecodableReply) {
-    m_asEncry = "true";
-    secret_char.clear(); // no key to unscramble with
+    session.m_asEncry = "true";
+    test::UseScrambleKey(""); // no key to unscramble with
     EXPECT_FALSE(loadFrom("c2NyYW1ibGVk"));
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(

@@ -34,13 +34,15 @@ class OpenedUrls : public QObject {
 
 class PreviewWindowTest : public ::testing::Test {
   protected:
+    // The session of the document, started as the web page starts it.
+    Session launch() {
+        SetDataPaths(DataPathsIn(dir.path()));
+        return ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                              ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1;isview=1");
+    }
     void SetUp() override {
         test::qtApp();
-        ResetSessionGlobals();
-        SetDataPaths(DataPathsIn(dir.path()));
-        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
-                       ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1;isview=1");
-        secret_char = service.key();
+        test::UseScrambleKey(service.key());
         ASSERT_TRUE(job.LoadPrintData());
         // The template as the job would have downloaded it.
         job.reports().m_asTplFile = dir.file("order.grf");
@@ -49,7 +51,7 @@ class PreviewWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         QDesktopServices::unsetUrlHandler("file");
-        ResetSessionGlobals();
+        SetProcessConfig({});
     }
     void waitForLayout(report::PrintViewer& viewer) {
         QElapsedTimer timer;
@@ -61,14 +63,15 @@ class PreviewWindowTest : public ::testing::Test {
     test::TempDir dir;
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
-    print::PrintJob job{print::PrintDestination{}};
+    Session session = launch();
+    print::PrintJob job{session, print::PrintDestination{}};
     OpenedUrls opened;
 };
 
 } // namespace
 
 TEST_F(PreviewWindowTest, ShowsTheReportWithItsToolbarAndSavesAPicture) {
-    preview::TPrintViewForm form;
+    preview::TPrintViewForm form(session);
     form.AttachReport(job.reports().GridppReport);
     form.show();
     waitForLayout(*form.GRPrintViewer1());
@@ -94,7 +97,7 @@ TEST_F(PreviewWindowTest, ShowsTheReportWithItsToolbarAndSavesAPicture) {
 }
 
 TEST_F(PreviewWindowTest, CustomButtons) {
-    preview::TPrintViewForm form;
+    preview::TPrintViewForm form(session);
     form.AttachReport(job.reports().GridppReport);
     form.show();
     form.GRPrintViewer1CustomButtonClick(99);
@@ -108,7 +111,7 @@ TEST_F(PreviewWindowTest, CustomButtons) {
 }
 
 TEST_F(PreviewWindowTest, ExcelExportWritesTheRowsAndOpensTheWorkbook) {
-    preview::TPrintViewForm form;
+    preview::TPrintViewForm form(session);
     form.AttachReport(job.reports().GridppReport);
     form.show();
     waitForLayout(*form.GRPrintViewer1());
@@ -131,7 +134,7 @@ TEST_F(PreviewWindowTest, ExcelExportWritesTheRowsAndOpensTheWorkbook) {
 
 TEST_F(PreviewWindowTest, CloseButtonAndCloseBoxBothStopTheViewer) {
     for (bool viaButton : {true, false}) {
-        preview::TPrintViewForm form;
+        preview::TPrintViewForm form(session);
         form.AttachReport(job.reports().GridppReport);
         form.show();
         ASSERT_TRUE(form.GRPrintViewer1()->Running());

@@ -274,7 +274,7 @@ TEST_F(MergeTest, Failures) {
     for (const auto& c : cases) {
         ui->clear();
         ClearTerminateRequest();
-        m_asKeyField = c.keyField;
+        data.m_asKeyField = c.keyField;
         data.m_asCurField = "stale";
         DataSet source, target;
         define(source, {{"billid", FieldType::Integer}, {"qty", FieldType::String}});
@@ -293,8 +293,7 @@ TEST_F(MergeTest, Failures) {
 }
 
 TEST_F(ShouldAmountsTest, PerBillSinglePrecisionAndRounding) {
-    m_asKeyField = "billid";
-    m_asBillID = "11, 12,13,,";
+    data.m_asKeyField = "billid";
     define(data.Detail1Set, {{"billid", FieldType::Integer},
                              {"amount", FieldType::Float},
                              {"lcamount", FieldType::Float},
@@ -314,7 +313,7 @@ TEST_F(ShouldAmountsTest, PerBillSinglePrecisionAndRounding) {
     addRow(data.MergedSet, {11, 5.0, 5.0, 99.0, 99.0}); // takes the first row's result
     addRow(data.MergedSet, {14, 0.0, 0.0, 99.0, 99.0}); // not in the list
 
-    data.ComputeShouldAmounts();
+    data.ComputeShouldAmounts("11, 12,13,,");
     // 0.125 - 0 rounds half up to 0.13, kept as the nearest single-precision value; -0.125 stays.
     // 0.1 is summed in single precision: 0.1f, rounded to cents and stored as 0.1f.
     EXPECT_EQ(column(data.MergedSet, "m_shouldamt"),
@@ -324,21 +323,17 @@ TEST_F(ShouldAmountsTest, PerBillSinglePrecisionAndRounding) {
 }
 
 TEST_F(ShouldAmountsTest, NeedsItsFieldsOnlyWhenThereIsABill) {
-    m_asKeyField = "billid";
-    m_asBillID = "11";
+    data.m_asKeyField = "billid";
     define(data.Detail1Set, {{"billid", FieldType::Integer},
                              {"expenseamt", FieldType::Float},
                              {"lcexpenseamt", FieldType::Float},
                              {"lcamount", FieldType::Float}});
     addRow(data.Detail1Set, {11, 1.0, 1.0, {}});
     // Without a bill nothing is looked up, so nothing is missing.
-    for (const char* noBill : {"", " , ,", ","}) {
-        m_asBillID = noBill;
-        EXPECT_NO_THROW(data.ComputeShouldAmounts()) << '"' << noBill << '"';
-    }
-    m_asBillID = "11";
+    for (const char* noBill : {"", " , ,", ","})
+        EXPECT_NO_THROW(data.ComputeShouldAmounts(noBill)) << '"' << noBill << '"';
     try {
-        data.ComputeShouldAmounts();
+        data.ComputeShouldAmounts("11");
         FAIL();
     } catch (const platform::DataSetError& e) {
         EXPECT_STREQ(e.what(), "Field 'amount' not found");

@@ -29,21 +29,22 @@ class PrintJobTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::qtApp();
-        ResetSessionGlobals();
+        SetProcessConfig({});
         ClearTerminateRequest();
         SetDataPaths(DataPathsIn(dir.path()));
     }
     void TearDown() override {
-        ResetSessionGlobals();
+        SetProcessConfig({});
         ClearTerminateRequest();
     }
 
     // Starts the session as the web page would, then runs the job into a PDF.
     void run(const std::string& items, const std::string& output = "out.pdf") {
-        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
-        secret_char = service.key();
-        job =
-            std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
+        const Session session = ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                                               ";prodid=1;opid=7;optype=1;" + items);
+        test::UseScrambleKey(service.key());
+        job = std::make_unique<print::PrintJob>(
+            session, print::PrintDestination{dir.file(output), std::nullopt, true});
         job->Run();
     }
     std::string errors() const {
@@ -100,7 +101,7 @@ TEST_F(PrintJobTest, SalesOrderPrintsEveryRowHeaderParameterAndSubReport) {
     EXPECT_LT(text.find("财务审核"), text.find("总经理审批"));
 
     // The downloaded template is gone; the log has every step.
-    EXPECT_TRUE(std::filesystem::is_empty(m_asTplPath));
+    EXPECT_TRUE(std::filesystem::is_empty(dataPaths().tempDir));
     const std::string log = test::readFile(dir.file("vxprint.log"));
     for (const char* line :
          {"[数据] 获取打印数据    Begin. ", "[数据] 获取打印数据    End. ", "[模板] 获取打印模板    Begin. ",
@@ -193,13 +194,14 @@ TEST_F(PrintJobTest, TemplateWithoutDetailGridEndsWithAClearMessage) {
     const std::string log = test::readFile(dir.file("vxprint.log"));
     EXPECT_NE(log.find("生成打印文件    End. "), std::string::npos);
     EXPECT_EQ(log.find("打印结束."), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(m_asTplPath)); // the template is deleted all the same
+    EXPECT_TRUE(std::filesystem::is_empty(dataPaths().tempDir)); // the template is deleted all the same
 }
 
 TEST_F(PrintJobTest, ServiceThatIsNotThereEndsBeforePrinting) {
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=1;modeid=2012;billid=1001;printid=1");
-    secret_char = service.key();
-    print::PrintJob lonely(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    test::UseScrambleKey(service.key());
+    print::PrintJob lonely(
+        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=1;modeid=2012;billid=1001;printid=1"),
+        print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
     lonely.Run();
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].title, "错误");
@@ -210,9 +212,9 @@ TEST_F(PrintJobTest, FailedDataStepEndsTheJobBeforeTheTemplate) {
     test::ScriptedPrintService peer(
         test::oneRowDocument("not a number"),
         test::envelope("<xml_data><filename>31</filename><path>31</path></xml_data>"));
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
-                   ";optype=1;modeid=2012;billid=1;printid=1;isencry=false");
-    print::PrintJob failing(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    print::PrintJob failing(ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
+                                           ";optype=1;modeid=2012;billid=1;printid=1;isencry=false"),
+                            print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
     failing.Run();
     EXPECT_EQ(errors().rfind("[错误] [Master]Error generating print data. Error field：billid\r\n", 0), 0u)
         << errors();
@@ -224,9 +226,9 @@ TEST_F(PrintJobTest, FailedDataStepEndsTheJobBeforeTheTemplate) {
 
 TEST_F(PrintJobTest, TemplateReplyWithoutDataPrintsNothingAndSaysNothing) {
     test::ScriptedPrintService peer(test::oneRowDocument("1"), test::envelope(""));
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
-                   ";optype=1;modeid=2012;billid=1;printid=1;isencry=false");
-    print::PrintJob silent(print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
+    print::PrintJob silent(ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + peer.host() +
+                                          ";optype=1;modeid=2012;billid=1;printid=1;isencry=false"),
+                           print::PrintDestination{dir.file("out.pdf"), std::nullopt, true});
     silent.Run();
     EXPECT_EQ(errors(), "");
     EXPECT_TRUE(silent.sentNoTemplate());

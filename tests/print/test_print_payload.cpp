@@ -117,7 +117,7 @@ TEST(DecodePayloadText, AgreesWithTheGeneralDecoder) {
 }
 
 TEST_F(PayloadTest, HeaderListWithoutRows) {
-    ReadPrintPayload((payload(fieldList("master_field", kMasterFields) + headerElements())), data);
+    ReadPrintPayload((payload(fieldList("master_field", kMasterFields) + headerElements())), data, session);
     EXPECT_TRUE(errors().empty());
     EXPECT_TRUE(data.MasterSet.active());
     EXPECT_TRUE(data.MasterCopySet.active());
@@ -125,10 +125,10 @@ TEST_F(PayloadTest, HeaderListWithoutRows) {
     EXPECT_EQ(fieldNames(data.MergedSet), (std::vector<std::string>{"m_billid", "m_clientname", "m_amount"}));
     EXPECT_EQ(data.MergedSet.recordCount(), 0);
     EXPECT_FALSE(data.Detail1Set.active());
-    EXPECT_EQ(m_asKeyField, "billid");
-    EXPECT_EQ(m_asCompanyname, "示例公司");
-    EXPECT_EQ(m_asPrintor, "张三");
-    EXPECT_EQ(m_asPrintdate, "2026-12-15");
+    EXPECT_EQ(data.m_asKeyField, "billid");
+    EXPECT_EQ(data.m_asCompanyname, "示例公司");
+    EXPECT_EQ(data.m_asPrintor, "张三");
+    EXPECT_EQ(data.m_asPrintdate, "2026-12-15");
 }
 
 TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
@@ -138,7 +138,7 @@ TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
         rowList("master_data", {{{"billid", "1001"}, {"clientname", "华东精工"}, {"amount", "12.5"}}}) +
         rowList("detail1_data", {{{"billid", "1001"}, {"goodsname", "螺丝"}, {"qty", "2"}},
                                  {{"billid", "1001"}, {"goodsname", "螺母"}, {"qty", "3"}}}));
-    ReadPrintPayload((xml), data);
+    ReadPrintPayload((xml), data, session);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(fieldNames(data.MergedSet), (std::vector<std::string>{"billid", "goodsname", "qty", "m_billid",
                                                                     "m_clientname", "m_amount"}));
@@ -152,7 +152,7 @@ TEST_F(PayloadTest, HeaderRowsAloneBecomeTheMergedRows) {
     const std::string xml =
         payload(fieldList("master_field", kMasterFields) + headerElements() +
                 rowList("master_data", {{{"billid", "1"}, {"clientname", "甲"}}, {{"billid", "2"}}}));
-    ReadPrintPayload((xml), data);
+    ReadPrintPayload((xml), data, session);
     EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{1, 2}));
     EXPECT_EQ(column(data.MergedSet, "m_clientname"), (std::vector<Variant>{"甲", {}}));
 }
@@ -163,7 +163,7 @@ TEST_F(PayloadTest, ListsThatAreAbsentOrEmpty) {
     const std::string xml =
         payload("<detail1_field>  </detail1_field>" + headerElements() +
                 rowList("detail1_data", {{{"billid", "1"}}}) + rowList("detail2_data", {{{"billid", "1"}}}));
-    ReadPrintPayload((xml), data);
+    ReadPrintPayload((xml), data, session);
     EXPECT_TRUE(errors().empty());
     EXPECT_FALSE(data.Detail1Set.active());
     EXPECT_FALSE(data.Detail2Set.active());
@@ -176,16 +176,15 @@ TEST_F(PayloadTest, ReportNameAndAccountSetOnServiceLineTenOnly) {
     const std::string extra =
         "<reportname>" + hex("销售订单") + "</reportname><accsetname>" + hex("001") + "</accsetname>";
     for (const char* line : {"0", "1", "9", "10"}) {
-        ResetSessionGlobals();
-        m_asIsA4 = line;
+        session.m_asIsA4 = line;
         print::PrintData fresh;
-        ReadPrintPayload((payload(headerElements() + extra)), fresh);
+        ReadPrintPayload((payload(headerElements() + extra)), fresh, session);
         const bool ten = std::string(line) == "10";
-        EXPECT_EQ(m_asReportname, ten ? "销售订单" : "") << line;
-        EXPECT_EQ(m_asAccsetname, ten ? "001" : "") << line;
+        EXPECT_EQ(fresh.m_asReportname, ten ? "销售订单" : "") << line;
+        EXPECT_EQ(fresh.m_asAccsetname, ten ? "001" : "") << line;
     }
-    m_asIsA4 = "10";
-    EXPECT_THROW(ReadPrintPayload((payload(headerElements())), data), PrintDataError);
+    session.m_asIsA4 = "10";
+    EXPECT_THROW(ReadPrintPayload((payload(headerElements())), data, session), PrintDataError);
 }
 
 // Payloads that end the retrieval ("Failed to get print data"): ReadPrintPayload throws a reason.
@@ -210,7 +209,7 @@ TEST_F(PayloadTest, PayloadsThatEndTheRetrieval) {
     };
     for (const auto& c : cases) {
         try {
-            ReadPrintPayload((payload(c.inner)), data);
+            ReadPrintPayload((payload(c.inner)), data, session);
             ADD_FAILURE() << c.label;
         } catch (const std::exception& e) {
             EXPECT_EQ(e.what(), c.reason) << c.label;
@@ -267,7 +266,7 @@ TEST_F(PayloadTest, BadPayloadsEndInMessages) {
         print::PrintData fresh;
         const std::string xml = payload(c.inner + headerElements());
         try {
-            ReadPrintPayload(xml, fresh);
+            ReadPrintPayload(xml, fresh, session);
         } catch (const std::exception& e) {
             ADD_FAILURE() << c.label << ": " << e.what();
         }
@@ -293,7 +292,7 @@ TEST_F(PayloadTest, ThousandsOfFieldsAndAMegabyteAreKept) {
     const std::string xml = payload("<detail1_field>" + fields + hex("") + "<memo>" + hex("varchar|10") +
                                     "</memo></detail1_field><detail1_data><row>" + columns + "<memo>" +
                                     hex(megabyte) + "</memo></row></detail1_data>" + headerElements());
-    ReadPrintPayload((xml), data);
+    ReadPrintPayload((xml), data, session);
     ASSERT_EQ(data.MergedSet.fieldCount(), 3001);
     ASSERT_EQ(data.MergedSet.recordCount(), 1);
     EXPECT_EQ(data.MergedSet.valueAt(0, 2999), Variant(2999));
@@ -321,7 +320,7 @@ TEST_F(PayloadTest, ElementsInAnyOrderGiveTheSameOutcome) {
         ui->clear();
         ClearTerminateRequest();
         print::PrintData fresh;
-        ReadPrintPayload(payload(inner), fresh);
+        ReadPrintPayload(payload(inner), fresh, session);
         Outcome o{errors(), fresh.m_asCurField, fresh.MergedSet.recordCount(), {}};
         if (fresh.MergedSet.active()) o.goods = column(fresh.MergedSet, "goodsname");
         return o;
@@ -379,10 +378,10 @@ TEST_F(PayloadTest, LongListsReadInTwoHalvesKeepEveryRowInOrder) {
         print::PrintData fresh;
         const std::string xml = payload(headerElements() + fieldList("detail1_field", fields) + rows);
         if (c.brokenNearEnd) {
-            EXPECT_THROW(ReadPrintPayload(xml, fresh), ReplyError) << c.label;
+            EXPECT_THROW(ReadPrintPayload(xml, fresh, session), ReplyError) << c.label;
             continue;
         }
-        ReadPrintPayload(xml, fresh);
+        ReadPrintPayload(xml, fresh, session);
         const int expectedRows = c.badRow < 0 ? kRows : c.badRow;
         const DataSet& ds = fresh.Detail1Set;
         ASSERT_EQ(ds.recordCount(), expectedRows) << c.label;
@@ -435,7 +434,7 @@ TEST_F(PayloadTest, ListsPastTheLimitsEndWithAMessageNamingTheList) {
         ClearTerminateRequest();
         print::PrintData fresh;
         fresh.SetLimits(c.limits);
-        ReadPrintPayload(payload(c.inner + headerElements()), fresh);
+        ReadPrintPayload(payload(c.inner + headerElements()), fresh, session);
         ASSERT_FALSE(errors().empty()) << c.label;
         EXPECT_EQ(errors()[0], c.message) << c.label;
         EXPECT_TRUE(TerminateRequested()) << c.label;
@@ -456,7 +455,7 @@ TEST_F(PayloadTest, CraftedReplyOfEmptyRowsStaysWithinItsBound) {
 
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
-    ReadPrintPayload(xml, data); // the default limits
+    ReadPrintPayload(xml, data, session); // the default limits
     getrusage(RUSAGE_SELF, &after);
     ASSERT_FALSE(errors().empty());
     EXPECT_EQ(errors()[0].rfind("[Detail]Error generating print data.", 0), 0u) << errors()[0];

@@ -6,7 +6,7 @@
 #include "core/session.h"
 #include "print/print_job.h"
 #include "progress_recorder.h"
-#include "support/fresh_session.h"
+#include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -30,11 +30,12 @@ class PrintProgressTest : public ::testing::Test {
     void SetUp() override { test::qtApp(); }
 
     void run(const std::string& items, const std::string& output, test::ProgressRecorder& recorder) {
-        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";prodid=1;opid=7;optype=1;" + items);
-        secret_char = service.key();
+        const Session session = ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                                               ";prodid=1;opid=7;optype=1;" + items);
+        test::UseScrambleKey(service.key());
         ClearTerminateRequest(); // one job per process in the program; here each job starts afresh
-        job =
-            std::make_unique<print::PrintJob>(print::PrintDestination{dir.file(output), std::nullopt, true});
+        job = std::make_unique<print::PrintJob>(
+            session, print::PrintDestination{dir.file(output), std::nullopt, true});
         job->setProgress(&recorder);
         job->Run();
     }
@@ -60,7 +61,7 @@ class PrintProgressTest : public ::testing::Test {
     }
 
     test::TempDir dir;
-    test::FreshSession session{dir.path()};
+    test::FreshProcess process{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
     std::unique_ptr<print::PrintJob> job;
@@ -134,7 +135,8 @@ TEST_F(PrintProgressTest, CancelEndsTheJobAtTheNextBoundaryWithoutOutput) {
         EXPECT_TRUE(ui->shown().empty());  // the user asked for it: no error box
         EXPECT_EQ(templateRequests(), c.templateRequests);
         EXPECT_EQ(strayFiles(), std::vector<std::string>{}); // no output, not even a partial one
-        EXPECT_TRUE(!std::filesystem::exists(m_asTplPath) || std::filesystem::is_empty(m_asTplPath));
+        const std::string& templates = dataPaths().tempDir;
+        EXPECT_TRUE(!std::filesystem::exists(templates) || std::filesystem::is_empty(templates));
         const std::string log = test::readFile(dir.file("vxprint.log"));
         EXPECT_NE(log.find("[打印] 用户取消了打印（" + c.loggedStep + "）."), std::string::npos) << log;
         EXPECT_EQ(log.find("打印结束."), std::string::npos) << log;

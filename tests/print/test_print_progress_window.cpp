@@ -6,7 +6,7 @@
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/session.h"
-#include "support/fresh_session.h"
+#include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
@@ -48,7 +48,7 @@ class PrintWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::qtApp();
-        secret_char = service.key();
+        test::UseScrambleKey(service.key());
     }
 
     app::CommandLine printCommand(const std::string& items) const {
@@ -59,7 +59,7 @@ class PrintWindowTest : public ::testing::Test {
     }
 
     test::TempDir dir;
-    test::FreshSession session{dir.path()};
+    test::FreshProcess process{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
 };

@@ -64,15 +64,10 @@ std::string orderTemplate(bool withApprovedControl = true, bool withGrid = true)
 
 class ReportBindingTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ResetSessionGlobals();
-        SetDataPaths(DataPathsIn(dir.path()));
-        m_asModeID = "2012";
-    }
-    void TearDown() override { ResetSessionGlobals(); }
+    void SetUp() override { SetDataPaths(DataPathsIn(dir.path())); }
 
     void load(const std::string& payload, const std::string& templateJson) {
-        print::ReadPrintPayload((payload), data);
+        print::ReadPrintPayload((payload), data, session);
         binding.m_asTplFile = dir.file("order.grf");
         test::writeFile(binding.m_asTplFile, templateJson);
     }
@@ -81,8 +76,13 @@ class ReportBindingTest : public ::testing::Test {
 
     test::TempDir dir;
     test::ScopedScriptedInteraction ui;
+    Session session = [] {
+        Session s;
+        s.m_asModeID = "2012";
+        return s;
+    }();
     print::PrintData data;
-    print::ReportBinding binding{data};
+    print::ReportBinding binding{data, session};
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "print/print_job.h"
 #include "progress_recorder.h"
 #include "support/cups_spooler.h"
-#include "support/fresh_session.h"
+#include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -47,12 +47,12 @@ class SpoolCancelTest : public ::testing::Test {
     }
 
     void run(test::ProgressRecorder& recorder) {
-        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
-                       ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1");
-        secret_char = service.key();
+        const Session session = ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                                               ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1");
+        test::UseScrambleKey(service.key());
         ClearTerminateRequest(); // one job per process in the program; here each job starts afresh
         job = std::make_unique<print::PrintJob>(
-            print::PrintDestination{std::nullopt, std::string(test::CupsSpooler::kQueue), true});
+            session, print::PrintDestination{std::nullopt, std::string(test::CupsSpooler::kQueue), true});
         job->setProgress(&recorder);
         job->Run();
     }
@@ -65,7 +65,7 @@ class SpoolCancelTest : public ::testing::Test {
 
     static test::CupsSpooler* spooler_;
     test::TempDir dir;
-    test::FreshSession session{dir.path()};
+    test::FreshProcess process{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
     std::unique_ptr<print::PrintJob> job;

@@ -3,7 +3,7 @@
 // copy of the sample data in a folder of its own; stops it and removes the folder afterwards.
 //
 //   vx::test::SamplePrintService service;          // scrambled replies with the demo key
-//   service.applyToSession();                       // m_Host, m_Url, m_asEncry, secret_char
+//   service.applyTo(session);                       // m_Host, m_Url, m_asEncry; the process key
 //   ... run the program's code, or start the program with "host=" + service.host() ...
 //   service.requests().back().body                  // what the service received
 //
@@ -13,6 +13,7 @@
 #include "core/session.h"
 #include "request_log.h"
 #include "sample_service.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 #include <chrono>
@@ -55,16 +56,17 @@ class SamplePrintService {
     std::vector<service::LoggedRequest> requests() const { return service::ParseRequestLog(requestLog()); }
     void clearRequestLog() const { writeFile(dataDir() + "/requests.log", ""); }
 
-    // Points the session at this service on a service line ("isa4"): m_Host, m_asIsA4, m_Url,
-    // m_asKeyField, m_asEncry and secret_char. m_Url begins as system.ini's "https" setting says.
-    void applyToSession(const std::string& isa4 = "0") const {
-        m_Host = host_;
-        m_asIsA4 = isa4;
+    // Points `session` at this service on a service line ("isa4"): m_Host, m_asIsA4, m_Url,
+    // m_asKeyField and m_asEncry; and the process's scramble key. m_Url begins as system.ini's
+    // "https" setting says.
+    void applyTo(Session& session, const std::string& isa4 = "0") const {
+        session.m_Host = host_;
+        session.m_asIsA4 = isa4;
         ServiceLine line = ServiceLineFor(isa4);
-        m_Url = ServiceScheme() + m_Host + line.path;
-        m_asKeyField = line.keyField;
-        m_asEncry = options_.plain ? "false" : "true";
-        secret_char = options_.key;
+        session.m_Url = ServiceScheme() + session.m_Host + line.path;
+        session.m_asKeyField = line.keyField;
+        session.m_asEncry = options_.plain ? "false" : "true";
+        UseScrambleKey(options_.key);
     }
 
     // Everything the service printed (its first line names the port).

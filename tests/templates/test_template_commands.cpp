@@ -29,12 +29,12 @@ class TemplateCommands : public test::NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        service_.applyToSession("0");
-        m_asProdID = "1";
-        m_asAccName = "华东";
-        m_asOpID = "7";
-        m_asModeID = "2012";
-        m_asMenukind = "1";
+        service_.applyTo(session, "0");
+        session.m_asProdID = "1";
+        session.m_asAccName = "华东";
+        session.m_asOpID = "7";
+        session.m_asModeID = "2012";
+        session.m_asMenukind = "1";
         ASSERT_TRUE(manager_.LoadTemplateList());
         service_.clearRequestLog();
     }
@@ -52,16 +52,17 @@ class TemplateCommands : public test::NetTest {
 
     // The designer as a user works it: the file it was given is edited and uploaded under the new
     // printid (New) or the template's own (Edit), as the designer's save does.
-    void design(const std::string& tplPath, const std::string& fileName, int printId, int menukind, int modId,
+    void design(const Session& given, const std::string& fileName, int printId, int menukind, int modId,
                 const std::string& newPrintId) {
+        const std::string& tplPath = given.m_asTplPath;
         designs_.push_back(
             {tplPath, fileName, printId, menukind, modId, newPrintId, test::readFile(tplPath + fileName)});
         if (designerEdit_.empty()) return;
         test::writeFile(tplPath + fileName, designerEdit_);
         const int uploadAs = newPrintId.empty() ? printId : std::stoi(newPrintId);
         pugi::xml_document reply;
-        ActionResult saved =
-            RunServerAction(UploadDesignRequest(modId, uploadAs, menukind, tplPath, fileName), reply);
+        ActionResult saved = RunServerAction(
+            given, UploadDesignRequest(given, modId, uploadAs, menukind, tplPath, fileName), reply);
         EXPECT_TRUE(saved.ok()) << saved.failure;
     }
 
@@ -98,24 +99,20 @@ class TemplateCommands : public test::NetTest {
     // What the service holds for template `printId` now, fetched as the print job fetches it.
     std::string serviceTemplate(int printId) {
         pugi::xml_document reply;
-        const std::string saved = m_asPrintID;
-        m_asPrintID = std::to_string(printId);
-        ActionResult result = RunServerAction(PrintTemplateRequest(), reply);
-        m_asPrintID = saved;
+        Session printing = session;
+        printing.m_asPrintID = std::to_string(printId);
+        ActionResult result = RunServerAction(printing, PrintTemplateRequest(printing), reply);
         if (!result.ok()) return "<not served>";
         TemplateLocation where = ReadTemplateLocation(result.data);
         fs::create_directories(dir_.file("fetched"));
-        const std::string local = dir_.file("fetched") + "/";
-        const std::string tplPath = m_asTplPath;
-        m_asTplPath = local;
-        EXPECT_EQ(FetchTemplateFile(*result.http, where.fileName, where.path, printId, 1), "");
-        m_asTplPath = tplPath;
-        return test::readFile(local + where.fileName);
+        printing.m_asTplPath = dir_.file("fetched") + "/";
+        EXPECT_EQ(FetchTemplateFile(printing, *result.http, where.fileName, where.path, printId, 1), "");
+        return test::readFile(printing.TemplateFile(where.fileName));
     }
 
     std::vector<std::string> templateFolder() const {
         std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(m_asTplPath))
+        for (const auto& entry : fs::directory_iterator(session.m_asTplPath))
             out.push_back(entry.path().filename().string());
         return out;
     }
@@ -131,8 +128,8 @@ class TemplateCommands : public test::NetTest {
     std::vector<DialogSeen> dialogs_;
     std::vector<DesignCall> designs_;
     std::string designerEdit_;
-    TemplateManager manager_{[this](const SelectionRequest& r) { return select(r); },
-                             [this](const std::string& a, const std::string& b, int c, int d, int e,
+    TemplateManager manager_{session, [this](const SelectionRequest& r) { return select(r); },
+                             [this](const Session& a, const std::string& b, int c, int d, int e,
                                     const std::string& f) { design(a, b, c, d, e, f); }};
 };
 
@@ -162,7 +159,7 @@ TEST_F(TemplateCommands, NewOpensTheDesignerOnTheBaseAndTheListShowsTheUploadedT
     EXPECT_EQ(dialogs_[0].offered, kSampleNames);
     ASSERT_EQ(designs_.size(), 1u);
     const DesignCall& call = designs_[0];
-    EXPECT_EQ(call.tplPath, m_asTplPath);
+    EXPECT_EQ(call.tplPath, session.m_asTplPath);
     EXPECT_EQ(call.content, base) << "the designer starts from the base template's file";
     EXPECT_EQ(call.printId, 1);
     EXPECT_EQ(call.menukind, 1);
@@ -200,11 +197,12 @@ TEST_F(TemplateCommands, NewFailuresAndWhetherTheListIsReloaded) {
         boxes_->clear();
         selections_ = {c.selection};
         designs_.clear();
-        const std::string host = m_Url;
-        if (c.deadService) m_Url = "http://127.0.0.1:1/ERP/common/print/printdata", m_Host = "127.0.0.1:1";
+        const std::string host = session.m_Url;
+        if (c.deadService)
+            session.m_Url = "http://127.0.0.1:1/ERP/common/print/printdata", session.m_Host = "127.0.0.1:1";
         manager_.AppendTemplate();
-        m_Url = host;
-        m_Host = service_.host();
+        session.m_Url = host;
+        session.m_Host = service_.host();
         EXPECT_EQ(actions(), c.actions) << "no reload after any of these";
         std::vector<std::string> seen = shown();
         for (auto& line : seen)
@@ -232,12 +230,12 @@ TEST_F(TemplateCommands, EditSendsTheRowsIdentifiersAndTheNextPrintJobGetsTheEdi
 
 TEST_F(TemplateCommands, EditOfARowOfAnotherDocumentTypeWithoutMenuKind) {
     // The row's own modid goes out, and a row without menu kind is edited as menu kind 1.
-    m_asModeID = "2057";
-    m_asMenukind = "";
+    session.m_asModeID = "2057";
+    session.m_asMenukind = "";
     ASSERT_TRUE(manager_.LoadTemplateList());
     ASSERT_EQ(names(), std::vector<std::string>{"加工费清单"});
     EXPECT_EQ(manager_.cdsPrint.fieldByName("menukind").asString(), "1");
-    m_asModeID = "2012";
+    session.m_asModeID = "2012";
     service_.clearRequestLog();
     manager_.EditCommand();
     EXPECT_EQ(requests()[0], "ModifTplFile prodid=1&accName=华东&modeid=2057&printid=3&menukind=1&opid=7");
@@ -290,9 +288,9 @@ TEST_F(TemplateCommands, RestoreBringsTheSystemTemplatesContentBack) {
 
 TEST_F(TemplateCommands, RestoreWithoutASystemListStillOpensTheDialog) {
     selectRow("销售订单");
-    const std::string url = m_Url;
-    m_Url = "http://127.0.0.1:1/ERP/common/print/printdata";
-    m_Host = "127.0.0.1:1";
+    const std::string url = session.m_Url;
+    session.m_Url = "http://127.0.0.1:1/ERP/common/print/printdata";
+    session.m_Host = "127.0.0.1:1";
     manager_.RestoreCommand(); // cancelled
     ASSERT_EQ(dialogs_.size(), 1u);
     EXPECT_EQ(dialogs_[0].offered, std::vector<std::string>{});
@@ -316,7 +314,7 @@ TEST_F(TemplateCommands, ExportThenImportGivesTheSameBytesOnTheService) {
 
     for (const char* ispg : {"0", "1"}) {
         SCOPED_TRACE(ispg);
-        m_asIsPG = ispg;
+        session.m_asIsPG = ispg;
         service_.clearRequestLog();
         boxes_->clear();
         selections_.push_back(Selection{"exported.grf", 2, dir_.path() + "/", "exported.grf"});
@@ -406,7 +404,7 @@ TEST_F(TemplateCommands, ImportSendsNothingForAFileItCannotTake) {
 }
 
 TEST_F(TemplateCommands, OnAnEmptyListTheRowCommandsDoNothing) {
-    m_asModeID = "4242"; // a document type without templates
+    session.m_asModeID = "4242"; // a document type without templates
     ASSERT_TRUE(manager_.LoadTemplateList());
     ASSERT_TRUE(manager_.cdsPrint.isEmpty());
     service_.clearRequestLog();

@@ -15,12 +15,12 @@ class ListLoad : public test::NetTest {
   protected:
     void SetUp() override {
         NetTest::SetUp();
-        m_asEncry = "false"; // the peers below answer plain XML
-        m_asModeID = "2012";
+        session.m_asEncry = "false"; // the peers below answer plain XML
+        session.m_asModeID = "2012";
     }
     void pointAt(const std::string& host) {
-        m_Host = host;
-        m_Url = "http://" + m_Host + "/ERP/common/print/printdata";
+        session.m_Host = host;
+        session.m_Url = "http://" + session.m_Host + "/ERP/common/print/printdata";
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -29,9 +29,8 @@ class ListLoad : public test::NetTest {
         return out;
     }
 
-    TemplateManager manager_{
-        [](const SelectionRequest&) { return std::optional<Selection>(); },
-        [](const std::string&, const std::string&, int, int, int, const std::string&) {}};
+    TemplateManager manager_{session, [](const SelectionRequest&) { return std::optional<Selection>(); },
+                             [](const Session&, const std::string&, int, int, int, const std::string&) {}};
 };
 
 TEST_F(ListLoad, EveryFailureOfTheLoadAndWhatTheListKeeps) {

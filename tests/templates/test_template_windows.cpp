@@ -77,8 +77,8 @@ TEST_F(TemplateWindows, TheDialogInItsThreeModes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title + std::string(" isa4=") + c.isa4);
-        m_asIsA4 = c.isa4;
-        TSelectPrintModeForm form(nullptr, &list_, c.mode);
+        session.m_asIsA4 = c.isa4;
+        TSelectPrintModeForm form(nullptr, &list_, c.mode, session);
         form.show();
         EXPECT_EQ(form.size(), QSize(484, 221));
         EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
@@ -103,7 +103,7 @@ TEST_F(TemplateWindows, TheDialogInItsThreeModes) {
 }
 
 TEST_F(TemplateWindows, OkChecksTheNameThenTheTemplateAndTypingLocatesARow) {
-    TSelectPrintModeForm form(nullptr, &list_, SelectMode::New);
+    TSelectPrintModeForm form(nullptr, &list_, SelectMode::New, session);
     form.show();
     form.edtRptname->setText(QStringLiteral("   "));
     form.okBtn->click();
@@ -134,14 +134,14 @@ TEST_F(TemplateWindows, OkChecksTheNameThenTheTemplateAndTypingLocatesARow) {
 
 TEST_F(TemplateWindows, RecoverNeedsNoTemplateAndLeadingInPicksAFileByClick) {
     {
-        TSelectPrintModeForm form(nullptr, &list_, SelectMode::Recover);
+        TSelectPrintModeForm form(nullptr, &list_, SelectMode::Recover, session);
         form.show();
         form.edtRptname->setText(QStringLiteral("销售订单"));
         form.okBtn->click();
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_EQ(form.selection().printId, 0);
     }
-    TSelectPrintModeForm form(nullptr, &list_, SelectMode::LeadingIn);
+    TSelectPrintModeForm form(nullptr, &list_, SelectMode::LeadingIn, session);
     form.show();
     form.edtRptname->setText(QStringLiteral("typed.grf"));
     EXPECT_EQ(form.SelectedFileName, "") << "typing chooses no file";
@@ -192,7 +192,7 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
                             ";prodid=1;accname=E58D8EE4B89C;opid=7;optype=2;modeid=2012;menukind=1;isa4=0";
     setenv("VXPRINT_SECRET_CHAR", service.key().c_str(), 1);
     app::TModeDesignForm form(commandLine);
-    secret_char = service.key();
+    test::UseScrambleKey(service.key());
     EXPECT_FALSE(form.FormShow()) << "the list waits for the user";
     form.show();
     TemplateManager& manager = form.templateManager();
@@ -223,30 +223,32 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
 TEST_F(TemplateWindows, AfterEditTheNextPrintJobPrintsTheEditedTemplate) {
     test::SamplePrintService service;
     const std::string items = ";prodid=1;accname=E58D8EE4B89C;opid=7;modeid=2012;menukind=1;isa4=0";
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";optype=2" + items);
-    secret_char = service.key();
+    const Session designing =
+        ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";optype=2" + items);
+    test::UseScrambleKey(service.key());
     TemplateManager manager(
-        [](const SelectionRequest&) { return std::optional<Selection>(); },
-        [](const std::string& tplPath, const std::string& fileName, int printId, int menukind, int modId,
+        designing, [](const SelectionRequest&) { return std::optional<Selection>(); },
+        [](const Session& session, const std::string& fileName, int printId, int menukind, int modId,
            const std::string&) {
-            std::string text = test::readFile(tplPath + fileName);
+            const std::string file = session.TemplateFile(fileName);
+            std::string text = test::readFile(file);
             const size_t at = text.find("销 售 订 单");
             ASSERT_NE(at, std::string::npos);
-            test::writeFile(tplPath + fileName, text.replace(at, 15, "改 版 订 单"));
+            test::writeFile(file, text.replace(at, 15, "改 版 订 单"));
             pugi::xml_document reply;
-            EXPECT_TRUE(
-                RunServerAction(UploadDesignRequest(modId, printId, menukind, tplPath, fileName), reply)
-                    .ok());
+            const ActionRequest upload =
+                UploadDesignRequest(session, modId, printId, menukind, session.m_asTplPath, fileName);
+            EXPECT_TRUE(RunServerAction(session, upload, reply).ok());
         });
     ASSERT_TRUE(manager.LoadTemplateList());
     ASSERT_TRUE(manager.cdsPrint.locate("printid", platform::Variant(std::string("1"))));
     manager.EditCommand();
     ASSERT_EQ(shown(), std::vector<std::string>{});
 
-    ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() + ";optype=1;billid=1001;printid=1" + items);
-    secret_char = service.key();
     const std::string pdf = dir_.file("after-edit.pdf");
-    print::PrintJob job(print::PrintDestination{pdf, std::nullopt, true});
+    print::PrintJob job(ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
+                                       ";optype=1;billid=1001;printid=1" + items),
+                        print::PrintDestination{pdf, std::nullopt, true});
     job.Run();
     ASSERT_EQ(shown(), std::vector<std::string>{});
     const std::string text = test::runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
