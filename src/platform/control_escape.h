@@ -12,4 +12,8 @@ namespace vx::platform {
 // (two lower-case hex digits, "\x1b"). Everything else, backslashes and UTF-8 included, is kept.
 std::string escapeControls(std::string_view text);
 
+// The text as an error message quotes it: control characters escaped, long texts cut so that a
+// message box stays readable.
+std::string quotedForMessage(std::string_view text);
+
 } // namespace vx::platform
