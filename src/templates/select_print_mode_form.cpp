@@ -9,6 +9,7 @@
 #include "platform/convert.h"
 #include "platform/dataset_model.h"
 #include "platform/interaction.h"
+#include "report/model/template_file_kind.h"
 
 #include <QCompleter>
 #include <QHeaderView>
@@ -176,7 +177,7 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
 
 void TSelectPrintModeForm::edtRptnameClick() {
     const std::optional<std::string> chosen =
-        platform::interaction().openFileName("Select a file", {{"grf Files", "*.grf"}}, m_asTplPath);
+        platform::interaction().openFileName("Select a file", {report::kTemplateFileFilter}, m_asTplPath);
     if (!chosen) return;
     const std::filesystem::path path(*chosen);
     SelectedFileName = path.filename().string();
