@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "platform/variant.h"
 #include "report/model/display_format.h"
+#include "report/model/template_file_kind.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -31,7 +32,8 @@ std::string KeepUnsentCopy(int modid, int printid, const std::string& content) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string path = folder + copyPrefix(modid, printid) +
-                             report::formatDateTime(platform::localNow(), "yyyyMMdd-HHmmss") + ".grf";
+                             report::formatDateTime(platform::localNow(), "yyyyMMdd-HHmmss") +
+                             std::string(report::kTemplateExtension);
     if (!platform::writeWholeFileAtomically(path, content))
         throw std::runtime_error("无法写入未上传的打印设计：" + path);
     return path;
@@ -42,7 +44,7 @@ void RemoveUnsentCopies(int modid, int printid) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(UnsentFolder(), ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) != 0 || entry.path().extension() != ".grf") continue;
+        if (name.rfind(prefix, 0) != 0 || entry.path().extension() != report::kTemplateExtension) continue;
         std::error_code removeError;
         if (!fs::remove(entry.path(), removeError))
             WriteLog("无法删除已上传的打印设计副本：" + entry.path().string(), "打印设计");

@@ -67,4 +67,14 @@ std::string escapeControls(std::string_view text) {
     return out;
 }
 
+std::string quotedForMessage(std::string_view text) {
+    constexpr size_t kShown = 64;
+    if (text.size() <= kShown) return "'" + escapeControls(text) + "'";
+    // Cut at a character boundary so the message stays valid UTF-8.
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "'" + escapeControls(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+}
+
 } // namespace vx::platform

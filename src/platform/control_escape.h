@@ -15,4 +15,8 @@ namespace vx::platform {
 // backslashes and other UTF-8 included, is kept.
 std::string escapeControls(std::string_view text);
 
+// The text as an error message quotes it: control characters escaped, long texts cut so that a
+// message box stays readable.
+std::string quotedForMessage(std::string_view text);
+
 } // namespace vx::platform

@@ -1,8 +1,8 @@
 #include "platform/dataset.h"
 
 #include "platform/bytes.h"
-
-#include "platform/dataset_text.h"
+#include "platform/control_escape.h"
+#include "platform/convert.h"
 #include "platform/locale_formats.h"
 
 #include <algorithm>

@@ -108,7 +108,7 @@ class Field {
     std::string asString() const; // display text (Variant::toString); "" for null
     double asFloat() const;       // numbers and booleans; 0 for null
 
-    // Assignments convert to the field's type (texts as dataset_text.h accepts them) and throw
+    // Assignments convert to the field's type (texts as convert.h reads them) and throw
     // DataSetError when they cannot, or when the dataset is not being appended to or edited.
     // Each assignment fires onChange.
     void setValue(const Variant& value);

@@ -29,8 +29,9 @@ inline constexpr char kErrorTitle[] = "错误";
 constexpr unsigned kButtonMask = 0x0F;
 constexpr unsigned kIconMask = 0xF0;
 
+// A dialog shows the caption followed by the pattern in brackets: "grf Files (*.grf)".
 struct FileFilter {
-    std::string caption; // "Report templates (*.grf)"
+    std::string caption; // "grf Files"
     std::string pattern; // "*.grf"
 };
 

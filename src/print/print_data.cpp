@@ -5,7 +5,6 @@
 #include "core/messages.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
-#include "platform/dataset_text.h"
 #include "platform/interaction.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"

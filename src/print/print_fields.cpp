@@ -1,6 +1,7 @@
 #include "print/print_fields.h"
 
-#include "platform/dataset_text.h"
+#include "platform/control_escape.h"
+#include "platform/convert.h"
 #include "platform/locale_formats.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "report/report.h"
 
-#include "report/model/display_format.h"
 #include "report/model/template_file.h"
+#include "report/model/value_coercion.h"
 
 #include <stdexcept>
 

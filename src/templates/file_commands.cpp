@@ -9,6 +9,7 @@
 #include "net/server_actions.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
+#include "report/model/template_file_kind.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,8 +21,6 @@
 namespace vx::templates {
 
 namespace {
-
-const std::vector<platform::FileFilter> kTemplateFilter = {{"grf Files", "*.grf"}};
 
 // Reads the file to import once, whole, so that what is sent is what was checked. False after
 // showing why nothing is sent: no such file, unreadable, or larger than kMaxImportBytes.
@@ -136,7 +135,8 @@ void TemplateManager::ExportCommand() {
 
         // The dialog asks before it lets an existing file be chosen.
         const std::optional<std::string> chosen = platform::interaction().saveFileName(
-            "", kTemplateFilter, session_.TemplateFile(SuggestedExportName(row.printName, m_iPrintid)));
+            "", {report::kTemplateFileFilter},
+            session_.TemplateFile(SuggestedExportName(row.printName, m_iPrintid)));
         if (!chosen) return; // the download stays until the next clean-up of this template
         const std::string target = WithTemplateExtension(*chosen);
         // ".grf" appended names a file the dialog did not ask about.

@@ -9,6 +9,7 @@
 #include "platform/convert.h"
 #include "platform/dataset_model.h"
 #include "platform/interaction.h"
+#include "report/model/template_file_kind.h"
 
 #include <QCompleter>
 #include <QHeaderView>
@@ -178,7 +179,7 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
 
 void TSelectPrintModeForm::edtRptnameClick() {
     const std::optional<std::string> chosen =
-        platform::interaction().openFileName("Select a file", {{"grf Files", "*.grf"}}, asTplPath_);
+        platform::interaction().openFileName("Select a file", {report::kTemplateFileFilter}, asTplPath_);
     if (!chosen) return;
     const std::filesystem::path path(*chosen);
     SelectedFileName = path.filename().string();

@@ -1,6 +1,7 @@
 #include "templates/template_file_names.h"
 
 #include "platform/ascii.h"
+#include "report/model/template_file_kind.h"
 
 namespace vx::templates {
 
@@ -13,7 +14,7 @@ std::string SuggestedExportName(std::string_view printName, int printId) {
 }
 
 std::string WithTemplateExtension(std::string path) {
-    if (!platform::endsWithIgnoreCase(path, ".grf")) path += ".grf";
+    if (!platform::endsWithIgnoreCase(path, report::kTemplateExtension)) path += report::kTemplateExtension;
     return path;
 }
 

@@ -1,5 +1,4 @@
 #include "platform/control_escape.h"
-#include "platform/dataset_text.h"
 
 #include <gtest/gtest.h>
 

@@ -92,21 +92,5 @@ TEST(DisplayFormat, ChineseCapitalAmounts) {
     EXPECT_FALSE(chineseCapitalAmount(1e17));
 }
 
-TEST(DisplayFormat, CoercionToFieldTypes) {
-    EXPECT_EQ(coerceToType(Variant("12"), DataType::Integer), Variant(12));
-    EXPECT_EQ(coerceToType(Variant("12.5"), DataType::Float), Variant(12.5));
-    EXPECT_EQ(coerceToType(Variant(""), DataType::Float), Variant());
-    EXPECT_EQ(coerceToType(Variant("x"), DataType::Float), Variant("x"));
-    EXPECT_EQ(coerceToType(Variant(0), DataType::Boolean), Variant(false));
-    EXPECT_EQ(coerceToType(Variant("是"), DataType::Boolean), Variant(true));
-    EXPECT_EQ(coerceToType(Variant("2026-01-05"), DataType::DateTime), Variant(at(2026, 1, 5)));
-    EXPECT_EQ(coerceToType(Variant("2026/1/5 8:30"), DataType::DateTime), Variant(at(2026, 1, 5, 8, 30)));
-    EXPECT_EQ(coerceToType(Variant(), DataType::Integer), Variant());
-    EXPECT_EQ(coerceToType(Variant(7), DataType::Text), Variant(7));
-    EXPECT_FALSE(parseDateTime("2026-02-30"));
-    EXPECT_FALSE(parseDateTime("2026-01-05 24:00"));
-    EXPECT_TRUE(parseDateTime("2024-02-29 23:59:59.123"));
-}
-
 } // namespace
 } // namespace vx::report

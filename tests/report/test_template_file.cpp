@@ -192,6 +192,21 @@ TEST(TemplateFile, DefaultsAreLeftOutAndTheFormatIsStable) {
     EXPECT_EQ(writeTemplate(readTemplate(once)), once);
 }
 
+// The designer stores what is typed as a parameter's value; a date-time parameter given a text that is
+// no date keeps that text, as a value set on it would, and its template still opens.
+TEST(TemplateFile, ADateTimeParameterWithATextThatIsNoDateKeepsTheText) {
+    ReportDefinition def;
+    def.parameters.push_back(ParameterDef{});
+    def.parameters[0].name = "交货日期";
+    def.parameters[0].type = DataType::DateTime;
+    def.parameters[0].value = platform::Variant("待定");
+    const std::string saved = writeTemplate(def);
+    ReportDefinition loaded;
+    ASSERT_NO_THROW(loaded = readTemplate(saved));
+    EXPECT_EQ(loaded.parameters[0].value, platform::Variant("待定"));
+    EXPECT_EQ(writeTemplate(loaded), saved);
+}
+
 TEST(TemplateFile, ImagesTravelAsBase64Png) {
     ReportDefinition def;
     ControlDef image;

@@ -2,6 +2,7 @@
 
 #include "platform/interaction.h"
 #include "report/designer/design_workspace.h"
+#include "report/model/template_file_kind.h"
 #include "report/report.h"
 
 #include <QAction>
@@ -41,8 +42,7 @@ class DesignCommand : public QUndoCommand {
 
 namespace {
 
-const std::vector<platform::FileFilter> kTemplateFilters{{"打印模板 (*.grf)", "*.grf"},
-                                                         {"所有文件 (*)", "*"}};
+const std::vector<platform::FileFilter> kTemplateFilters{kTemplateFileFilter, {"所有文件", "*"}};
 
 void showError(const std::string& message) {
     platform::interaction().messageBox(message, platform::kErrorTitle,

@@ -1,7 +1,8 @@
 #include "report/layout/aggregates.h"
 
+#include "platform/convert.h"
+
 #include <algorithm>
-#include <charconv>
 
 namespace vx::report {
 
@@ -11,12 +12,7 @@ std::optional<double> aggregateInput(const Variant& v) {
     if (v.is<std::int32_t>()) return v.get<std::int32_t>();
     if (v.is<double>()) return v.get<double>();
     if (v.is<bool>()) return v.get<bool>() ? 1.0 : 0.0;
-    if (v.is<std::string>()) {
-        const std::string& s = v.get<std::string>();
-        double d = 0;
-        auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-        if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty()) return d;
-    }
+    if (v.is<std::string>()) return platform::parseFloatText(v.get<std::string>());
     return std::nullopt;
 }
 

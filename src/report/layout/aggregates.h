@@ -13,8 +13,8 @@
 
 namespace vx::report {
 
-// The number a value adds to Sum/Avg/Min/Max: numbers, booleans as 1 and 0, and text that is
-// wholly a number ("12.5"); anything else (null, other text, dates) is left out.
+// The number a value adds to Sum/Avg/Min/Max: numbers, booleans as 1 and 0, and text that reads
+// as a number (platform/convert.h: "12.5", " 7 "); anything else (null, other text, dates) is left out.
 std::optional<double> aggregateInput(const platform::Variant& value);
 
 // The running total of one column.

@@ -1,5 +1,7 @@
 #include "report/model/display_format.h"
 
+#include "platform/convert.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -206,19 +208,6 @@ std::string booleanText(bool v, std::string_view format) {
     return std::string(v ? format.substr(0, colon) : format.substr(colon + 1));
 }
 
-std::optional<double> parseNumberText(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.empty()) return std::nullopt;
-    if (text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
 // --- dates ---------------------------------------------------------------------------------------
 
 bool isDateLetter(char c) {
@@ -421,101 +410,12 @@ std::string formatValue(const Variant& value, std::string_view format) {
         std::string operator()(const std::string& v) const {
             if (format.empty() || isBooleanFormat(format)) return v;
             if (format == kCapitalAmountFormat || format.find_first_of("0#") != std::string_view::npos) {
-                if (auto number = parseNumberText(v)) return formatNumber(*number, format);
+                if (auto number = platform::parseFloatText(v)) return formatNumber(*number, format);
             }
             return v;
         }
     };
     return std::visit(Visitor{format}, value.storage());
-}
-
-std::optional<platform::DateTime> parseDateTime(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    std::size_t pos = 0;
-    auto number = [&](int maxDigits, int& out) {
-        std::size_t start = pos;
-        out = 0;
-        while (pos < text.size() && pos - start < static_cast<std::size_t>(maxDigits) && text[pos] >= '0' &&
-               text[pos] <= '9')
-            out = out * 10 + (text[pos++] - '0');
-        return pos > start;
-    };
-    platform::CivilTime c;
-    if (!number(4, c.year) || pos != 4) return std::nullopt;
-    if (pos >= text.size() || (text[pos] != '-' && text[pos] != '/' && text[pos] != '.')) return std::nullopt;
-    char separator = text[pos++];
-    if (!number(2, c.month) || pos >= text.size() || text[pos] != separator) return std::nullopt;
-    ++pos;
-    if (!number(2, c.day)) return std::nullopt;
-    if (c.month < 1 || c.month > 12 || c.day < 1) return std::nullopt;
-    static constexpr int monthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (c.year % 4 == 0 && c.year % 100 != 0) || c.year % 400 == 0;
-    if (c.day > monthDays[c.month - 1] || (c.month == 2 && c.day == 29 && !leap)) return std::nullopt;
-    if (pos < text.size()) {
-        if (text[pos] != ' ' && text[pos] != 'T') return std::nullopt;
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == 'T'))
-            ++pos;
-        if (!number(2, c.hour) || pos >= text.size() || text[pos] != ':') return std::nullopt;
-        ++pos;
-        if (!number(2, c.minute)) return std::nullopt;
-        if (pos < text.size()) {
-            if (text[pos] != ':') return std::nullopt;
-            ++pos;
-            if (!number(2, c.second)) return std::nullopt;
-            // Fractions of a second, as databases write them, are dropped.
-            if (pos < text.size() && text[pos] == '.') {
-                ++pos;
-                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-                    ++pos;
-            }
-        }
-        if (pos != text.size()) return std::nullopt;
-        if (c.hour > 23 || c.minute > 59 || c.second > 59) return std::nullopt;
-    }
-    return platform::dateTimeFromCivil(c);
-}
-
-Variant coerceToType(Variant value, DataType type) {
-    if (type == DataType::Text || value.isNull()) return value;
-    if (value.is<std::string>()) {
-        const std::string& text = value.get<std::string>();
-        if (text.find_first_not_of(' ') == std::string::npos) return Variant();
-        switch (type) {
-        case DataType::Integer: {
-            auto n = parseNumberText(text);
-            if (n && *n == std::trunc(*n) && std::fabs(*n) < 2147483648.0)
-                return Variant(static_cast<std::int32_t>(*n));
-            if (n) return Variant(*n);
-            return value;
-        }
-        case DataType::Float: {
-            auto n = parseNumberText(text);
-            return n ? Variant(*n) : value;
-        }
-        case DataType::Boolean: {
-            if (text == "1" || equalsIgnoreCase(text, "true") || text == "是" || equalsIgnoreCase(text, "T"))
-                return Variant(true);
-            if (text == "0" || equalsIgnoreCase(text, "false") || text == "否" || equalsIgnoreCase(text, "F"))
-                return Variant(false);
-            return value;
-        }
-        case DataType::DateTime: {
-            auto dt = parseDateTime(text);
-            return dt ? Variant(*dt) : value;
-        }
-        case DataType::Text:
-            break;
-        }
-        return value;
-    }
-    if (type == DataType::Boolean) {
-        if (value.is<std::int32_t>()) return Variant(value.get<std::int32_t>() != 0);
-        if (value.is<double>()) return Variant(value.get<double>() != 0);
-    }
-    return value;
 }
 
 } // namespace vx::report

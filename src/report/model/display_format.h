@@ -10,7 +10,6 @@
 //   "大写":    an amount in Chinese capital figures, 1234.5 -> "壹仟贰佰叁拾肆元伍角整".
 // A null value is always empty text; an empty format gives the value's plain text.
 #include "platform/variant.h"
-#include "report/model/template_model.h"
 
 #include <optional>
 #include <string>
@@ -25,12 +24,5 @@ std::string formatNumber(double value, std::string_view format);
 std::string formatDateTime(const platform::CivilTime& time, std::string_view format);
 // Chinese capital figures for an amount, rounded to fen; nullopt beyond 10^16.
 std::optional<std::string> chineseCapitalAmount(double amount);
-
-// Converts a value for a field or parameter of `type`: text that reads as the type becomes that
-// type, empty text into a non-text type becomes null, integers into a boolean type become booleans;
-// everything else is returned unchanged.
-platform::Variant coerceToType(platform::Variant value, DataType type);
-// Reads "yyyy-MM-dd", "yyyy/MM/dd" or "yyyy-M-d", each optionally followed by " H:mm" or " H:mm:ss".
-std::optional<platform::DateTime> parseDateTime(std::string_view text);
 
 } // namespace vx::report

@@ -4,6 +4,7 @@
 #include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
+#include "report/model/value_coercion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,13 +224,11 @@ platform::Variant readValue(const Json& v, DataType type, const std::string& whe
             return platform::Variant(static_cast<std::int32_t>(v.asNumber()));
         return platform::Variant(v.asNumber());
     case Json::Kind::String: {
-        if (type == DataType::DateTime) {
-            auto dt = parseDateTime(v.asString());
-            if (!dt) failAt(where, "\"" + v.asString() + "\" is not a date or date-time");
-            if (v.asString().find(' ') == std::string::npos && dt->seconds % 86400 == 0)
-                return platform::Variant(platform::Date{static_cast<std::int32_t>(dt->seconds / 86400)});
-            return platform::Variant(*dt);
-        }
+        // A text that reads as no date stays a text, as a value set on the parameter would.
+        const auto dt = type == DataType::DateTime ? parseDateTime(v.asString()) : std::nullopt;
+        if (dt && v.asString().find(' ') == std::string::npos && dt->seconds % 86400 == 0)
+            return platform::Variant(platform::Date{static_cast<std::int32_t>(dt->seconds / 86400)});
+        if (dt) return platform::Variant(*dt);
         return platform::Variant(v.asString());
     }
     default:
