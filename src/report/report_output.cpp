@@ -14,7 +14,7 @@ namespace vx::report {
 
 namespace {
 // The pages the options select, to the printer (or file) they name.
-void printDocument(const Document& doc, const PrintOptions& options) {
+void printPages(const Document& doc, const PrintOptions& options) {
     sendPages(doc, *openPrinterOutput(doc, options), selectedPages(doc, options));
 }
 } // namespace
@@ -31,12 +31,12 @@ bool Print(Report& report, bool showDialog) {
         if (!chosen) return false;
         options = *chosen;
     }
-    printDocument(*doc, options);
+    printPages(*doc, options);
     return true;
 }
 
 bool PrintWith(Report& report, const PrintOptions& options) {
-    printDocument(*GenerateForOutput(report), options);
+    printPages(*GenerateForOutput(report), options);
     return true;
 }
 
