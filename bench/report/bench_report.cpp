@@ -2,8 +2,8 @@
 //   report_bench --benchmark_filter=LayoutAndPdf/100000
 // Counters: rows/s and pages/s over the whole generation (events, layout, painting, PDF file);
 // peak_rss_mb is the process's high-water mark so far.
+#include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
-#include "report/output/qt_painter.h"
 #include "report/report.h"
 
 #include "offscreen_main.h"
@@ -123,7 +123,7 @@ void BM_LayoutAndPdf(benchmark::State& state) {
     int pages = 0;
     for (auto _ : state) {
         auto doc = report.Generate(qtMeasurer());
-        writePdf(*doc, path);
+        sendPages(*doc, *openPdfOutput(*doc, path), selectedPages(*doc, {}));
         pages = doc->pageCount();
     }
     std::remove(path.c_str());

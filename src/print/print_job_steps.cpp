@@ -58,15 +58,11 @@ std::shared_ptr<const report::Document> PrintJob::layOut() {
 
 void PrintJob::sendPages(const report::Document& doc, report::PageOutput& output,
                          const std::vector<int>& pages) {
-    const int total = static_cast<int>(pages.size());
-    int sent = 0;
-    for (int index : pages) {
-        throwIfCancelled();
-        output.addPage(doc.page(index));
-        progress_->pagesSent(++sent, total);
-    }
-    throwIfCancelled();
-    output.finish();
+    const bool whole = report::sendPages(doc, output, pages, [this](int sent, int total) {
+        if (sent > 0) progress_->pagesSent(sent, total);
+        return !progress_->cancelRequested();
+    });
+    if (!whole) throw PrintCancelled(currentStep_); // the output, unfinished, leaves nothing behind
 }
 
 } // namespace vx::print

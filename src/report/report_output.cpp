@@ -1,20 +1,23 @@
 // The report object's outputs: printing, the kit's preview window and the exports.
 #include "report/report_output.h"
 
+#include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
 #include "report/output/qt_painter.h"
-#include "report/output/qt_printer.h"
 #include "report/output/xlsx_export.h"
 #include "report/viewer/preview_dialog.h"
 
 #include <QDesktopServices>
-#include <QPageRanges>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QUrl>
 
 namespace vx::report {
+
+namespace {
+// The pages the options select, to the printer (or file) they name.
+void printPages(const Document& doc, const PrintOptions& options) {
+    sendPages(doc, *openPrinterOutput(doc, options), selectedPages(doc, options));
+}
+} // namespace
 
 std::shared_ptr<const Document> GenerateForOutput(Report& report) {
     return report.Generate(qtMeasurer());
@@ -22,54 +25,18 @@ std::shared_ptr<const Document> GenerateForOutput(Report& report) {
 
 bool Print(Report& report, bool showDialog) {
     auto doc = GenerateForOutput(report);
-    if (!showDialog && QPrinterInfo::defaultPrinter().isNull()) throw ReportError("no printer is installed");
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, *doc);
+    PrintOptions options; // without the dialog: the default printer
     if (showDialog) {
-        QPrintDialog dialog(&printer);
-        dialog.setMinMax(1, std::max(1, doc->pageCount()));
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-        if (dialog.exec() != QDialog::Accepted) return false;
+        auto chosen = askPrintOptions(*doc);
+        if (!chosen) return false;
+        options = *chosen;
     }
-    printDocument(*doc, printer);
+    printPages(*doc, options);
     return true;
 }
 
 bool PrintWith(Report& report, const PrintOptions& options) {
-    auto doc = GenerateForOutput(report);
-    QPrinter printer(QPrinter::HighResolution);
-    if (!options.outputFile.empty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(options.outputFile));
-    } else if (!options.printerName.empty()) {
-        if (QPrinterInfo::printerInfo(QString::fromStdString(options.printerName)).isNull())
-            throw ReportError("printer \"" + options.printerName + "\" is not installed");
-        printer.setPrinterName(QString::fromStdString(options.printerName));
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        throw ReportError("no printer is installed");
-    }
-    configurePrinter(printer, *doc);
-    printer.setCopyCount(std::max(1, options.copies));
-    switch (options.duplex) {
-    case PrintOptions::Duplex::Auto:
-        break;
-    case PrintOptions::Duplex::Off:
-        printer.setDuplex(QPrinter::DuplexNone);
-        break;
-    case PrintOptions::Duplex::LongSide:
-        printer.setDuplex(QPrinter::DuplexLongSide);
-        break;
-    case PrintOptions::Duplex::ShortSide:
-        printer.setDuplex(QPrinter::DuplexShortSide);
-        break;
-    }
-    if (options.fromPage > 0) {
-        QPageRanges ranges;
-        ranges.addRange(options.fromPage,
-                        options.toPage >= options.fromPage ? options.toPage : doc->pageCount());
-        printer.setPageRanges(ranges);
-    }
-    printDocument(*doc, printer);
+    printPages(*GenerateForOutput(report), options);
     return true;
 }
 
@@ -88,7 +55,8 @@ void PrintPreview(Report& report, bool modal) {
 }
 
 void ExportToPdf(Report& report, const std::string& path) {
-    writePdf(*GenerateForOutput(report), path);
+    auto doc = GenerateForOutput(report);
+    sendPages(*doc, *openPdfOutput(*doc, path), selectedPages(*doc, {}));
 }
 
 void ExportToXlsx(Report& report, const E2XLSOption& options) {

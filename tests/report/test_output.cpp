@@ -3,9 +3,9 @@
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
 #include "golden_support.h"
 #include "platform/interaction.h"
+#include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
 #include "report/output/qt_painter.h"
-#include "report/output/qt_printer.h"
 #include "report/output/xlsx_export.h"
 #include "report/report.h"
 #include "report/report_output.h"
@@ -16,11 +16,13 @@
 #include "support/temp_dir.h"
 
 #include <QBuffer>
+#include <QFontDatabase>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -86,17 +88,52 @@ TEST_F(Output, SampleOrderPdfCarriesRealChineseTextAndEmbeddedFonts) {
         << boxes.substr(0, 2000);
     EXPECT_NEAR(std::stod(m[1]), 166 * 72 / 25.4, 0.5);
 
-    // Qt's PDF engine, kept for fonts our writer cannot embed, writes the same text.
-    writePdfWithQt(*GenerateForOutput(order.main), dir.file("qt.pdf"));
-    EXPECT_NE(
-        test::runProcess({"/usr/bin/pdftotext", dir.file("qt.pdf"), "-"}).out.find("信用额度内，同意发货"),
-        std::string::npos);
-
     // Page images for a person to look at.
     auto doc = GenerateForOutput(order.main);
     for (int i = 0; i < doc->pageCount(); ++i)
         renderPage(*doc, i, 110)
             .save(QString::fromStdString(shotsDir() + "/sales_order-" + std::to_string(i + 1) + ".png"));
+}
+
+// A font our writer cannot embed (PostScript outlines) on page 2: Qt's PDF engine writes the file
+// again from page 1, and every caller's PDF comes out the same way.
+TEST_F(Output, APageWithAFontOursCannotEmbedTurnsTheFileOverToQtsPdfEngine) {
+    if (!QFontDatabase::hasFamily(QStringLiteral("Nimbus Sans")))
+        GTEST_SKIP() << "Nimbus Sans is not installed (fonts-urw-base35)";
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "font": {"family": "WenQuanYi Micro Hei", "size": 9},
+  "reportHeader": {"height": 200, "controls": [{"type": "Text", "width": 100, "height": 8, "text": "信用额度内，同意发货"}]},
+  "reportFooter": {"height": 100, "controls": [
+    {"type": "Text", "width": 100, "height": 8, "text": "Outlines in PostScript", "font": {"family": "Nimbus Sans"}}]}
+})")) << report.LastError();
+    auto doc = GenerateForOutput(report);
+    ASSERT_EQ(doc->pageCount(), 2);
+
+    PrintOptions toFile;
+    toFile.outputFile = dir.file("printed.pdf");
+    const struct {
+        const char* caller;
+        std::string pdf;
+        std::function<void()> write;
+    } callers[] = {
+        {"the kit's export", dir.file("exported.pdf"),
+         [&] { ExportToPdf(report, dir.file("exported.pdf")); }},
+        {"the kit's print to a file", toFile.outputFile, [&] { PrintWith(report, toFile); }},
+        {"a PDF page output", dir.file("output.pdf"),
+         [&] { sendPages(*doc, *openPdfOutput(*doc, dir.file("output.pdf")), selectedPages(*doc, {})); }},
+    };
+    for (const auto& c : callers) {
+        SCOPED_TRACE(c.caller);
+        c.write();
+        const std::string info = test::runProcess({"/usr/bin/pdfinfo", c.pdf}).out;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Producer:\s+Qt )"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
+        const std::string text = test::runProcess({"/usr/bin/pdftotext", c.pdf, "-"}).out;
+        EXPECT_NE(text.find("信用额度内，同意发货"), std::string::npos) << text;
+        EXPECT_NE(text.find("Outlines in PostScript"), std::string::npos) << text;
+    }
 }
 
 TEST_F(Output, PngPagesHaveThePaperSizeAtTheirResolution) {
@@ -308,7 +345,7 @@ TEST_F(Output, PdfAndWorkbookShowTheSameTotals) {
     EXPECT_EQ(row.find("<f>SUM(B"), std::string::npos) << row; // text the sheet would not add: the number
 }
 
-TEST_F(Output, PrintingGoesThroughQPrinterWithPageRange) {
+TEST_F(Output, PrintingToAFileKeepsThePageRange) {
     test::SampleOrder order;
     PrintOptions options;
     options.outputFile = dir.file("printed.pdf");

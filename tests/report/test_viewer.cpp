@@ -5,6 +5,8 @@
 #include "report/viewer/print_viewer.h"
 #include "sample_order.h"
 #include "support/qt_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace vx::report {
 namespace {
@@ -116,6 +119,49 @@ TEST_F(Viewer, ToolbarFromToolControlNumbersAndItsEvents) {
     const std::string shots = std::string(VX_BINARY_DIR) + "/report-shots";
     std::filesystem::create_directories(shots);
     viewer.grab().save(QString::fromStdString(shots + "/viewer.png"));
+}
+
+// Printing and the PDF export need every page: a layout still under way is run to its end first,
+// and the viewer then shows it ended (once), as if it had run to the end by itself. The pages are
+// those the kit's own export writes, byte for byte.
+TEST_F(Viewer, PrintAndExportLayOutTheRestFirstAndWriteWhatTheKitWrites) {
+    test::TempDir dir;
+    test::ScopedScriptedInteraction ui;
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/long_document.grf"));
+    feedLong(report, 2000);
+    ExportToPdf(report, dir.file("kit.pdf"));
+
+    PrintOptions toFile;
+    toFile.outputFile = dir.file("printed.pdf");
+    const struct {
+        const char* command;
+        std::string pdf;
+        std::function<void(PrintViewer&)> run;
+    } commands[] = {
+        {"print", toFile.outputFile, [&](PrintViewer& v) { v.print(toFile); }},
+        {"export", dir.file("exported.pdf"),
+         [&](PrintViewer& v) {
+             ui->queueFileName(dir.file("exported.pdf"));
+             v.exportPdf();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        PrintViewer viewer;
+        viewer.SetReport(&report);
+        QSignalSpy finished(&viewer, &PrintViewer::layoutFinished);
+        viewer.Start();
+        ASSERT_FALSE(viewer.layoutDone());
+        c.run(viewer);
+        EXPECT_TRUE(ui->shown().empty()) << ui->shown()[0].message;
+        EXPECT_TRUE(viewer.layoutDone());
+        EXPECT_FALSE(viewer.Busy());
+        for (int i = 0; i < 20; ++i)
+            test::qtApp().processEvents();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(test::readFile(c.pdf), test::readFile(dir.file("kit.pdf")));
+    }
 }
 
 TEST_F(Viewer, AGenerationFailureIsShownAndReported) {

@@ -134,6 +134,16 @@ CupsSpooler::~CupsSpooler() {
     }
 }
 
+size_t CupsSpooler::capturedJobs() const {
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(captureDir_)) {
+        // The backend writes ".job-N.*" and renames them to "job-N.*" when the job is whole.
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("job-", 0) == 0 && entry.path().extension() == ".data") ++count;
+    }
+    return count;
+}
+
 std::vector<CapturedJob> CupsSpooler::waitForJobs(size_t count, int timeoutSeconds) const {
     std::vector<CapturedJob> jobs;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);

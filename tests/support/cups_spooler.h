@@ -32,8 +32,10 @@ public:
     // "CUPS_SERVER=<socket>": the environment a program needs to print to the queue.
     std::string serverEnvironment() const { return "CUPS_SERVER=" + socket_; }
     const std::string& socket() const { return socket_; }
-    // Waits (up to the time-out) until `count` jobs have been captured.
+    // Waits (up to the time-out) until `count` jobs have been captured; the first `count`, in order.
     std::vector<CapturedJob> waitForJobs(size_t count, int timeoutSeconds = 30) const;
+    // The jobs captured so far: tests that share one spooler wait for capturedJobs() + 1.
+    size_t capturedJobs() const;
 
     // Whether the tests may skip when CUPS cannot be started: VXPRINT_SKIP_CUPS_TESTS=1.
     static bool skipAllowed();

@@ -7,7 +7,6 @@
 #include "report/output/pdf/pdf_writer.h"
 #include "report/output/qt_measurer.h"
 #include "report/output/qt_painter.h"
-#include "report/output/qt_printer.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -17,7 +16,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <cups/cups.h>
 
@@ -159,27 +157,36 @@ class SpoolDevice : public QIODevice {
     std::string failure_;
 };
 
+// The name the spooler and the print dialog show for the document.
+std::string jobTitle(const Document& doc) {
+    return doc.title().empty() ? std::string("report") : doc.title();
+}
+
 std::string mediaName(const Document& doc) {
     if (doc.pageCount() == 0) return "A4";
     return pageLayoutFor(doc, 0, QPageSize::FuzzyMatch).pageSize().key().toStdString();
 }
 
+// The spooler's name of printer `name`, or of the default printer when `name` is empty. The one
+// place that tells the user there is no such printer, whichever way they print.
+std::string installedPrinter(const std::string& name) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.empty() ? nullptr : name.c_str(), nullptr);
+    if (!dest)
+        throw ReportError(name.empty() ? "no printer is installed"
+                                       : "printer \"" + name + "\" is not installed");
+    std::string found = dest->name;
+    cupsFreeDests(1, dest);
+    return found;
+}
+
 class SpoolerOutput : public PageOutput {
   public:
-    SpoolerOutput(const Document& doc, const PrintOptions& options) : printer_(options.printerName) {
-        // No name: the default printer.
-        cups_dest_t* dest =
-            cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer_.empty() ? nullptr : printer_.c_str(), nullptr);
-        if (!dest)
-            throw ReportError(printer_.empty() ? "no printer is installed"
-                                               : "printer \"" + printer_ + "\" is not installed");
-        printer_ = dest->name;
-        cupsFreeDests(1, dest);
-
+    SpoolerOutput(const Document& doc, const PrintOptions& options)
+        : printer_(installedPrinter(options.printerName)) {
         http_ =
             httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
         if (!http_) throw ReportError("the print spooler cannot be reached");
-        const std::string title = doc.title().empty() ? std::string("report") : doc.title();
+        const std::string title = jobTitle(doc);
         cups_option_t* jobOptions = nullptr;
         int count = 0;
         count = cupsAddOption("media", mediaName(doc).c_str(), count, &jobOptions);
@@ -275,10 +282,13 @@ std::unique_ptr<PageOutput> openPrinterOutput(const Document& doc, const PrintOp
     return std::make_unique<SpoolerOutput>(doc, options);
 }
 
-std::optional<PrintOptions> askPrintOptions(const Document& doc) {
+std::optional<PrintOptions> askPrintOptions(const Document& doc, QWidget* parent) {
+    // The dialog offers the paper and orientation of the document's first page.
     QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, doc);
-    QPrintDialog dialog(&printer);
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(jobTitle(doc)));
+    if (doc.pageCount() > 0) printer.setPageLayout(pageLayoutFor(doc, 0, QPageSize::FuzzyMatch));
+    QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, std::max(1, doc.pageCount()));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -319,6 +329,20 @@ std::vector<int> selectedPages(const Document& doc, const PrintOptions& options)
     for (int i = first; i <= last; ++i)
         pages.push_back(i);
     return pages;
+}
+
+bool sendPages(const Document& doc, PageOutput& output, const std::vector<int>& pages,
+               const ProceedWithPages& proceed) {
+    const int total = static_cast<int>(pages.size());
+    int sent = 0;
+    for (int index : pages) {
+        if (proceed && !proceed(sent, total)) return false;
+        output.addPage(doc.page(index));
+        ++sent;
+    }
+    if (proceed && !proceed(sent, total)) return false;
+    output.finish();
+    return true;
 }
 
 } // namespace vx::report

@@ -1,12 +1,10 @@
 #include "report/output/qt_painter.h"
 
 #include "report/model/report_error.h"
-#include "report/output/pdf/pdf_writer.h"
 #include "report/output/qt_measurer.h"
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPdfWriter>
 
 #include <map>
 #include <mutex>
@@ -125,43 +123,6 @@ QImage renderPage(const Document& doc, int index, double dpi) {
     paintPage(painter, doc, page, s);
     painter.end();
     return image;
-}
-
-void writePdf(const Document& doc, const std::string& path) {
-    {
-        PdfWriter writer(path, doc.title(), doc.measurer());
-        bool written = true;
-        for (int i = 0; i < doc.pageCount() && written; ++i) {
-            Page page = doc.page(i);
-            if ((written = writer.canWrite(page))) writer.addPage(page);
-        }
-        if (written) {
-            writer.finish();
-            return;
-        }
-    }
-    // A font our writer cannot embed (not TrueType outlines): Qt's PDF engine can.
-    writePdfWithQt(doc, path);
-}
-
-void writePdfWithQt(const Document& doc, const std::string& path) {
-    QPdfWriter writer(QString::fromStdString(path));
-    constexpr int kResolution = 1200;
-    writer.setResolution(kResolution);
-    writer.setTitle(QString::fromStdString(doc.title()));
-    writer.setCreator(QStringLiteral("VXPrint"));
-    if (doc.pageCount() > 0) writer.setPageLayout(pageLayoutFor(doc, 0, QPageSize::ExactMatch));
-    QPainter painter;
-    if (!painter.begin(&writer)) throw ReportError("cannot write the PDF file " + path);
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0) {
-            if (doc.pageHeight(i) != doc.pageHeight(i - 1) || doc.pageWidth(i) != doc.pageWidth(i - 1))
-                writer.setPageLayout(pageLayoutFor(doc, i, QPageSize::ExactMatch));
-            writer.newPage();
-        }
-        paintPage(painter, doc, doc.page(i), kResolution / 2540.0);
-    }
-    if (!painter.end()) throw ReportError("cannot write the PDF file " + path);
 }
 
 std::string pngPageName(const std::string& path, int index) {

@@ -28,10 +28,6 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
 // Page `index` (from 0) as an image at `dpi`, on white.
 QImage renderPage(const Document& doc, int index, double dpi);
 
-// Writes the whole document as PDF (vector text with embedded fonts) through our own writer, or
-// Qt's PDF engine when a font cannot be embedded by ours. Throws ReportError.
-void writePdf(const Document& doc, const std::string& path);
-void writePdfWithQt(const Document& doc, const std::string& path);
 // Writes each page as PNG: PATH for page 1, PATH-2.png ... for the next. Returns the files.
 std::vector<std::string> writePngs(const Document& doc, const std::string& path, int dpi);
 // Name of the PNG file of page `index` (from 0) for an export to `path`.

@@ -6,9 +6,9 @@
 #include <QShowEvent>
 
 #include "platform/interaction.h"
+#include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
 #include "report/output/qt_painter.h"
-#include "report/output/qt_printer.h"
 #include "report/report.h"
 
 #include <QApplication>
@@ -21,10 +21,9 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -157,6 +156,10 @@ void PrintViewer::layoutSlice() {
         fail(QString::fromUtf8(e.what()));
         return;
     }
+    showLayoutProgress();
+}
+
+void PrintViewer::showLayoutProgress() {
     progress_->setValue(int(job_->progress() * 1000));
     view_->relayout();
     if (job_->done()) {
@@ -411,49 +414,66 @@ void PrintViewer::triggerTool(int type) {
         emit customButtonClicked(type);
 }
 
-namespace {
-// Runs the layout to its end before a command that needs every page.
-bool finishLayout(LayoutJob* job, const std::function<void(const QString&)>& fail) {
-    if (!job) return false;
+bool PrintViewer::finishLayout() {
+    if (!job_) return false;
+    if (job_->done()) return true;
     try {
-        job->runToEnd();
-        return true;
+        job_->runToEnd();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return false;
     }
+    showLayoutProgress(); // the window shows the whole document, as after the last slice
+    return true;
+}
+
+namespace {
+constexpr int kProgressDelayMs = 400; // a few pages go out without a window flashing up
+
+void showFailure(const std::exception& e) {
+    platform::interaction().messageBox(e.what(), platform::kErrorTitle,
+                                       platform::MbOk | platform::MbIconError);
 }
 } // namespace
 
-void PrintViewer::printWithDialog() {
-    if (!finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
-    view_->dropCache();
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer, *document_);
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, std::max(1, pageCount()));
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (dialog.exec() != QDialog::Accepted) return;
+void PrintViewer::sendWithProgress(const QString& label,
+                                   const std::function<std::unique_ptr<PageOutput>(const Document&)>& open,
+                                   const std::vector<int>& pages) {
+    const std::shared_ptr<const Document> doc = document_; // kept should the report start over
+    QProgressDialog progress(label, QStringLiteral("取消"), 0, int(pages.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    SetBusy(true);
     try {
-        printDocument(*document_, printer);
+        // Cancelled: the unfinished output leaves no file and no job in the spooler.
+        sendPages(*doc, *open(*doc), pages, [&progress](int sent, int) {
+            progress.setValue(sent);
+            QCoreApplication::processEvents(); // repaint, and take a click on Cancel
+            return !progress.wasCanceled();
+        });
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
-                                           platform::MbOk | platform::MbIconError);
+        showFailure(e);
     }
+    SetBusy(false);
+}
+
+void PrintViewer::printWithDialog() {
+    if (!finishLayout()) return;
+    if (auto options = askPrintOptions(*document_, this)) print(*options);
 }
 
 void PrintViewer::quickPrint() {
-    if (!finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
-    view_->dropCache();
-    try {
-        if (QPrinterInfo::defaultPrinter().isNull()) throw ReportError("no printer is installed");
-        QPrinter printer(QPrinter::HighResolution);
-        configurePrinter(printer, *document_);
-        printDocument(*document_, printer);
-    } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
-                                           platform::MbOk | platform::MbIconError);
-    }
+    if (finishLayout()) print({});
+}
+
+void PrintViewer::print(const PrintOptions& options) {
+    if (!finishLayout()) return;
+    sendWithProgress(
+        QStringLiteral("正在打印…"),
+        [&options](const Document& doc) { return openPrinterOutput(doc, options); },
+        selectedPages(*document_, options));
 }
 
 void PrintViewer::pageSetup() {
@@ -504,24 +524,20 @@ void PrintViewer::pageSetup() {
 void PrintViewer::exportPdf() {
     auto file = platform::interaction().saveFileName("导出 PDF 文件", {{"PDF 文件 (*.pdf)", "*.pdf"}},
                                                      report_ ? report_->Title() + ".pdf" : "report.pdf");
-    if (!file || !finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
-    try {
-        writePdf(*document_, *file);
-    } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
-                                           platform::MbOk | platform::MbIconError);
-    }
+    if (!file || !finishLayout()) return;
+    sendWithProgress(
+        QStringLiteral("正在导出…"), [&file](const Document& doc) { return openPdfOutput(doc, *file); },
+        selectedPages(*document_, {}));
 }
 
 void PrintViewer::exportPng() {
     auto file = platform::interaction().saveFileName("导出 PNG 图片", {{"PNG 图片 (*.png)", "*.png"}},
                                                      report_ ? report_->Title() + ".png" : "report.png");
-    if (!file || !finishLayout(job_.get(), [this](const QString& m) { fail(m); })) return;
+    if (!file || !finishLayout()) return;
     try {
         writePngs(*document_, *file, 150);
     } catch (const std::exception& e) {
-        platform::interaction().messageBox(e.what(), platform::kErrorTitle,
-                                           platform::MbOk | platform::MbIconError);
+        showFailure(e);
     }
 }
 

@@ -6,12 +6,14 @@
 // while the rest is still being laid out.
 #include "report/layout/layout.h"
 #include "report/model/template_model.h"
+#include "report/output/print_options.h"
 
 #include <QImage>
 #include <QString>
 #include <QStyle>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ namespace vx::report {
 
 class Report;
 class PageView;
+class PageOutput;
 
 // Tool-control numbers of AddToolbarControl.
 enum ToolControl : int {
@@ -98,9 +101,12 @@ class PrintViewer : public QWidget {
     // Page setup override applied at each generation (the viewer's page setup command).
     void setPageSetup(std::optional<PageSetup> page);
 
-    // Commands of the toolbar, callable directly.
+    // Commands of the toolbar, callable directly. Printing and the PDF export send the pages one
+    // at a time under a small progress window whose Cancel stops them between pages; failures are
+    // shown in a message box.
     void printWithDialog();
-    void quickPrint();
+    void quickPrint(); // the default printer
+    void print(const PrintOptions& options);
     void pageSetup();
     void exportPdf();
     void exportPng();
@@ -121,8 +127,16 @@ class PrintViewer : public QWidget {
 
   private:
     void layoutSlice();
+    // The pages laid out so far; on the last, the end of the layout.
+    void showLayoutProgress();
     void refit();
     void fail(const QString& message);
+    // Lays out the rest of the report; false (the failure shown) when that fails.
+    bool finishLayout();
+    // Sends `pages` of the document into the output `open` makes for it, as print() describes.
+    void sendWithProgress(const QString& label,
+                          const std::function<std::unique_ptr<PageOutput>(const Document&)>& open,
+                          const std::vector<int>& pages);
     void refreshChrome();
     void addTool(int type);
     struct ToolDef {
