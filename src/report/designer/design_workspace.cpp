@@ -171,12 +171,11 @@ void DesignWorkspace::fitPage() {
     if (h > available) canvas_->setZoom(canvas_->zoom() * available / h);
 }
 
-void DesignWorkspace::addCommands(QToolBar& commandBar) {
-    QToolBar* bar = &commandBar;
-    bar->addSeparator();
+void DesignWorkspace::addCommands(QToolBar& bar) {
+    bar.addSeparator();
     auto command = [&](const char* icon, QStyle::StandardPixmap fallback, const QString& text,
                        QKeySequence key, auto run) {
-        QAction* act = bar->addAction(themed(icon, fallback, this), text);
+        QAction* act = bar.addAction(themed(icon, fallback, this), text);
         if (!key.isEmpty()) {
             act->setShortcut(key);
             act->setShortcutContext(Qt::WidgetWithChildrenShortcut); // the designer takes it on
@@ -193,7 +192,7 @@ void DesignWorkspace::addCommands(QToolBar& commandBar) {
             [this] { canvas_->paste(); });
     command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {},
             [this] { canvas_->deleteSelection(); });
-    bar->addSeparator();
+    bar.addSeparator();
 
     // Arrange: one menu button, as the commands need a selection of two or more.
     auto* arrange = new QMenu(QStringLiteral("排列"), this);
@@ -241,7 +240,7 @@ void DesignWorkspace::addCommands(QToolBar& commandBar) {
     arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
                        edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
                                                            auto& after) { after = sendToBack(d, refs); }));
-    bar->addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
+    bar.addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
 
     // Grid columns.
     auto* columns = new QMenu(QStringLiteral("列"), this);
@@ -268,8 +267,8 @@ void DesignWorkspace::addCommands(QToolBar& commandBar) {
         insertColumnAt(at >= 0 ? at + 1 : count);
     });
     columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
-    bar->addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
-    bar->addSeparator();
+    bar.addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
+    bar.addSeparator();
 
     // Zoom and the snap grid.
     auto* zoom = new QComboBox;
@@ -279,7 +278,7 @@ void DesignWorkspace::addCommands(QToolBar& commandBar) {
     for (int percent : {50, 75, 100, 125, 150, 200, 300, 400})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(4);
-    bar->addWidget(zoom);
+    bar.addWidget(zoom);
     connect(zoom, &QComboBox::activated, this, [this, zoom](int i) {
         const double value = zoom->itemData(i).toDouble();
         if (value == -1)
