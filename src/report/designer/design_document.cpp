@@ -42,7 +42,8 @@ DesignDocument::~DesignDocument() {
 
 void DesignDocument::reset(ReportDefinition definition) {
     undo_->clear(); // also back at the saved state
-    setDefinition(std::move(definition));
+    definition_ = std::move(definition);
+    definitionChanged();
 }
 
 void DesignDocument::edit(const QString& description, const std::function<void(ReportDefinition&)>& change,
@@ -85,8 +86,12 @@ std::vector<ControlRef> DesignDocument::selectedControls() const {
     return out;
 }
 
-void DesignDocument::setDefinition(ReportDefinition definition) {
-    definition_ = std::move(definition);
+void DesignDocument::setDefinition(const ReportDefinition& definition) {
+    definition_ = definition; // assigned, so the strings and lists of a design of the same shape are reused
+    definitionChanged();
+}
+
+void DesignDocument::definitionChanged() {
     // A view that reads the selection while it repaints must not meet an item that is gone.
     const auto gone =
         std::erase_if(selection_, [&](const DesignItem& item) { return !exists(definition_, item); });

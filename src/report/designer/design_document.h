@@ -56,7 +56,8 @@ class DesignDocument : public QObject {
 
   private:
     friend class DesignCommand;
-    void setDefinition(ReportDefinition definition);
+    void setDefinition(const ReportDefinition& definition);
+    void definitionChanged();
 
     ReportDefinition definition_;
     std::vector<DesignItem> selection_;
