@@ -17,7 +17,8 @@ declare -A allowed=(
   [designer]="platform core net print report"
   [app]="platform core net print report templates preview designer"
 )
-# The kit's rooms from the bottom up; a room may include its own and lower ranks.
+# The kit's rooms from the bottom up; a room may include its own and lower ranks. Inside the
+# designer: the document and its edits, then the views of it, then the designer widget that owns both.
 room_rank() {
   case "$1" in
     report/model/*) echo 0 ;;
@@ -26,6 +27,8 @@ room_rank() {
     report/report.h | report/report.cpp) echo 3 ;;
     report/viewer/*) echo 4 ;;
     report/report_output.h | report/report_output.cpp) echo 5 ;;
+    report/designer/report_designer.*) echo 8 ;;
+    report/designer/design_canvas.* | report/designer/design_panels.* | report/designer/design_workspace.*) echo 7 ;;
     report/designer/*) echo 6 ;;
     *) echo "unknown" ;;
   esac

@@ -2,6 +2,7 @@
 // driven by mouse and keys, offscreen.
 #include "platform/interaction.h"
 #include "report/designer/design_canvas.h"
+#include "report/designer/design_document.h"
 #include "report/designer/design_panels.h"
 #include "report/designer/design_workspace.h"
 #include "report/designer/report_designer.h"
@@ -53,6 +54,7 @@ class DesignerFixture : public ::testing::Test {
     }
     std::string text() const { return writeTemplate(designer.Design()); }
     DesignCanvas& canvas() { return designer.workspace().canvas(); }
+    DesignDocument& document() { return designer.document(); }
     QPoint center(ControlRef ref) { return canvas().controlRect(ref).center().toPoint(); }
     // A point of a band: millimetres from the left margin and from the band's top.
     QPoint at(SectionKind band, double xMm, double yMm) {
@@ -213,7 +215,7 @@ TEST(DesignEdits, DistributeSameSizeAndPasteAsTemplateText) {
 TEST_F(DesignerFixture, ClickSelectsDragMovesWithSnapAndOneUndo) {
     const ControlRef title{SectionKind::ReportHeader, 1};
     QTest::mouseClick(&canvas(), Qt::LeftButton, {}, center(title));
-    ASSERT_EQ(canvas().selectedControls(), std::vector<ControlRef>{title});
+    ASSERT_EQ(document().selectedControls(), std::vector<ControlRef>{title});
     EXPECT_NE(designer.workspace().objectTree().tree()->selectedItems().size(), 0); // the tree follows
 
     const std::string before = text();
@@ -283,7 +285,7 @@ TEST_F(DesignerFixture, FieldDroppedOnTheGridBecomesAColumnThere) {
     const auto& columns = designer.Design().detailGrid->columns;
     ASSERT_EQ(columns.size(), 11u);
     EXPECT_EQ(columns[1].content.field, "remark");
-    EXPECT_EQ(canvas().selection(), std::vector<DesignItem>{DesignItem::column(1)});
+    EXPECT_EQ(document().selection(), std::vector<DesignItem>{DesignItem::column(1)});
 }
 
 TEST_F(DesignerFixture, CopyPasteThroughTheClipboardAndDelete) {
@@ -296,8 +298,8 @@ TEST_F(DesignerFixture, CopyPasteThroughTheClipboardAndDelete) {
     ASSERT_EQ(controls.size(), 25u);
     EXPECT_EQ(controls.back().text, "销 售 订 单");
     EXPECT_EQ(controls.back().top, 9); // pasted 2 mm further on
-    EXPECT_EQ(canvas().selectedControls(), (std::vector<ControlRef>{{SectionKind::ReportHeader, 24}}));
-    ASSERT_EQ(canvas().selectedControls().size(), 1u);
+    EXPECT_EQ(document().selectedControls(), (std::vector<ControlRef>{{SectionKind::ReportHeader, 24}}));
+    ASSERT_EQ(document().selectedControls().size(), 1u);
     QTest::keyClick(&canvas(), Qt::Key_Delete);
     EXPECT_EQ(designer.Design().reportHeader->controls.size(), 24u);
     designer.action(ReportDesigner::Command::Undo)->trigger();
@@ -319,14 +321,14 @@ TEST_F(DesignerFixture, RubberBandSelectsWhatItTouchesAndCtrlAddsToTheSelection)
     // From the empty strip under the title (y 18) into the first row of boxes (y 21..28): 订单编号's
     // value, 订单日期 and its value lie under x 50..100.
     drag(at(rh, 50, 18), at(rh, 100, 24));
-    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 5}, {rh, 6}, {rh, 7}}));
+    EXPECT_EQ(sorted(document().selectedControls()), (Refs{{rh, 5}, {rh, 6}, {rh, 7}}));
     EXPECT_EQ(designer.undoStack()->count(), 0); // selecting changes nothing
     // With Ctrl the next band adds; the ones it crosses again stay selected once.
     drag(at(rh, 10, 18), at(rh, 70, 24), Qt::ControlModifier);
-    EXPECT_EQ(sorted(canvas().selectedControls()), (Refs{{rh, 4}, {rh, 5}, {rh, 6}, {rh, 7}}));
+    EXPECT_EQ(sorted(document().selectedControls()), (Refs{{rh, 4}, {rh, 5}, {rh, 6}, {rh, 7}}));
     // Without it, a band over nothing clears the controls.
     drag(at(rh, 50, 18), at(rh, 100, 19.5));
-    EXPECT_TRUE(canvas().selectedControls().empty());
+    EXPECT_TRUE(document().selectedControls().empty());
 }
 
 TEST_F(DesignerFixture, BandLowerEdgeDragSetsTheHeightAsOneStep) {
@@ -369,8 +371,9 @@ TEST_F(DesignerFixture, ColumnDragReordersTheGrid) {
              QPointF(over.left() + over.width() * c.side, over.center().y()).toPoint());
         const auto after = columnFields();
         EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 4), c.firstFour);
-        ASSERT_EQ(canvas().selection().size(), 1u);
-        EXPECT_EQ(after[static_cast<std::size_t>(canvas().selection()[0].index)], moved); // it stays selected
+        ASSERT_EQ(document().selection().size(), 1u);
+        EXPECT_EQ(after[static_cast<std::size_t>(document().selection()[0].index)],
+                  moved); // it stays selected
         EXPECT_EQ(designer.undoStack()->count(), 1);
         designer.undoStack()->undo();
         EXPECT_EQ(columnFields(), before);
@@ -379,7 +382,7 @@ TEST_F(DesignerFixture, ColumnDragReordersTheGrid) {
     // A press that barely moves is a click: it selects the column and moves nothing.
     const QPoint middle = canvas().columnRect(4).center().toPoint();
     drag(middle, middle + QPoint(3, 0));
-    EXPECT_EQ(canvas().selection(), std::vector<DesignItem>{DesignItem::column(4)});
+    EXPECT_EQ(document().selection(), std::vector<DesignItem>{DesignItem::column(4)});
     EXPECT_EQ(designer.undoStack()->count(), 0);
 }
 
@@ -444,7 +447,7 @@ TEST_F(DesignerFixture, ToolboxInsertsEveryControlTypeWhereClicked) {
         EXPECT_GT(added.width, 0);
         EXPECT_TRUE(names.insert(added.name).second) << added.name; // a new name each time
         const ControlRef ref{rf, static_cast<int>(controls.size()) - 1};
-        EXPECT_EQ(canvas().selectedControls(), std::vector<ControlRef>{ref});
+        EXPECT_EQ(document().selectedControls(), std::vector<ControlRef>{ref});
         // What it shows is on the canvas where it was put.
         EXPECT_NEAR(canvas().controlRect(ref).left(), at(rf, 150, 60).x(), 1);
         // The insert mode is over: the next click on empty paper adds nothing.
@@ -465,14 +468,14 @@ TEST_F(DesignerFixture, ToolboxInsertsEveryControlTypeWhereClicked) {
 
 TEST_F(DesignerFixture, PropertyEditorSetsTheSelectionsCommonProperty) {
     const ControlRef a{SectionKind::ReportHeader, 4}, b{SectionKind::ReportHeader, 6};
-    canvas().setSelection({DesignItem::control(a), DesignItem::control(b)});
+    document().setSelection({DesignItem::control(a), DesignItem::control(b)});
     QApplication::processEvents();
     designer.workspace().propertyEditor().setValue("font.bold", true);
     EXPECT_EQ(findControl(designer.Design(), a)->font.bold, true);
     EXPECT_EQ(findControl(designer.Design(), b)->font.bold, true);
     EXPECT_EQ(designer.undoStack()->count(), 1);
     // The rows are the description's: a Text and a Field share no "field" row.
-    canvas().setSelection({DesignItem::control(a), DesignItem::control({SectionKind::ReportHeader, 5})});
+    document().setSelection({DesignItem::control(a), DesignItem::control({SectionKind::ReportHeader, 5})});
     QApplication::processEvents();
     auto* table = designer.workspace().propertyEditor().table();
     for (int row = 0; row < table->rowCount(); ++row)
@@ -526,7 +529,7 @@ TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
             designer.resize(1400, 900);
             designer.show();
             QApplication::processEvents();
-            designer.workspace().canvas().setSelection({DesignItem::control({SectionKind::PageHeader, 0})});
+            designer.document().setSelection({DesignItem::control({SectionKind::PageHeader, 0})});
             QApplication::processEvents();
             designer.grab().save(QString::fromStdString(std::string(folder) + "/designer-" +
                                                         entry.path().stem().string() + ".png"));

@@ -1,7 +1,7 @@
 #include "report/designer/design_canvas.h"
 
+#include "report/designer/design_document.h"
 #include "report/designer/design_properties.h"
-#include "report/designer/report_designer.h"
 #include "report/model/template_file.h"
 #include "report/output/qt_measurer.h"
 #include "report/output/qt_painter.h"
@@ -38,12 +38,13 @@ QString q(const std::string& s) {
 }
 } // namespace
 
-DesignCanvas::DesignCanvas(ReportDesigner& designer, QWidget* parent) : QWidget(parent), designer_(designer) {
+DesignCanvas::DesignCanvas(DesignDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setMouseTracking(true);
     setAutoFillBackground(false);
-    connect(&designer_, &ReportDesigner::designChanged, this, &DesignCanvas::rebuild);
+    connect(&document_, &DesignDocument::changed, this, &DesignCanvas::rebuild);
+    connect(&document_, &DesignDocument::selectionChanged, this, qOverload<>(&QWidget::update));
     rebuild();
 }
 
@@ -65,11 +66,11 @@ QPointF DesignCanvas::toMm(QPointF px) const {
 }
 
 double DesignCanvas::pageWidthPx() const {
-    return paperSizeMm(designer_.Design().page).first * pxPerMm();
+    return paperSizeMm(document_.definition().page).first * pxPerMm();
 }
 
 void DesignCanvas::rebuild() {
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     auto measurer = qtMeasurer();
     bands_.clear();
     double y = def.page.margins.top;
@@ -99,7 +100,6 @@ void DesignCanvas::rebuild() {
     addSection(SectionKind::PageFooter);
     addSection(SectionKind::ReportFooter);
     pageHeightMm_ = y + def.page.margins.bottom;
-    std::erase_if(selection_, [&](const DesignItem& item) { return !exists(def, item); });
     updateSize();
     update();
 }
@@ -107,7 +107,7 @@ void DesignCanvas::rebuild() {
 void DesignCanvas::updateSize() {
     const double s = pxPerMm();
     const QSize size(
-        static_cast<int>(kRulerPx + 2 * kMarginPx + paperSizeMm(designer_.Design().page).first * s),
+        static_cast<int>(kRulerPx + 2 * kMarginPx + paperSizeMm(document_.definition().page).first * s),
         static_cast<int>(kRulerPx + 2 * kMarginPx + pageHeightMm_ * s));
     setMinimumSize(size);
     resize(std::max(size.width(), width()), std::max(size.height(), height()));
@@ -139,14 +139,14 @@ const DesignCanvas::Band* DesignCanvas::gridBand() const {
 QRectF DesignCanvas::bandRect(SectionKind kind) const {
     const Band* b = bandOf(kind);
     if (!b) return {};
-    return QRectF(toPx(0, b->top), toPx(paperSizeMm(designer_.Design().page).first, b->top + b->height));
+    return QRectF(toPx(0, b->top), toPx(paperSizeMm(document_.definition().page).first, b->top + b->height));
 }
 
 QRectF DesignCanvas::controlRect(ControlRef ref) const {
-    const ControlDef* c = findControl(designer_.Design(), ref);
+    const ControlDef* c = findControl(document_.definition(), ref);
     const Band* b = bandOf(ref.section);
     if (!c || !b) return {};
-    const double left = designer_.Design().page.margins.left;
+    const double left = document_.definition().page.margins.left;
     return QRectF(toPx(left + c->left, b->top + c->top),
                   toPx(left + c->left + c->width, b->top + c->top + c->height))
         .normalized();
@@ -168,7 +168,7 @@ QRectF DesignCanvas::columnRect(int column) const {
 }
 
 std::optional<ControlRef> DesignCanvas::controlAt(QPointF px) const {
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     const Band* band = bandAt(toMm(px).y());
     if (!band || band->grid) return std::nullopt;
     const auto& section = sectionSlot(def, band->section);
@@ -190,7 +190,7 @@ std::array<QPointF, 8> handlePoints(const QRectF& r) {
 } // namespace
 
 int DesignCanvas::handleAt(QPointF px) const {
-    auto controls = selectedControls();
+    auto controls = document_.selectedControls();
     if (controls.size() != 1) return -1;
     const auto points = handlePoints(controlRect(controls.front()));
     for (int i = 0; i < 8; ++i)
@@ -237,20 +237,6 @@ double DesignCanvas::snap(double mm) const {
 // --------------------------------------------------------------------------------------------
 // Selection and commands
 
-void DesignCanvas::setSelection(std::vector<DesignItem> items) {
-    if (items == selection_) return;
-    selection_ = std::move(items);
-    update();
-    emit selectionChanged();
-}
-
-std::vector<ControlRef> DesignCanvas::selectedControls() const {
-    std::vector<ControlRef> out;
-    for (const DesignItem& item : selection_)
-        if (item.kind == DesignItem::Kind::Control) out.push_back(item.controlRef());
-    return out;
-}
-
 void DesignCanvas::setZoom(double zoom) {
     zoom = std::clamp(zoom, 0.25, 4.0);
     if (std::abs(zoom - zoom_) < 1e-6) return;
@@ -271,9 +257,9 @@ void DesignCanvas::beginInsert(ControlType type) {
 }
 
 void DesignCanvas::copySelection() {
-    auto controls = selectedControls();
+    auto controls = document_.selectedControls();
     if (controls.empty()) return;
-    QApplication::clipboard()->setText(q(copyControlsText(designer_.Design(), controls)));
+    QApplication::clipboard()->setText(q(copyControlsText(document_.definition(), controls)));
     pasteCount_ = 0;
 }
 
@@ -286,16 +272,17 @@ void DesignCanvas::paste() {
     const std::string text = QApplication::clipboard()->text().toStdString();
     if (text.empty()) return;
     SectionKind target = SectionKind::ReportHeader;
-    if (!selection_.empty() && (selection_.front().kind == DesignItem::Kind::Control ||
-                                selection_.front().kind == DesignItem::Kind::Section))
-        target = selection_.front().section;
-    else if (!designer_.Design().reportHeader && designer_.Design().pageHeader)
+    const auto& selection = document_.selection();
+    if (!selection.empty() && (selection.front().kind == DesignItem::Kind::Control ||
+                               selection.front().kind == DesignItem::Kind::Section))
+        target = selection.front().section;
+    else if (!document_.definition().reportHeader && document_.definition().pageHeader)
         target = SectionKind::PageHeader;
     // Each paste lands a little further on, so copies do not hide each other.
     const double offset = 2.0 * ++pasteCount_;
     std::vector<ControlRef> added;
     try {
-        designer_.Edit(QStringLiteral("粘贴"), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("粘贴"), [&](ReportDefinition& d) {
             added = pasteControlsText(d, text, target, offset, offset);
         });
     } catch (const TemplateError&) {
@@ -304,28 +291,28 @@ void DesignCanvas::paste() {
     std::vector<DesignItem> items;
     for (const ControlRef& ref : added)
         items.push_back(DesignItem::control(ref));
-    setSelection(std::move(items));
+    document_.setSelection(std::move(items));
 }
 
 void DesignCanvas::deleteSelection() {
-    auto controls = selectedControls();
+    auto controls = document_.selectedControls();
     std::vector<int> columns;
-    for (const DesignItem& item : selection_)
+    for (const DesignItem& item : document_.selection())
         if (item.kind == DesignItem::Kind::Column) columns.push_back(item.index);
     if (controls.empty() && columns.empty()) return;
     std::sort(columns.rbegin(), columns.rend());
-    designer_.Edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
+    document_.edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
         removeControls(d, controls);
         for (int column : columns)
             removeColumn(d, column);
     });
-    setSelection({});
+    document_.setSelection({});
 }
 
 void DesignCanvas::nudge(double dxMm, double dyMm) {
-    auto controls = selectedControls();
+    auto controls = document_.selectedControls();
     if (controls.empty()) return;
-    designer_.Edit(
+    document_.edit(
         QStringLiteral("移动"), [&](ReportDefinition& d) { moveControls(d, controls, dxMm, dyMm); },
         kNudgeKey);
 }
@@ -336,7 +323,7 @@ void DesignCanvas::nudge(double dxMm, double dyMm) {
 void DesignCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().color(QPalette::Mid).lighter(130));
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     const double paperW = paperSizeMm(def.page).first;
     const QRectF page(toPx(0, 0), toPx(paperW, pageHeightMm_));
     p.fillRect(page.translated(3, 3), QColor(0, 0, 0, 40));
@@ -369,7 +356,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 }
 
 void DesignCanvas::paintBand(QPainter& p, const Band& band) {
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     const double paperW = paperSizeMm(def.page).first;
     const QRectF caption(toPx(0, band.captionTop), toPx(paperW, band.top));
     const QRectF body(toPx(0, band.top), toPx(paperW, band.top + band.height));
@@ -408,7 +395,7 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
 
 void DesignCanvas::paintSelection(QPainter& p) {
     p.setBrush(Qt::NoBrush);
-    for (const DesignItem& item : selection_) {
+    for (const DesignItem& item : document_.selection()) {
         QRectF r;
         if (item.kind == DesignItem::Kind::Control)
             r = controlRect(item.controlRef());
@@ -423,7 +410,7 @@ void DesignCanvas::paintSelection(QPainter& p) {
         p.setPen(QPen(kSelection, 1, item.kind == DesignItem::Kind::Section ? Qt::DotLine : Qt::DashLine));
         p.drawRect(r.adjusted(-1, -1, 1, 1));
     }
-    auto controls = selectedControls();
+    auto controls = document_.selectedControls();
     if (controls.size() == 1) {
         p.setPen(QPen(kSelection, 1));
         p.setBrush(Qt::white);
@@ -454,7 +441,7 @@ void DesignCanvas::paintRulers(QPainter& p) {
     font.setPixelSize(9);
     p.setFont(font);
     const int labelEvery = s * 10 >= 30 ? 10 : s * 10 >= 12 ? 20 : 50;
-    const double paperW = paperSizeMm(designer_.Design().page).first;
+    const double paperW = paperSizeMm(document_.definition().page).first;
     p.setPen(palette().color(QPalette::WindowText));
     for (int mm = 0; mm <= static_cast<int>(paperW); ++mm) {
         const double x = toPx(mm, 0).x();
@@ -482,7 +469,7 @@ void DesignCanvas::paintRulers(QPainter& p) {
 BoxMm DesignCanvas::snapBox(BoxMm box, SectionKind section, bool moveX, bool moveY) {
     drag_.guidesX.clear();
     drag_.guidesY.clear();
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     const Band* band = bandOf(section);
     const double marginLeft = def.page.margins.left;
     const double tolerance = kGrabPx / pxPerMm();
@@ -490,7 +477,7 @@ BoxMm DesignCanvas::snapBox(BoxMm box, SectionKind section, bool moveX, bool mov
     std::vector<double> ys{0};
     if (const auto& s = sectionSlot(def, section)) {
         ys.push_back(s->height);
-        auto selected = selectedControls();
+        auto selected = document_.selectedControls();
         for (int i = 0; i < static_cast<int>(s->controls.size()); ++i) {
             if (std::find(selected.begin(), selected.end(), ControlRef{section, i}) != selected.end())
                 continue;
@@ -520,7 +507,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPointF px = event->position();
     const QPointF mm = toMm(px);
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     drag_ = Drag{};
     drag_.startMm = mm;
     drag_.startDesign = def;
@@ -532,12 +519,12 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         unsetCursor();
         if (!band || band->grid) return;
         ControlRef ref;
-        designer_.Edit(QStringLiteral("插入%1").arg(captionOf(type)), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("插入%1").arg(captionOf(type)), [&](ReportDefinition& d) {
             ref = addControl(d, band->section,
                              newControl(type, snap(mm.x() - def.page.margins.left),
                                         snap(std::max(0.0, mm.y() - band->top))));
         });
-        setSelection({DesignItem::control(ref)});
+        document_.setSelection({DesignItem::control(ref)});
         return;
     }
     if (int handle = handleAt(px); handle >= 0) {
@@ -548,7 +535,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     if (int border = columnBorderAt(px); border >= 0) {
         drag_.kind = DragKind::ColumnBorder;
         drag_.index = border;
-        setSelection({DesignItem::column(border)});
+        document_.setSelection({DesignItem::column(border)});
         return;
     }
     // The lower edge of a section's band.
@@ -558,14 +545,14 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
             std::abs(toPx(0, b.top + b.height).y() - px.y()) <= kGrabPx && !controlAt(px)) {
             drag_.kind = DragKind::BandHeight;
             drag_.index = static_cast<int>(i);
-            setSelection({DesignItem::sectionOf(b.section)});
+            document_.setSelection({DesignItem::sectionOf(b.section)});
             return;
         }
     }
     const bool additive = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     if (auto ref = controlAt(px)) {
         const DesignItem item = DesignItem::control(*ref);
-        auto items = selection_;
+        auto items = document_.selection();
         auto found = std::find(items.begin(), items.end(), item);
         if (additive) {
             if (found != items.end())
@@ -578,18 +565,18 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
             std::rotate(items.begin(), found, found + 1);
         }
         std::erase_if(items, [](const DesignItem& i) { return i.kind != DesignItem::Kind::Control; });
-        setSelection(std::move(items));
-        if (!selectedControls().empty() && !additive) drag_.kind = DragKind::Move;
+        document_.setSelection(std::move(items));
+        if (!document_.selectedControls().empty() && !additive) drag_.kind = DragKind::Move;
         return;
     }
     if (band && band->grid) {
         const int column = columnAt(mm.x());
         if (column >= 0) {
-            setSelection({DesignItem::column(column)});
+            document_.setSelection({DesignItem::column(column)});
             drag_.kind = DragKind::ColumnMove;
             drag_.index = column;
         } else {
-            setSelection({DesignItem{DesignItem::Kind::Grid}});
+            document_.setSelection({DesignItem{DesignItem::Kind::Grid}});
         }
         return;
     }
@@ -598,11 +585,11 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     drag_.rubber = QRectF(px, px);
     if (!additive) {
         if (band && sectionSlot(def, band->section))
-            setSelection({DesignItem::sectionOf(band->section)});
+            document_.setSelection({DesignItem::sectionOf(band->section)});
         else if (!band)
-            setSelection({DesignItem{DesignItem::Kind::Report}});
+            document_.setSelection({DesignItem{DesignItem::Kind::Report}});
         else
-            setSelection({});
+            document_.setSelection({});
     }
 }
 
@@ -633,7 +620,7 @@ void DesignCanvas::dragTo(QPointF px) {
     const ReportDefinition& start = drag_.startDesign;
     switch (drag_.kind) {
     case DragKind::Move: {
-        auto controls = selectedControls();
+        auto controls = document_.selectedControls();
         const ControlDef* anchor = findControl(start, controls.front());
         if (!anchor) return;
         BoxMm moved = boxOf(*anchor);
@@ -641,7 +628,7 @@ void DesignCanvas::dragTo(QPointF px) {
         moved.top += dy;
         moved = snapBox(moved, controls.front().section, true, true);
         const double sx = moved.left - anchor->left, sy = moved.top - anchor->top;
-        designer_.Edit(
+        document_.edit(
             QStringLiteral("移动"),
             [&](ReportDefinition& d) {
                 for (const ControlRef& ref : controls)
@@ -656,7 +643,7 @@ void DesignCanvas::dragTo(QPointF px) {
         break;
     }
     case DragKind::Resize: {
-        const ControlRef ref = selectedControls().front();
+        const ControlRef ref = document_.selectedControls().front();
         const ControlDef* from = findControl(start, ref);
         if (!from) return;
         double l = from->left, t = from->top, r = l + from->width, b = t + from->height;
@@ -670,7 +657,7 @@ void DesignCanvas::dragTo(QPointF px) {
             if (r < l) std::swap(l, r);
             if (b < t) std::swap(t, b);
         }
-        designer_.Edit(
+        document_.edit(
             QStringLiteral("改变大小"),
             [&](ReportDefinition& d) {
                 setControlBox(d, ref, {l, std::max(0.0, t), r - l, b - std::max(0.0, t)});
@@ -681,14 +668,14 @@ void DesignCanvas::dragTo(QPointF px) {
     case DragKind::BandHeight: {
         const Band& band = bands_[static_cast<std::size_t>(drag_.index)];
         const double height = sectionSlot(start, band.section)->height;
-        designer_.Edit(
+        document_.edit(
             QStringLiteral("区高度"),
             [&](ReportDefinition& d) { setSectionHeight(d, band.section, snap(height + dy)); }, kBandKey);
         break;
     }
     case DragKind::ColumnBorder: {
         const double width = start.detailGrid->columns[static_cast<std::size_t>(drag_.index)].width;
-        designer_.Edit(
+        document_.edit(
             QStringLiteral("列宽"),
             [&](ReportDefinition& d) { setColumnWidth(d, drag_.index, snap(width + dx)); }, kColumnKey);
         break;
@@ -711,8 +698,8 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
             int to = insertIndexAt(xMm);
             if (to > drag_.index) --to; // the column leaves its own place first
             const int from = drag_.index;
-            designer_.Edit(QStringLiteral("移动列"), [&](ReportDefinition& d) { moveColumn(d, from, to); });
-            setSelection({DesignItem::column(to)});
+            document_.edit(QStringLiteral("移动列"), [&](ReportDefinition& d) { moveColumn(d, from, to); });
+            document_.setSelection({DesignItem::column(to)});
         }
     }
     drag_.kind = DragKind::None;
@@ -725,25 +712,25 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
 void DesignCanvas::finishRubberBand() {
     const QRectF area = drag_.rubber.normalized();
     if (area.width() < 3 && area.height() < 3) return;
-    std::vector<DesignItem> items = drag_.additive ? selection_ : std::vector<DesignItem>{};
+    std::vector<DesignItem> items = drag_.additive ? document_.selection() : std::vector<DesignItem>{};
     std::erase_if(items, [](const DesignItem& i) { return i.kind != DesignItem::Kind::Control; });
     for (SectionKind kind : kSectionKinds)
-        if (const auto& s = sectionSlot(designer_.Design(), kind))
+        if (const auto& s = sectionSlot(document_.definition(), kind))
             for (int i = 0; i < static_cast<int>(s->controls.size()); ++i) {
                 const DesignItem item = DesignItem::control({kind, i});
                 if (area.intersects(controlRect({kind, i}).adjusted(0, 0, 0.5, 0.5)) &&
                     std::find(items.begin(), items.end(), item) == items.end())
                     items.push_back(item);
             }
-    setSelection(std::move(items));
+    document_.setSelection(std::move(items));
 }
 
 void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPointF px = event->position();
     if (auto ref = controlAt(px)) {
-        const ControlDef* c = findControl(designer_.Design(), *ref);
+        const ControlDef* c = findControl(document_.definition(), *ref);
         if (c && (c->type == ControlType::Text || c->type == ControlType::Barcode)) {
-            setSelection({DesignItem::control(*ref)});
+            document_.setSelection({DesignItem::control(*ref)});
             editInPlace(DesignItem::control(*ref));
         }
         return;
@@ -760,7 +747,7 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
     delete inPlace_;
     QRectF area;
     QString text;
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     if (item.kind == DesignItem::Kind::Control) {
         area = controlRect(item.controlRef());
         text = q(findControl(def, item.controlRef())->text);
@@ -784,7 +771,7 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
         const std::string value = editor->text().toStdString();
         inPlace_ = nullptr;
         editor->deleteLater();
-        designer_.Edit(QStringLiteral("编辑文字"), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("编辑文字"), [&](ReportDefinition& d) {
             if (item.kind == DesignItem::Kind::Control) {
                 if (ControlDef* c = findControl(d, item.controlRef())) c->text = value;
             } else if (exists(d, item)) {
@@ -824,7 +811,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
         inserting_.reset();
         unsetCursor();
-        return setSelection({});
+        return document_.setSelection({});
     default:
         break;
     }
@@ -834,10 +821,10 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::SelectAll)) {
         std::vector<DesignItem> items;
         for (SectionKind kind : kSectionKinds)
-            if (const auto& s = sectionSlot(designer_.Design(), kind))
+            if (const auto& s = sectionSlot(document_.definition(), kind))
                 for (int i = 0; i < static_cast<int>(s->controls.size()); ++i)
                     items.push_back(DesignItem::control({kind, i}));
-        return setSelection(std::move(items));
+        return document_.setSelection(std::move(items));
     }
     QWidget::keyPressEvent(event);
 }
@@ -865,21 +852,21 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
     const QPointF mm = toMm(event->position());
     const Band* band = bandAt(mm.y());
     if (!band || field.empty()) return;
-    const double marginLeft = designer_.Design().page.margins.left;
+    const double marginLeft = document_.definition().page.margins.left;
     if (band->grid) {
         int column = 0;
         const int at = insertIndexAt(mm.x());
-        designer_.Edit(QStringLiteral("添加列"),
+        document_.edit(QStringLiteral("添加列"),
                        [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
-        setSelection({DesignItem::column(column)});
+        document_.setSelection({DesignItem::column(column)});
     } else {
         ControlRef ref;
         const SectionKind kind = band->section;
-        designer_.Edit(QStringLiteral("添加字段"), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("添加字段"), [&](ReportDefinition& d) {
             ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft),
                                      snap(std::max(0.0, mm.y() - band->top)));
         });
-        setSelection({DesignItem::control(ref)});
+        document_.setSelection({DesignItem::control(ref)});
     }
     event->acceptProposedAction();
 }

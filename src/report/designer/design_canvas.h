@@ -2,7 +2,8 @@
 // The designer's canvas: the page at true size with its bands in page order, each painted by the
 // layout engine and the kit's painter (band_pictures.h), with rulers, an optional 1 mm snap grid,
 // alignment guides, selection handles, band heights and grid columns to drag, drops of fields, and
-// in-place text editing. Every change goes through the designer's Edit().
+// in-place text editing. A view of the design document: every change goes through its edit(), and
+// the canvas repaints when the document or its selection changes.
 #include "report/designer/band_pictures.h"
 
 #include <QPointF>
@@ -16,7 +17,7 @@ class QLineEdit;
 
 namespace vx::report {
 
-class ReportDesigner;
+class DesignDocument;
 
 // The mime type of a field dragged from the fields panel: its name in UTF-8.
 inline constexpr const char* kFieldMimeType = "application/x-vxprint-field";
@@ -24,12 +25,7 @@ inline constexpr const char* kFieldMimeType = "application/x-vxprint-field";
 class DesignCanvas : public QWidget {
     Q_OBJECT
   public:
-    explicit DesignCanvas(ReportDesigner& designer, QWidget* parent = nullptr);
-
-    const std::vector<DesignItem>& selection() const { return selection_; }
-    void setSelection(std::vector<DesignItem> items);
-    // The selected controls, in the order they were selected (the first is the anchor).
-    std::vector<ControlRef> selectedControls() const;
+    explicit DesignCanvas(DesignDocument& document, QWidget* parent = nullptr);
 
     double zoom() const { return zoom_; } // 1 = true size
     void setZoom(double zoom);
@@ -57,7 +53,6 @@ class DesignCanvas : public QWidget {
     void nudge(double dxMm, double dyMm);
 
   signals:
-    void selectionChanged();
     void zoomChanged(double zoom);
 
   protected:
@@ -114,10 +109,9 @@ class DesignCanvas : public QWidget {
     void paintRulers(QPainter& p);
     void updateSize();
 
-    ReportDesigner& designer_;
+    DesignDocument& document_;
     std::vector<Band> bands_;
     double pageHeightMm_ = 0;
-    std::vector<DesignItem> selection_;
     double zoom_ = 1;
     bool snap_ = true;
     std::optional<ControlType> inserting_;

@@ -1,8 +1,8 @@
 #include "report/designer/design_panels.h"
 
 #include "platform/interaction.h"
-#include "report/designer/design_canvas.h"
-#include "report/designer/report_designer.h"
+#include "report/designer/design_canvas.h" // the field drag's mime type
+#include "report/designer/design_document.h"
 #include "report/model/display_format.h"
 
 #include <QBuffer>
@@ -48,8 +48,8 @@ const QStringList kCommonFormats{"",   "0",          "0.00",         "#,##0.00",
 
 // ------------------------------------------------------------------------------------------------
 
-PropertyEditor::PropertyEditor(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent)
-    : QWidget(parent), designer_(designer), canvas_(canvas) {
+PropertyEditor::PropertyEditor(DesignDocument& document, QWidget* parent)
+    : QWidget(parent), document_(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     table_ = new QTableWidget(0, 2, this);
@@ -61,13 +61,23 @@ PropertyEditor::PropertyEditor(ReportDesigner& designer, DesignCanvas& canvas, Q
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->setDefaultSectionSize(26);
     layout->addWidget(table_);
-    connect(&canvas_, &DesignCanvas::selectionChanged, this, [this] { later(this, [this] { rebuild(); }); });
-    connect(&designer_, &ReportDesigner::designChanged, this, [this] { later(this, [this] { rebuild(); }); });
+    connect(&document_, &DesignDocument::selectionChanged, this, &PropertyEditor::rebuildLater);
+    connect(&document_, &DesignDocument::changed, this, &PropertyEditor::rebuildLater);
     rebuild();
 }
 
+// An edit that also changes the selection rebuilds the rows once.
+void PropertyEditor::rebuildLater() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    later(this, [this] {
+        rebuildPending_ = false;
+        rebuild();
+    });
+}
+
 std::vector<DesignItem> PropertyEditor::items() const {
-    auto items = canvas_.selection();
+    auto items = document_.selection();
     if (items.empty()) items.push_back(DesignItem{DesignItem::Kind::Report});
     return items;
 }
@@ -75,9 +85,9 @@ std::vector<DesignItem> PropertyEditor::items() const {
 void PropertyEditor::setValue(const QString& key, const QVariant& value) {
     const auto targets = items();
     QString caption = key;
-    for (const auto& d : commonProperties(designer_.Design(), targets))
+    for (const auto& d : commonProperties(document_.definition(), targets))
         if (d.key == key) caption = d.caption;
-    designer_.Edit(caption, [&](ReportDefinition& def) {
+    document_.edit(caption, [&](ReportDefinition& def) {
         for (const DesignItem& item : targets)
             setPropertyValue(def, item, key, value);
     });
@@ -85,7 +95,7 @@ void PropertyEditor::setValue(const QString& key, const QVariant& value) {
 
 void PropertyEditor::rebuild() {
     const auto targets = items();
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     const auto properties = commonProperties(def, targets);
     table_->setRowCount(0); // the old rows' editors go with them
     table_->setRowCount(static_cast<int>(properties.size()));
@@ -106,7 +116,7 @@ void PropertyEditor::rebuild() {
 QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& value, bool mixed) {
     const QString key = desc.key;
     auto commit = [this, key](const QVariant& v) { setValue(key, v); };
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     switch (desc.editor) {
     case EditorKind::Number: {
         auto* box = new QDoubleSpinBox;
@@ -226,16 +236,15 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
 
 // ------------------------------------------------------------------------------------------------
 
-ObjectTree::ObjectTree(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent)
-    : QWidget(parent), designer_(designer), canvas_(canvas) {
+ObjectTree::ObjectTree(DesignDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(tree_);
-    connect(&designer_, &ReportDesigner::designChanged, this, &ObjectTree::rebuild);
-    connect(&canvas_, &DesignCanvas::selectionChanged, this, &ObjectTree::followSelection);
+    connect(&document_, &DesignDocument::changed, this, &ObjectTree::rebuild);
+    connect(&document_, &DesignDocument::selectionChanged, this, &ObjectTree::followSelection);
     connect(tree_, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (syncing_) return;
         std::vector<DesignItem> items;
@@ -245,7 +254,7 @@ ObjectTree::ObjectTree(ReportDesigner& designer, DesignCanvas& canvas, QWidget* 
                                        static_cast<SectionKind>(v[1].toInt()), v[2].toInt()});
         }
         syncing_ = true;
-        canvas_.setSelection(std::move(items));
+        document_.setSelection(std::move(items));
         syncing_ = false;
     });
     rebuild();
@@ -254,7 +263,7 @@ ObjectTree::ObjectTree(ReportDesigner& designer, DesignCanvas& canvas, QWidget* 
 void ObjectTree::rebuild() {
     syncing_ = true;
     tree_->clear();
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     auto add = [&](QTreeWidgetItem* parent, const DesignItem& item, QStyle::StandardPixmap icon) {
         auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
         it->setText(0, itemLabel(def, item));
@@ -293,7 +302,7 @@ void ObjectTree::followSelection() {
     if (syncing_) return;
     syncing_ = true;
     tree_->clearSelection();
-    const auto& selection = canvas_.selection();
+    const auto& selection = document_.selection();
     for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
         const QList<QVariant> v = (*it)->data(0, Qt::UserRole).toList();
         const DesignItem item{static_cast<DesignItem::Kind>(v[0].toInt()),
@@ -326,7 +335,7 @@ class FieldTree : public QTreeWidget {
 
 } // namespace
 
-FieldsPanel::FieldsPanel(ReportDesigner& designer, QWidget* parent) : QWidget(parent), designer_(designer) {
+FieldsPanel::FieldsPanel(DesignDocument& document, QWidget* parent) : QWidget(parent), document_(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
@@ -351,7 +360,7 @@ FieldsPanel::FieldsPanel(ReportDesigner& designer, QWidget* parent) : QWidget(pa
     tree_->setRootIsDecorated(true);
     tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     layout->addWidget(tree_);
-    connect(&designer_, &ReportDesigner::designChanged, this, &FieldsPanel::rebuild);
+    connect(&document_, &DesignDocument::changed, this, &FieldsPanel::rebuild);
     connect(tree_, &QTreeWidget::itemChanged, this, &FieldsPanel::itemEdited);
     rebuild();
 }
@@ -359,7 +368,7 @@ FieldsPanel::FieldsPanel(ReportDesigner& designer, QWidget* parent) : QWidget(pa
 void FieldsPanel::rebuild() {
     rebuilding_ = true;
     tree_->clear();
-    const ReportDefinition& def = designer_.Design();
+    const ReportDefinition& def = document_.definition();
     auto* fields = new QTreeWidgetItem(tree_, {QStringLiteral("记录集字段")});
     fields->setData(0, Qt::UserRole, -1);
     if (def.detailGrid)
@@ -388,7 +397,7 @@ void FieldsPanel::rebuild() {
 }
 
 void FieldsPanel::addField() {
-    designer_.Edit(QStringLiteral("添加字段"), [](ReportDefinition& d) {
+    document_.edit(QStringLiteral("添加字段"), [](ReportDefinition& d) {
         auto& fields = ensureGrid(d).recordset.fields;
         FieldDef f;
         for (int n = 1;; ++n)
@@ -398,7 +407,7 @@ void FieldsPanel::addField() {
 }
 
 void FieldsPanel::addParameter() {
-    designer_.Edit(QStringLiteral("添加参数"), [](ReportDefinition& d) {
+    document_.edit(QStringLiteral("添加参数"), [](ReportDefinition& d) {
         ParameterDef p;
         for (int n = 1;; ++n) {
             p.name = "param" + std::to_string(n);
@@ -414,7 +423,7 @@ void FieldsPanel::removeCurrent() {
     QTreeWidgetItem* it = tree_->currentItem();
     if (!it) return;
     const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
-    designer_.Edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
+    document_.edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
         if (kind == 0 && d.detailGrid && index < static_cast<int>(d.detailGrid->recordset.fields.size()))
             d.detailGrid->recordset.fields.erase(d.detailGrid->recordset.fields.begin() + index);
         else if (kind == 1 && index < static_cast<int>(d.parameters.size()))
@@ -427,7 +436,7 @@ void FieldsPanel::itemEdited(QTreeWidgetItem* it, int column) {
     const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
     const std::string text = it->text(column).trimmed().toStdString();
     later(this, [this, kind, index, column, text] {
-        designer_.Edit(QStringLiteral("修改字段"), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("修改字段"), [&](ReportDefinition& d) {
             if (kind == 0 && d.detailGrid &&
                 index < static_cast<int>(d.detailGrid->recordset.fields.size())) {
                 FieldDef& f = d.detailGrid->recordset.fields[static_cast<std::size_t>(index)];

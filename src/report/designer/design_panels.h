@@ -1,7 +1,7 @@
 #pragma once
 // The designer's side panels: the property editor and the object tree, both driven by the property
 // description (design_properties.h), and the fields and parameters panel whose fields drag onto the
-// canvas. They follow the canvas's selection and set it in turn.
+// canvas. Views of the design document: they follow its selection and set it in turn.
 #include "report/designer/design_properties.h"
 
 #include <QIcon>
@@ -16,39 +16,37 @@ class QTreeWidgetItem;
 
 namespace vx::report {
 
-class DesignCanvas;
-class ReportDesigner;
+class DesignDocument;
 
 class PropertyEditor : public QWidget {
     Q_OBJECT
   public:
-    PropertyEditor(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent = nullptr);
+    explicit PropertyEditor(DesignDocument& document, QWidget* parent = nullptr);
     // Sets a property of every selected item, as the editor's widgets do: one undoable edit.
     void setValue(const QString& key, const QVariant& value);
     QTableWidget* table() const { return table_; }
 
   private:
+    void rebuildLater();
     void rebuild();
     QWidget* editorFor(const PropertyDesc& desc, const QVariant& value, bool mixed);
     std::vector<DesignItem> items() const;
 
-    ReportDesigner& designer_;
-    DesignCanvas& canvas_;
+    DesignDocument& document_;
     QTableWidget* table_;
-    bool applying_ = false;
+    bool rebuildPending_ = false;
 };
 
 class ObjectTree : public QWidget {
     Q_OBJECT
   public:
-    ObjectTree(ReportDesigner& designer, DesignCanvas& canvas, QWidget* parent = nullptr);
+    explicit ObjectTree(DesignDocument& document, QWidget* parent = nullptr);
     QTreeWidget* tree() const { return tree_; }
 
   private:
     void rebuild();
     void followSelection();
-    ReportDesigner& designer_;
-    DesignCanvas& canvas_;
+    DesignDocument& document_;
     QTreeWidget* tree_;
     bool syncing_ = false;
     std::map<QStyle::StandardPixmap, QIcon> icons_;
@@ -57,7 +55,7 @@ class ObjectTree : public QWidget {
 class FieldsPanel : public QWidget {
     Q_OBJECT
   public:
-    FieldsPanel(ReportDesigner& designer, QWidget* parent = nullptr);
+    explicit FieldsPanel(DesignDocument& document, QWidget* parent = nullptr);
     QTreeWidget* tree() const { return tree_; }
 
   private:
@@ -66,7 +64,7 @@ class FieldsPanel : public QWidget {
     void addParameter();
     void removeCurrent();
     void itemEdited(QTreeWidgetItem* item, int column);
-    ReportDesigner& designer_;
+    DesignDocument& document_;
     QTreeWidget* tree_;
     bool rebuilding_ = false;
 };

@@ -2,8 +2,8 @@
 
 #include "report/designer/band_pictures.h"
 #include "report/designer/design_canvas.h"
+#include "report/designer/design_document.h"
 #include "report/designer/design_panels.h"
-#include "report/designer/report_designer.h"
 #include "report/report.h"
 #include "report/viewer/print_viewer.h"
 
@@ -40,8 +40,8 @@ QToolButton* menuButton(QMenu* menu, const QIcon& icon) {
 }
 } // namespace
 
-DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
-    : QWidget(parent), designer_(designer), sampleReport_(std::make_unique<Report>()) {
+DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar, QWidget* parent)
+    : QWidget(parent), document_(document), sampleReport_(std::make_unique<Report>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tabs_ = new QTabWidget(this);
@@ -55,7 +55,7 @@ DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
     toolbox->setOrientation(Qt::Vertical);
     toolbox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbox->setObjectName("toolbox");
-    canvas_ = new DesignCanvas(designer_);
+    canvas_ = new DesignCanvas(document_);
     scroll_ = new QScrollArea;
     scroll_->setWidget(canvas_);
     scroll_->setWidgetResizable(true);
@@ -82,9 +82,9 @@ DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
     split->addWidget(toolbox);
     split->addWidget(scroll_);
     auto* side = new QSplitter(Qt::Vertical);
-    tree_ = new ObjectTree(designer_, *canvas_);
-    properties_ = new PropertyEditor(designer_, *canvas_);
-    fields_ = new FieldsPanel(designer_);
+    tree_ = new ObjectTree(document_);
+    properties_ = new PropertyEditor(document_);
+    fields_ = new FieldsPanel(document_);
     auto* sideTabs = new QTabWidget;
     sideTabs->setDocumentMode(true);
     sideTabs->addTab(tree_, QStringLiteral("对象"));
@@ -123,7 +123,7 @@ DesignWorkspace::DesignWorkspace(ReportDesigner& designer, QWidget* parent)
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1) showPreview();
     });
-    addCommands();
+    addCommands(commandBar);
 }
 
 DesignWorkspace::~DesignWorkspace() {
@@ -145,7 +145,7 @@ void DesignWorkspace::setSampleRows(int rows) {
 void DesignWorkspace::showPreview() {
     viewer_->Stop();
     Report* report = previewReport_ ? previewReport_ : sampleReport_.get();
-    report->SetDefinition(designer_.Design());
+    report->SetDefinition(document_.definition());
     if (!previewReport_) {
         const int rows = rows_->value();
         Report* own = sampleReport_.get();
@@ -160,7 +160,7 @@ void DesignWorkspace::showPreview() {
 }
 
 void DesignWorkspace::fitWidth() {
-    const double paperW = paperSizeMm(designer_.Design().page).first;
+    const double paperW = paperSizeMm(document_.definition().page).first;
     const double available = scroll_->viewport()->width() - 60;
     canvas_->setZoom(available / (paperW * canvas_->logicalDpiX() / 25.4));
 }
@@ -171,16 +171,14 @@ void DesignWorkspace::fitPage() {
     if (h > available) canvas_->setZoom(canvas_->zoom() * available / h);
 }
 
-void DesignWorkspace::addCommands() {
-    QToolBar* bar = designer_.toolBar();
-    bar->addSeparator();
+void DesignWorkspace::addCommands(QToolBar& bar) {
+    bar.addSeparator();
     auto command = [&](const char* icon, QStyle::StandardPixmap fallback, const QString& text,
                        QKeySequence key, auto run) {
-        QAction* act = bar->addAction(themed(icon, fallback, this), text);
+        QAction* act = bar.addAction(themed(icon, fallback, this), text);
         if (!key.isEmpty()) {
             act->setShortcut(key);
-            act->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            designer_.addAction(act);
+            act->setShortcutContext(Qt::WidgetWithChildrenShortcut); // the designer takes it on
         }
         connect(act, &QAction::triggered, this, run);
         return act;
@@ -194,19 +192,19 @@ void DesignWorkspace::addCommands() {
             [this] { canvas_->paste(); });
     command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {},
             [this] { canvas_->deleteSelection(); });
-    bar->addSeparator();
+    bar.addSeparator();
 
     // Arrange: one menu button, as the commands need a selection of two or more.
     auto* arrange = new QMenu(QStringLiteral("排列"), this);
     auto edit = [this](const QString& text, auto change) {
         return [this, text, change] {
-            auto controls = canvas_->selectedControls();
+            auto controls = document_.selectedControls();
             std::vector<ControlRef> after = controls;
-            designer_.Edit(text, [&](ReportDefinition& d) { change(d, controls, after); });
+            document_.edit(text, [&](ReportDefinition& d) { change(d, controls, after); });
             std::vector<DesignItem> items;
             for (const ControlRef& ref : after)
                 items.push_back(DesignItem::control(ref));
-            canvas_->setSelection(items);
+            document_.setSelection(items);
         };
     };
     auto alignment = [&](const QString& text, Alignment how) {
@@ -242,35 +240,35 @@ void DesignWorkspace::addCommands() {
     arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
                        edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
                                                            auto& after) { after = sendToBack(d, refs); }));
-    bar->addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
+    bar.addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
 
     // Grid columns.
     auto* columns = new QMenu(QStringLiteral("列"), this);
     auto selectedColumn = [this] {
-        for (const DesignItem& item : canvas_->selection())
+        for (const DesignItem& item : document_.selection())
             if (item.kind == DesignItem::Kind::Column) return item.index;
         return -1;
     };
     auto insertColumnAt = [this](int at) {
         int index = 0;
-        designer_.Edit(QStringLiteral("插入列"), [&](ReportDefinition& d) {
+        document_.edit(QStringLiteral("插入列"), [&](ReportDefinition& d) {
             Column column;
             column.title.text = "新列";
             index = insertColumn(d, at, column);
         });
-        canvas_->setSelection({DesignItem::column(index)});
+        document_.setSelection({DesignItem::column(index)});
     };
     columns->addAction(QStringLiteral("在左侧插入列"), this,
                        [=] { insertColumnAt(std::max(0, selectedColumn())); });
     columns->addAction(QStringLiteral("在右侧插入列"), this, [=, this] {
         const int at = selectedColumn();
-        const int count =
-            designer_.Design().detailGrid ? int(designer_.Design().detailGrid->columns.size()) : 0;
+        const auto& grid = document_.definition().detailGrid;
+        const int count = grid ? int(grid->columns.size()) : 0;
         insertColumnAt(at >= 0 ? at + 1 : count);
     });
     columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
-    bar->addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
-    bar->addSeparator();
+    bar.addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
+    bar.addSeparator();
 
     // Zoom and the snap grid.
     auto* zoom = new QComboBox;
@@ -280,7 +278,7 @@ void DesignWorkspace::addCommands() {
     for (int percent : {50, 75, 100, 125, 150, 200, 300, 400})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(4);
-    bar->addWidget(zoom);
+    bar.addWidget(zoom);
     connect(zoom, &QComboBox::activated, this, [this, zoom](int i) {
         const double value = zoom->itemData(i).toDouble();
         if (value == -1)

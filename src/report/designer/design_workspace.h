@@ -1,8 +1,8 @@
 #pragma once
 // What fills the designer under its toolbar: the toolbox, the canvas with rulers in a scroll area,
-// the object tree, the property editor and the fields panel beside it, and the live preview tab.
-// Also adds the editing commands (cut, copy, paste, delete, align, size, order, zoom, snap) to the
-// designer's toolbar.
+// the object tree, the property editor and the fields panel beside it, and the live preview tab, all
+// views of one design document. Also adds the editing commands (cut, copy, paste, delete, align,
+// size, order, zoom, snap) to the designer's toolbar.
 #include "report/model/template_model.h"
 
 #include <QWidget>
@@ -13,21 +13,23 @@
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
+class QToolBar;
 
 namespace vx::report {
 
 class DesignCanvas;
+class DesignDocument;
 class FieldsPanel;
 class ObjectTree;
 class PrintViewer;
 class PropertyEditor;
 class Report;
-class ReportDesigner;
 
 class DesignWorkspace : public QWidget {
     Q_OBJECT
   public:
-    explicit DesignWorkspace(ReportDesigner& designer, QWidget* parent = nullptr);
+    // The commands go on `commandBar` (the designer's toolbar).
+    DesignWorkspace(DesignDocument& document, QToolBar& commandBar, QWidget* parent = nullptr);
     ~DesignWorkspace() override;
 
     DesignCanvas& canvas() const { return *canvas_; }
@@ -47,11 +49,11 @@ class DesignWorkspace : public QWidget {
     void showPreview();
 
   private:
-    void addCommands();
+    void addCommands(QToolBar& bar);
     void fitWidth();
     void fitPage();
 
-    ReportDesigner& designer_;
+    DesignDocument& document_;
     QTabWidget* tabs_;
     QScrollArea* scroll_;
     DesignCanvas* canvas_;

@@ -1,6 +1,7 @@
 #include "report/designer/report_designer.h"
 
 #include "platform/interaction.h"
+#include "report/designer/design_document.h"
 #include "report/designer/design_workspace.h"
 #include "report/model/template_file_kind.h"
 #include "report/report.h"
@@ -8,37 +9,12 @@
 #include <QAction>
 #include <QStyle>
 #include <QToolBar>
-#include <QUndoCommand>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <exception>
 
 namespace vx::report {
-
-// Keeps the design before and after one change: undo and redo are exact, whatever the change was.
-class DesignCommand : public QUndoCommand {
-  public:
-    DesignCommand(ReportDesigner& designer, const QString& text, ReportDefinition before,
-                  ReportDefinition after, int mergeKey)
-        : QUndoCommand(text), designer_(designer), before_(std::move(before)), after_(std::move(after)),
-          mergeKey_(mergeKey) {}
-
-    void undo() override { designer_.setDesign(before_); }
-    void redo() override { designer_.setDesign(after_); }
-    int id() const override { return mergeKey_; }
-    bool mergeWith(const QUndoCommand* other) override {
-        after_ = static_cast<const DesignCommand*>(other)->after_;
-        // A drag that ends where it began leaves nothing to undo.
-        setObsolete(after_ == before_);
-        return true;
-    }
-
-  private:
-    ReportDesigner& designer_;
-    ReportDefinition before_, after_;
-    int mergeKey_;
-};
 
 namespace {
 
@@ -60,7 +36,8 @@ template <typename Run> void reportFailures(Run&& run) {
 
 } // namespace
 
-ReportDesigner::ReportDesigner(QWidget* parent) : QWidget(parent), undo_(std::make_unique<QUndoStack>()) {
+ReportDesigner::ReportDesigner(QWidget* parent)
+    : QWidget(parent), document_(std::make_unique<DesignDocument>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -93,27 +70,27 @@ ReportDesigner::ReportDesigner(QWidget* parent) : QWidget(parent), undo_(std::ma
                      QIcon::fromTheme("edit-redo", st->standardIcon(QStyle::SP_ArrowForward)),
                      QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
-    connect(undo, &QAction::triggered, undo_.get(), &QUndoStack::undo);
-    connect(redo, &QAction::triggered, undo_.get(), &QUndoStack::redo);
+    connect(undo, &QAction::triggered, document_.get(), &DesignDocument::undo);
+    connect(redo, &QAction::triggered, document_.get(), &DesignDocument::redo);
     undo->setEnabled(false);
     redo->setEnabled(false);
-    connect(undo_.get(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    connect(undo_.get(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    connect(undo_.get(), &QUndoStack::cleanChanged, this, [this](bool clean) { emit dirtyChanged(!clean); });
-    for (QAction* act : actions_)
-        addAction(act);
-    workspace_ = new DesignWorkspace(*this, this);
-    content_->addWidget(workspace_);
+    connect(&document_->undoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&document_->undoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    workspace_ = std::make_unique<DesignWorkspace>(*document_, *toolBar_, this);
+    content_->addWidget(workspace_.get());
+    // Every toolbar command with a key works wherever the focus is inside the designer.
+    for (QAction* act : toolBar_->actions())
+        if (!act->shortcuts().isEmpty()) addAction(act);
+    // After the views: whoever listens here sees them already in step with the design.
+    connect(document_.get(), &DesignDocument::changed, this, &ReportDesigner::designChanged);
+    connect(document_.get(), &DesignDocument::dirtyChanged, this, &ReportDesigner::dirtyChanged);
 }
 
 void ReportDesigner::SetPreviewReport(Report* report) {
     workspace_->setPreviewReport(report);
 }
 
-ReportDesigner::~ReportDesigner() {
-    // The commands refer back to this widget; they go first.
-    undo_.reset();
-}
+ReportDesigner::~ReportDesigner() = default;
 
 void ReportDesigner::SetReport(Report* report) {
     report_ = report;
@@ -121,36 +98,32 @@ void ReportDesigner::SetReport(Report* report) {
 }
 
 bool ReportDesigner::Dirty() const {
-    return !undo_->isClean();
+    return document_->dirty();
 }
 
 void ReportDesigner::SetDirty(bool dirty) {
-    if (dirty)
-        undo_->resetClean(); // no state of the history is the saved one any more
-    else
-        undo_->setClean();
+    document_->setDirty(dirty);
 }
 
 void ReportDesigner::Post() {
-    if (report_) report_->SetDefinition(design_);
+    if (report_) report_->SetDefinition(document_->definition());
 }
 
 void ReportDesigner::Reload() {
-    undo_->clear(); // also back at the saved state
-    setDesign(report_ ? report_->Definition() : ReportDefinition{});
+    document_->reset(report_ ? report_->Definition() : ReportDefinition{});
+}
+
+const ReportDefinition& ReportDesigner::Design() const {
+    return document_->definition();
 }
 
 void ReportDesigner::Edit(const QString& description, const std::function<void(ReportDefinition&)>& change,
                           int mergeKey) {
-    ReportDefinition after = design_;
-    change(after);
-    if (after == design_) return;
-    undo_->push(new DesignCommand(*this, description, design_, std::move(after), mergeKey));
+    document_->edit(description, change, mergeKey);
 }
 
-void ReportDesigner::setDesign(const ReportDefinition& design) {
-    design_ = design;
-    emit designChanged();
+QUndoStack* ReportDesigner::undoStack() const {
+    return &document_->undoStack();
 }
 
 QAction* ReportDesigner::action(Command command) const {

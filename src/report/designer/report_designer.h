@@ -1,9 +1,11 @@
 #pragma once
 // Public API of the report kit.
-// The report designer widget: edits the definition of a bound report object. Every change goes
-// through Edit(), one undoable command each, so the undo stack is the single record of what changed
-// and Dirty() is "not at the saved state". The bound report sees the edits only when Post() commits
-// them; Reload() throws the edits away and starts again from the report's definition.
+// The report designer widget: edits the definition of a bound report object. The design, its undo
+// history and the selection are a widget-free document (design_document.h) that the canvas and the
+// panels observe; this widget owns it and them, and adds the toolbar and the file commands. Every
+// change goes through Edit(), one undoable command each, so the undo stack is the single record of
+// what changed and Dirty() is "not at the saved state". The bound report sees the edits only when
+// Post() commits them; Reload() throws the edits away and starts again from the report's definition.
 //
 // Open and save commands (toolbar, Ctrl+O / Ctrl+S) are raised as OpenReport / SaveReport with the
 // default-action flag set; a handler that does the work itself clears it (SetDefaultAction(false)),
@@ -23,6 +25,7 @@ class QVBoxLayout;
 
 namespace vx::report {
 
+class DesignDocument;
 class DesignWorkspace;
 class Report;
 
@@ -47,13 +50,15 @@ class ReportDesigner : public QWidget {
     void Reload();
 
     // The design as edited (what Post commits).
-    const ReportDefinition& Design() const { return design_; }
+    const ReportDefinition& Design() const;
     // One undoable change of the design. Consecutive edits with the same mergeKey (>= 0), such as
     // the steps of one drag, become one command. A change that leaves the design as it was is not
     // recorded.
     void Edit(const QString& description, const std::function<void(ReportDefinition&)>& change,
               int mergeKey = -1);
-    QUndoStack* undoStack() const { return undo_.get(); }
+    QUndoStack* undoStack() const;
+    // The design with its history and selection, as the canvas and panels see it.
+    DesignDocument& document() const { return *document_; }
 
     // The flag that the open and save events hand to their handlers.
     bool DefaultAction() const { return defaultAction_; }
@@ -80,25 +85,23 @@ class ReportDesigner : public QWidget {
   signals:
     void OpenReport();
     void SaveReport();
-    // The design changed (an edit, undo, redo or reload); views repaint from Design().
+    // The design changed (an edit, undo, redo or reload).
     void designChanged();
     void dirtyChanged(bool dirty);
 
   private:
-    friend class DesignCommand;
-    void setDesign(const ReportDefinition& design);
     void ownOpen();
     bool ownSave(); // false: cancelled
 
     Report* report_ = nullptr;
-    ReportDefinition design_;
-    std::unique_ptr<QUndoStack> undo_;
+    std::unique_ptr<DesignDocument> document_;
     bool defaultAction_ = true;
     std::string fileName_;
     QToolBar* toolBar_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QAction* actions_[4] = {};
-    DesignWorkspace* workspace_ = nullptr;
+    // Declared after the document: the views that refer to it go first.
+    std::unique_ptr<DesignWorkspace> workspace_;
 };
 
 } // namespace vx::report

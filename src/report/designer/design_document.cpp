@@ -1,0 +1,102 @@
+#include "report/designer/design_document.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace vx::report {
+
+// Keeps the design before and after one change: undo and redo are exact, whatever the change was.
+class DesignCommand : public QUndoCommand {
+  public:
+    DesignCommand(DesignDocument& document, const QString& text, ReportDefinition before,
+                  ReportDefinition after, int mergeKey)
+        : QUndoCommand(text), document_(document), before_(std::move(before)), after_(std::move(after)),
+          mergeKey_(mergeKey) {}
+
+    void undo() override { document_.setDefinition(before_); }
+    void redo() override { document_.setDefinition(after_); }
+    int id() const override { return mergeKey_; }
+    bool mergeWith(const QUndoCommand* other) override {
+        after_ = static_cast<const DesignCommand*>(other)->after_;
+        // A drag that ends where it began leaves nothing to undo.
+        setObsolete(after_ == before_);
+        return true;
+    }
+
+  private:
+    DesignDocument& document_;
+    ReportDefinition before_, after_;
+    int mergeKey_;
+};
+
+DesignDocument::DesignDocument(QObject* parent) : QObject(parent), undo_(std::make_unique<QUndoStack>()) {
+    connect(undo_.get(), &QUndoStack::cleanChanged, this, [this](bool clean) { emit dirtyChanged(!clean); });
+}
+
+DesignDocument::~DesignDocument() {
+    // The commands refer back to this document; they go first.
+    undo_.reset();
+}
+
+void DesignDocument::reset(ReportDefinition definition) {
+    undo_->clear(); // also back at the saved state
+    definition_ = std::move(definition);
+    definitionChanged();
+}
+
+void DesignDocument::edit(const QString& description, const std::function<void(ReportDefinition&)>& change,
+                          int mergeKey) {
+    ReportDefinition after = definition_;
+    change(after);
+    if (after == definition_) return;
+    undo_->push(new DesignCommand(*this, description, definition_, std::move(after), mergeKey));
+}
+
+void DesignDocument::undo() {
+    undo_->undo();
+}
+
+void DesignDocument::redo() {
+    undo_->redo();
+}
+
+bool DesignDocument::dirty() const {
+    return !undo_->isClean();
+}
+
+void DesignDocument::setDirty(bool dirty) {
+    if (dirty)
+        undo_->resetClean(); // no state of the history is the saved one any more
+    else
+        undo_->setClean();
+}
+
+void DesignDocument::setSelection(std::vector<DesignItem> items) {
+    if (items == selection_) return;
+    selection_ = std::move(items);
+    emit selectionChanged();
+}
+
+std::vector<ControlRef> DesignDocument::selectedControls() const {
+    std::vector<ControlRef> out;
+    for (const DesignItem& item : selection_)
+        if (item.kind == DesignItem::Kind::Control) out.push_back(item.controlRef());
+    return out;
+}
+
+void DesignDocument::setDefinition(const ReportDefinition& definition) {
+    definition_ = definition; // assigned, so the strings and lists of a design of the same shape are reused
+    definitionChanged();
+}
+
+void DesignDocument::definitionChanged() {
+    // A view that reads the selection while it repaints must not meet an item that is gone.
+    const auto gone =
+        std::erase_if(selection_, [&](const DesignItem& item) { return !exists(definition_, item); });
+    emit changed();
+    if (gone > 0) emit selectionChanged();
+}
+
+} // namespace vx::report
