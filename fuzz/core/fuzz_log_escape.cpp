@@ -1,5 +1,6 @@
-// Outside text in a log entry: escaped, it holds no control character, keeps every other byte in
-// order, and the entry takes exactly the lines of the program's own message around it.
+// Outside text in a log entry: escaped, it holds no control character and no invisible character
+// that could hide or reorder text, keeps every other byte in order, and an entry takes exactly one
+// line (a block: one line for each of its lines), whatever a caller hands the log.
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "platform/control_escape.h"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -28,18 +30,54 @@ std::string escapeOf(unsigned char c) {
     return {};
 }
 
+// The invisible character (C1 control, line or paragraph separator, bidi control) that starts at
+// raw[i], as its UTF-8 bytes and their escape; 0 bytes when there is none.
+size_t invisibleAt(std::string_view raw, size_t i, std::string& escape) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(raw[i + k]); };
+    unsigned code = 0;
+    size_t length = 0;
+    if (i + 1 < raw.size() && byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F) {
+        code = byte(1);
+        length = 2;
+    } else if (i + 2 < raw.size() && byte(0) == 0xE2 && byte(1) == 0x80 && byte(2) >= 0xA8 &&
+               byte(2) <= 0xAE) {
+        code = 0x2000 + (byte(2) - 0x80);
+        length = 3;
+    } else if (i + 2 < raw.size() && byte(0) == 0xE2 && byte(1) == 0x81 && byte(2) >= 0xA6 &&
+               byte(2) <= 0xA9) {
+        code = 0x2040 + (byte(2) - 0x80);
+        length = 3;
+    }
+    if (length == 0) return 0;
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "\\u%04x", code);
+    escape = buffer;
+    return length;
+}
+
 void checkEscaped(std::string_view raw, std::string_view shown) {
     size_t at = 0;
-    for (char ch : raw) {
-        const std::string escape = escapeOf(static_cast<unsigned char>(ch));
-        const std::string_view expected =
-            escape.empty() ? std::string_view(&ch, 1) : std::string_view(escape);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        std::string escape;
+        if (const size_t length = invisibleAt(raw, i, escape); length > 0) {
+            i += length - 1;
+        } else {
+            escape = escapeOf(static_cast<unsigned char>(raw[i]));
+        }
+        const std::string_view expected = escape.empty() ? raw.substr(i, 1) : std::string_view(escape);
         if (shown.substr(at, expected.size()) != expected) std::abort();
         at += expected.size();
     }
     if (at != shown.size()) std::abort();
     for (char ch : shown)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) std::abort();
+}
+
+std::string logAfterOneEntry(const std::string& logFile, const std::function<void()>& write) {
+    std::remove(logFile.c_str());
+    write();
+    const std::string text = vx::platform::readWholeFile(logFile).value_or("");
+    return text.size() < 19 ? std::string() : text.substr(19); // after "yyyy-mm-dd hh:nn:ss"
 }
 
 } // namespace
@@ -56,13 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string shown = vx::platform::escapeControls(raw);
     checkEscaped(raw, shown);
 
-    // The program's own message keeps its line breaks; the outside part stays on its line.
-    std::remove(logFile.c_str());
-    vx::WriteLog("Failed to get print data！\r\n    " + shown + "\r\nend", "数据");
-    const std::string text = vx::platform::readWholeFile(logFile).value_or("");
-    const std::string expected = "[数据] Failed to get print data！\r\n    " + shown + "\r\nend\r\n";
-    // "yyyy-mm-dd hh:nn:ss" and then the entry as written.
-    if (text.size() != 19 + expected.size() || text.compare(19, std::string::npos, expected) != 0)
+    // Raw outside text handed to the log: still one line, escaped as above.
+    if (logAfterOneEntry(logFile, [&] { vx::WriteLog(std::string(raw), "数据"); }) !=
+        "[数据] " + shown + "\r\n")
         std::abort();
+    // A block: the program's own lines, each outside line on a line of its own.
+    const std::string block = logAfterOneEntry(logFile, [&] {
+        vx::WriteLogBlock("数据", "Failed to get print data！", {std::string(raw), "end"});
+    });
+    if (block != "[数据] Failed to get print data！\r\n    " + shown + "\r\n    end\r\n") std::abort();
     return 0;
 }
