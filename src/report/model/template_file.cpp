@@ -429,7 +429,7 @@ Json columnJson(const Column& c) {
             w.child(key, objectJson(c.title));
         else if (key == "content")
             w.child(key, objectJson(c.content));
-        else if (key == "total" && (c.total.aggregate != Aggregate::None || !c.total.extra.empty()))
+        else if (key == "total" && c.total != TotalCell{}) // a format kept for a total to come, too
             w.put(key, objectJson(c.total, &kFileTotal));
     });
     return w.finish(c.extra);
