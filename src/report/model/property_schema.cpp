@@ -142,6 +142,7 @@ template <typename T, typename M> Property<T> value(std::string_view json, M T::
     p.optional = IsOptional<M>::value;
     p.get = [m](const T& t) { return toValue(t.*m); };
     p.set = [m](T& t, const PropertyValue& v) { fromValue(t.*m, v); };
+    p.same = [m](const T& a, const T& b) { return a.*m == b.*m; };
     p.def = p.get(T{});
     if constexpr (kindOf<M>() == ValueKind::Choice)
         p.choices =

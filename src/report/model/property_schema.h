@@ -74,10 +74,11 @@ template <typename T> struct Property : PropertyInfo {
     // A value the property cannot take (of another kind, an unknown name, no colour) unsets an
     // optional property and leaves any other as it was.
     std::function<void(T&, const PropertyValue&)> set;
-    bool (*applies)(const T&) = nullptr; // the editor offers it only when this holds
-    bool (*only)(const T&) = nullptr;    // it exists (in the file and the editor) only when this holds
-    Font T::*font = nullptr;             // ValueKind::Font
-    Border T::*border = nullptr;         // ValueKind::Border
+    std::function<bool(const T&, const T&)> same; // the two hold the same value of it
+    bool (*applies)(const T&) = nullptr;          // the editor offers it only when this holds
+    bool (*only)(const T&) = nullptr; // it exists (in the file and the editor) only when this holds
+    Font T::*font = nullptr;          // ValueKind::Font
+    Border T::*border = nullptr;      // ValueKind::Border
 
     bool existsIn(const T& t) const { return !only || only(t); }
     bool offeredFor(const T& t) const { return existsIn(t) && (!applies || applies(t)); }

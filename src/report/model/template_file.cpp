@@ -98,10 +98,10 @@ class Reader {
             if (used_[i]) continue;
             const std::string& key = (*object_)[i].first;
             if (tWarnings)
-                for (const std::string& known : known_)
+                for (std::string_view known : known_)
                     if (isNearMiss(key, known)) {
                         tWarnings->push_back("template warning at " + at(key) +
-                                             ": unknown key, taken for \"" + known +
+                                             ": unknown key, taken for \"" + std::string(known) +
                                              "\" mistyped; it is kept but has no effect");
                         break;
                     }
@@ -111,7 +111,8 @@ class Reader {
     }
 
   private:
-    std::vector<std::string> known_; // every key asked for, present or not
+    // Every key asked for, present or not: the schema's names and literals, which outlive the reader.
+    std::vector<std::string_view> known_;
     std::string where_;
     const Json::Object* object_;
     std::vector<bool> used_;
@@ -283,9 +284,10 @@ void writeProperties(Writer& w, const T& obj, WritePart&& writePart = {}, const 
             writePart(p.json);
             break;
         default: {
+            static const T kModelDefaults{};
+            if (!p.always && !p.optional && p.same(obj, defaults ? *defaults : kModelDefaults)) break;
             PropertyValue v = p.get(obj);
             if (std::holds_alternative<std::monostate>(v)) break; // an optional one unset
-            if (!p.always && !p.optional && v == (defaults ? p.get(*defaults) : p.def)) break;
             w.put(p.json, scalarJson(p.kind, std::move(v)));
         }
         }
