@@ -18,6 +18,9 @@ constexpr double kMaxMargin = 1000;
 
 template <typename M> struct IsOptional : std::false_type {};
 template <typename X> struct IsOptional<std::optional<X>> : std::true_type {};
+// The type of the value a member holds, optional or not.
+template <typename M> struct Held { using type = M; };
+template <typename X> struct Held<std::optional<X>> { using type = X; };
 
 template <typename M> PropertyValue toValue(const M& m) {
     if constexpr (IsOptional<M>::value)
@@ -32,21 +35,28 @@ template <typename M> PropertyValue toValue(const M& m) {
         return m;
 }
 
-template <typename X> bool take(X& m, const PropertyValue& v) {
-    const auto* text = std::get_if<std::string>(&v);
+// Sets `m` to the value when it can hold it.
+template <typename X> bool take(X& m, PropertyValue& v) {
+    auto* text = std::get_if<std::string>(&v);
     if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
-        if (const auto* x = std::get_if<X>(&v)) return m = *x, true;
+        const auto* x = std::get_if<X>(&v);
+        if (x) m = *x;
+        return x;
     } else if constexpr (std::is_same_v<X, Color>) {
-        if (auto c = text ? parseColor(*text) : std::nullopt) return m = *c, true;
+        const auto c = text ? parseColor(*text) : std::nullopt;
+        if (c) m = *c;
+        return c.has_value();
     } else if constexpr (std::is_enum_v<X>) {
-        if (auto e = text ? parseName<X>(*text) : std::nullopt) return m = *e, true;
-    } else if (text) { // a text or an image's bytes
-        return m = X(*text), true;
+        const auto e = text ? parseName<X>(*text) : std::nullopt;
+        if (e) m = *e;
+        return e.has_value();
+    } else { // a text or an image's bytes
+        if (text) m = X(std::move(*text));
+        return text;
     }
-    return false;
 }
 
-template <typename M> void fromValue(M& m, const PropertyValue& v) {
+template <typename M> void fromValue(M& m, PropertyValue v) {
     if constexpr (IsOptional<M>::value) {
         typename M::value_type x{};
         if (take(x, v))
@@ -59,7 +69,7 @@ template <typename M> void fromValue(M& m, const PropertyValue& v) {
 }
 
 template <typename M> constexpr ValueKind kindOf() {
-    using X = typename std::conditional_t<IsOptional<M>::value, M, std::optional<M>>::value_type;
+    using X = typename Held<M>::type;
     if constexpr (std::is_same_v<X, double>)
         return ValueKind::Number;
     else if constexpr (std::is_same_v<X, bool>)
@@ -141,18 +151,18 @@ template <typename T, typename M> Property<T> value(std::string_view json, M T::
     p.kind = kindOf<M>();
     p.optional = IsOptional<M>::value;
     p.get = [m](const T& t) { return toValue(t.*m); };
-    p.set = [m](T& t, const PropertyValue& v) { fromValue(t.*m, v); };
+    p.set = [m](T& t, PropertyValue v) { fromValue(t.*m, std::move(v)); };
     p.same = [m](const T& a, const T& b) { return a.*m == b.*m; };
     p.def = p.get(T{});
-    if constexpr (kindOf<M>() == ValueKind::Choice)
-        p.choices =
-            choicesOf<typename std::conditional_t<IsOptional<M>::value, M, std::optional<M>>::value_type>();
+    if constexpr (kindOf<M>() == ValueKind::Choice) p.choices = choicesOf<typename Held<M>::type>();
     return p;
 }
 template <typename T, typename M>
 Property<T> number(std::string_view json, M T::*m, double min, double max, std::string_view unit) {
     Property<T> p = value(json, m);
-    p.min = min, p.max = max, p.unit = unit;
+    p.min = min;
+    p.max = max;
+    p.unit = unit;
     return p;
 }
 template <typename T> Property<T> length(std::string_view json, double T::*m, double min = 0) {

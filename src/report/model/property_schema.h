@@ -36,7 +36,7 @@ enum class EditorKind {
     Number,    // millimetres or points
     Text,      // one line
     LongText,  // several lines (a text control's text)
-    Bool,      //
+    Bool,      // a check box
     Choice,    // one of the choices, shown by caption
     Color,     // "#RRGGBB"
     OptColor,  // "#RRGGBB" or empty for none
@@ -54,7 +54,7 @@ struct Choice {
 
 // What a property is, whatever its object.
 struct PropertyInfo {
-    std::string_view key;  // the editor's key; a part's properties are prefixed with "part."
+    std::string_view key;  // the editor's (a member object's properties get its key and a dot before)
     std::string_view json; // the key in the object of the template file
     ValueKind kind = ValueKind::Text;
     PropertyValue def; // the model's default, which the file leaves out
@@ -73,7 +73,7 @@ template <typename T> struct Property : PropertyInfo {
     std::function<PropertyValue(const T&)> get;
     // A value the property cannot take (of another kind, an unknown name, no colour) unsets an
     // optional property and leaves any other as it was.
-    std::function<void(T&, const PropertyValue&)> set;
+    std::function<void(T&, PropertyValue)> set;
     std::function<bool(const T&, const T&)> same; // the two hold the same value of it
     bool (*applies)(const T&) = nullptr;          // the editor offers it only when this holds
     bool (*only)(const T&) = nullptr; // it exists (in the file and the editor) only when this holds
@@ -84,36 +84,32 @@ template <typename T> struct Property : PropertyInfo {
     bool offeredFor(const T& t) const { return existsIn(t) && (!applies || applies(t)); }
 
     // Builders for the tables' lines.
-    Property&& edit(std::string_view caption, EditorKind editor = EditorKind::None) && {
+    Property edit(std::string_view caption, EditorKind editor = EditorKind::None) && {
         this->caption = caption;
         this->editor = editor != EditorKind::None ? editor : defaultEditor();
         return std::move(*this);
     }
-    Property&& showAfter(std::string_view key) && {
+    Property showAfter(std::string_view key) && {
         after = key;
         return std::move(*this);
     }
-    Property&& when(bool (*predicate)(const T&)) && {
+    Property when(bool (*predicate)(const T&)) && {
         applies = predicate;
         return std::move(*this);
     }
-    Property&& onlyWhen(bool (*predicate)(const T&)) && {
+    Property onlyWhen(bool (*predicate)(const T&)) && {
         only = predicate;
         return std::move(*this);
     }
-    Property&& range(double minimum, double maximum) && {
-        min = minimum, max = maximum;
-        return std::move(*this);
-    }
-    Property&& writtenAlways() && {
+    Property writtenAlways() && {
         always = true;
         return std::move(*this);
     }
-    Property&& requiredAs(std::string_view message) && {
+    Property requiredAs(std::string_view message) && {
         required = message;
         return std::move(*this);
     }
-    Property&& editorKey(std::string_view k) && {
+    Property editorKey(std::string_view k) && {
         key = k;
         return std::move(*this);
     }

@@ -130,7 +130,7 @@ struct NoParts {
 };
 
 // The value of a scalar property as the file holds it, checked against what the property takes.
-PropertyValue readScalar(const Json& v, const PropertyInfo& p, const Reader& r) {
+PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r) {
     switch (p.kind) {
     case ValueKind::Number: {
         if (!v.isNumber()) failAt(r.at(p.json), "must be a number");
@@ -181,7 +181,7 @@ Json scalarJson(ValueKind kind, PropertyValue v) {
 
 template <typename T> void readScalar(Reader& r, T& obj, const Property<T>& p) {
     const Json* v = r.take(p.json);
-    PropertyValue value = v ? readScalar(*v, p, r) : PropertyValue();
+    PropertyValue value = v ? checkedValue(*v, p, r) : PropertyValue();
     if (!p.required.empty()) {
         const auto* text = std::get_if<std::string>(&value);
         if (!v || (text && text->empty())) failAt(r.at(p.json), std::string(p.required));
