@@ -125,7 +125,7 @@ void roundTrip(const R& base, const Place<T>& place, const Property<P>& p, std::
     R def = base;
     P& object = on(place.at(def));
     const PropertyValue sample = sampleFor(p, p.get(object));
-    p.set(object, sample);
+    p.set(object, PropertyValue(sample));
     ASSERT_EQ(describe(p.get(object)), describe(sample)) << "set, then get";
     const std::string text = writeTemplate(def);
     const R back = readTemplate(text);
@@ -137,7 +137,7 @@ void roundTrip(const R& base, const Place<T>& place, const Property<P>& p, std::
     EXPECT_TRUE(inFile && inFile->find(p.json)) << "written: " << text;
 
     if (!p.required.empty()) return; // no default: the file must say it
-    p.set(object, p.def);
+    p.set(object, PropertyValue(p.def));
     const std::string atDefault = writeTemplate(def);
     const Json writtenAtDefault = parseJson(atDefault);
     inFile = jsonAt(writtenAtDefault, objectPath);

@@ -56,7 +56,7 @@ template <typename X> bool take(X& m, PropertyValue& v) {
     }
 }
 
-template <typename M> void fromValue(M& m, PropertyValue v) {
+template <typename M> void fromValue(M& m, PropertyValue& v) {
     if constexpr (IsOptional<M>::value) {
         typename M::value_type x{};
         if (take(x, v))
@@ -151,7 +151,7 @@ template <typename T, typename M> Property<T> value(std::string_view json, M T::
     p.kind = kindOf<M>();
     p.optional = IsOptional<M>::value;
     p.get = [m](const T& t) { return toValue(t.*m); };
-    p.set = [m](T& t, PropertyValue v) { fromValue(t.*m, std::move(v)); };
+    p.set = [m](T& t, PropertyValue&& v) { fromValue(t.*m, v); };
     p.same = [m](const T& a, const T& b) { return a.*m == b.*m; };
     p.def = p.get(T{});
     if constexpr (kindOf<M>() == ValueKind::Choice) p.choices = choicesOf<typename Held<M>::type>();

@@ -73,7 +73,7 @@ template <typename T> struct Property : PropertyInfo {
     std::function<PropertyValue(const T&)> get;
     // A value the property cannot take (of another kind, an unknown name, no colour) unsets an
     // optional property and leaves any other as it was.
-    std::function<void(T&, PropertyValue)> set;
+    std::function<void(T&, PropertyValue&&)> set;
     std::function<bool(const T&, const T&)> same; // the two hold the same value of it
     bool (*applies)(const T&) = nullptr;          // the editor offers it only when this holds
     bool (*only)(const T&) = nullptr; // it exists (in the file and the editor) only when this holds
