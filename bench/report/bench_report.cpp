@@ -1,7 +1,10 @@
 // Layout and PDF output of a 12-column grid with Chinese text, wrapping rows and totals.
 //   report_bench --benchmark_filter=LayoutAndPdf/100000
+// ReadTemplate and WriteTemplate: that template with 200 more controls, read from and written to
+// its file text (reading it is on the print path).
 // Counters: rows/s and pages/s over the whole generation (events, layout, painting, PDF file);
 // peak_rss_mb is the process's high-water mark so far.
+#include "report/model/template_file.h"
 #include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
 #include "report/report.h"
@@ -169,9 +172,51 @@ void BM_FirstPage(benchmark::State& state) {
     }
 }
 
+// The 12-column grid with 200 controls of every kind in its bands, most properties set.
+ReportDefinition busyTemplate() {
+    ReportDefinition def = twelveColumnGrid();
+    def.reportHeader.emplace().height = 60;
+    def.pageFooter.emplace().height = 20;
+    for (int i = 0; i < 200; ++i) {
+        ControlDef c;
+        c.type = static_cast<ControlType>(i % 10); // every type but the sub-report
+        c.name = "C" + std::to_string(i);
+        c.left = (i % 10) * 27.5;
+        c.top = (i / 10 % 8) * 7;
+        c.width = 25;
+        c.height = 6.25;
+        c.text = "标签 " + std::to_string(i);
+        c.field = "amount";
+        c.format = "#,##0.00";
+        c.align = static_cast<HAlign>(i % 3);
+        c.wordWrap = i % 2 == 0;
+        c.border = {true, i % 3 == 0, true, i % 3 == 0};
+        c.lineWidth = 0.3;
+        c.font.bold = i % 4 == 0;
+        c.fill = i % 5 == 0 ? std::optional<Color>(0xEEEEEE) : std::nullopt;
+        (i < 160 ? def.reportHeader : def.pageFooter)->controls.push_back(c);
+    }
+    return def;
+}
+
+void BM_ReadTemplate(benchmark::State& state) {
+    const std::string text = writeTemplate(busyTemplate());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readTemplate(text));
+    state.counters["bytes"] = double(text.size());
+}
+
+void BM_WriteTemplate(benchmark::State& state) {
+    const ReportDefinition def = busyTemplate();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeTemplate(def));
+}
+
 BENCHMARK(BM_LayoutAndPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LayoutOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTemplate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteTemplate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vx::report

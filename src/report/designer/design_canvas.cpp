@@ -660,7 +660,8 @@ void DesignCanvas::dragTo(QPointF px) {
         document_.edit(
             QStringLiteral("改变大小"),
             [&](ReportDefinition& d) {
-                setControlBox(d, ref, {l, std::max(0.0, t), r - l, b - std::max(0.0, t)});
+                const double left = std::max(0.0, l), top = std::max(0.0, t); // the far edges stay
+                setControlBox(d, ref, {left, top, r - left, b - top});
             },
             kResizeKey);
         break;

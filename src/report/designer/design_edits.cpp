@@ -54,7 +54,7 @@ double roundMm(double mm) {
 }
 
 void setBox(ControlDef& control, const BoxMm& box) {
-    control.left = roundMm(box.left);
+    control.left = roundMm(std::max(0.0, box.left)); // a template holds no length below 0
     control.top = roundMm(box.top);
     control.width = roundMm(box.width);
     control.height = roundMm(box.height);

@@ -222,6 +222,8 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         });
         return button;
     }
+    case EditorKind::None:
+    case EditorKind::Group:
     case EditorKind::Text:
     case EditorKind::LongText:
         break;

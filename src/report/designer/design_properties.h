@@ -1,8 +1,9 @@
 #pragma once
-// The description of each model type's properties that the designer's property editor and object
-// tree are driven by: key, caption, the kind of editor, and how to read and write the value. A new
-// property of the template model is one line in the tables of design_properties.cpp.
+// The property editor's rows of each item of the design, made from the model's property schema
+// (model/property_schema.h): key, caption, the kind of editor, and how to read and write the value
+// from the editor's values. A new property of the template model is one line in the schema.
 #include "report/designer/design_edits.h"
+#include "report/model/property_schema.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace vx::report {
-
-enum class EditorKind {
-    Number,   // millimetres or points: double
-    Text,     // one line
-    LongText, // several lines (a text control's text)
-    Bool,
-    Choice,    // one of `choices` (model names), shown with `choiceCaptions`
-    Color,     // "#RRGGBB"
-    OptColor,  // "#RRGGBB" or empty for none
-    Field,     // a recordset field's name; the editor offers the recordset's fields
-    Parameter, // a report parameter's name
-    Format,    // a display format; the editor shows a live sample
-    Image,     // PNG bytes (a QByteArray); the editor loads a PNG or JPEG file
-};
 
 struct PropertyDesc {
     QString key;     // stable, for tests and the editor's rows

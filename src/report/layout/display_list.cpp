@@ -19,12 +19,6 @@ std::string mm(Lu v) {
     return buffer;
 }
 
-std::string colorText(Color c) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(c & 0xFFFFFF));
-    return buffer;
-}
-
 std::string quoted(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -51,17 +45,17 @@ std::string dumpPage(const Page& page) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
             out +=
                 "  text " + mm(t->x) + "," + mm(t->y) + " w" + mm(t->width) + " f" + std::to_string(t->font);
-            if (t->color != kBlack) out += " " + colorText(t->color);
+            if (t->color != kBlack) out += " " + colorName(t->color);
             out += " " + quoted(t->text) + "\n";
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
             out += "  line " + mm(l->x1) + "," + mm(l->y1) + " " + mm(l->x2) + "," + mm(l->y2) + " w" +
                    mm(l->width);
             if (l->style != LineStyle::Solid) out += " " + std::string(nameOf(l->style));
-            if (l->color != kBlack) out += " " + colorText(l->color);
+            if (l->color != kBlack) out += " " + colorName(l->color);
             out += "\n";
         } else if (const auto* r = std::get_if<RectItem>(&item)) {
             out += "  rect " + mm(r->x) + "," + mm(r->y) + " " + mm(r->w) + "x" + mm(r->h);
-            if (r->fill) out += " fill " + colorText(*r->fill);
+            if (r->fill) out += " fill " + colorName(*r->fill);
             if (r->penWidth > 0) out += " pen " + mm(r->penWidth);
             out += "\n";
         } else if (const auto* im = std::get_if<ImageItem>(&item)) {

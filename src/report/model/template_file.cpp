@@ -4,6 +4,7 @@
 #include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
+#include "report/model/property_schema.h"
 #include "report/model/value_coercion.h"
 
 #include <algorithm>
@@ -16,10 +17,8 @@ namespace vx::report {
 
 namespace {
 
-// Bounds that keep a hostile or broken file from asking for absurd work or memory.
-constexpr double kMaxLengthMm = 5000;   // about the largest page a PDF can hold
-constexpr double kMaxFontSize = 400;    // points
-constexpr double kMaxLineWidth = 20;    // millimetres
+// Bounds that keep a hostile or broken file from asking for absurd work or memory (those of single
+// values are the properties' ranges, property_schema.cpp).
 constexpr std::size_t kMaxItems = 5000; // controls of a section, columns, fields, parameters
 constexpr std::size_t kMaxImageBytes = 16u << 20;
 constexpr int kMaxSubReportDepth = 4;
@@ -82,57 +81,6 @@ class Reader {
         return nullptr;
     }
 
-    double number(std::string_view key, double def, double min, double max, std::string_view unit = "") {
-        const Json* v = take(key);
-        if (!v) return def;
-        if (!v->isNumber()) failAt(at(key), "must be a number");
-        double x = v->asNumber();
-        if (x < min || x > max)
-            failAt(at(key), numberText(x) + " is out of range (" + numberText(min) + " to " +
-                                numberText(max) + (unit.empty() ? "" : " ") + std::string(unit) + ")");
-        return x;
-    }
-    double length(std::string_view key, double def, double min = 0, double max = kMaxLengthMm) {
-        return number(key, def, min, max, "mm");
-    }
-
-    bool flag(std::string_view key, bool def) {
-        const Json* v = take(key);
-        if (!v) return def;
-        if (!v->isBool()) failAt(at(key), "must be true or false");
-        return v->asBool();
-    }
-
-    std::string text(std::string_view key, std::string def = {}) {
-        const Json* v = take(key);
-        if (!v) return def;
-        if (!v->isString()) failAt(at(key), "must be a text");
-        return v->asString();
-    }
-
-    template <typename E> E enumValue(std::string_view key, E def) {
-        const Json* v = take(key);
-        if (!v) return def;
-        if (!v->isString()) failAt(at(key), "must be a name");
-        auto e = parseName<E>(v->asString());
-        if (!e) failAt(at(key), "unknown name \"" + v->asString() + "\"");
-        return *e;
-    }
-
-    std::optional<Color> color(std::string_view key) {
-        const Json* v = take(key);
-        if (!v) return std::nullopt;
-        const std::string s = v->isString() ? v->asString() : std::string();
-        if (s.size() != 7 || s[0] != '#') failAt(at(key), "must be a colour \"#RRGGBB\"");
-        Color c = 0;
-        for (std::size_t i = 1; i < 7; ++i) {
-            const int d = platform::hexDigitValue(s[i]);
-            if (d < 0) failAt(at(key), "must be a colour \"#RRGGBB\"");
-            c = (c << 4) | Color(d);
-        }
-        return c;
-    }
-
     const Json::Array* array(std::string_view key) {
         const Json* v = take(key);
         if (!v) return nullptr;
@@ -151,10 +99,10 @@ class Reader {
             if (used_[i]) continue;
             const std::string& key = (*object_)[i].first;
             if (tWarnings)
-                for (const std::string& known : known_)
+                for (std::string_view known : known_)
                     if (isNearMiss(key, known)) {
                         tWarnings->push_back("template warning at " + at(key) +
-                                             ": unknown key, taken for \"" + known +
+                                             ": unknown key, taken for \"" + std::string(known) +
                                              "\" mistyped; it is kept but has no effect");
                         break;
                     }
@@ -164,55 +112,198 @@ class Reader {
     }
 
   private:
-    std::vector<std::string> known_; // every key asked for, present or not
+    // Every key asked for, present or not: the schema's names and literals, which outlive the reader.
+    std::vector<std::string_view> known_;
     std::string where_;
     const Json::Object* object_;
     std::vector<bool> used_;
 };
 
-Font readFont(const Json& json, const std::string& where) {
-    Reader r(json, where);
-    Font f;
-    if (r.take("family")) f.family = r.text("family");
-    if (const Json* v = r.take("size")) {
-        (void)v;
-        f.size = r.number("size", 9, 1, kMaxFontSize, "pt");
+// --- properties -----------------------------------------------------------------------------------
+// Objects are read and written property by property in the order of their type's schema
+// (property_schema.h). A Part (a list, an object of its own, a sub-report) is handed to the
+// caller's function with its key, at its place in that order: so the keys come out in the file's
+// order, the known keys (for the warnings) are known in it, and the first fault found is the first
+// in it.
+
+struct NoParts {
+    void operator()(std::string_view) const {}
+};
+
+// The value of a scalar property as the file holds it, checked against what the property takes.
+PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r) {
+    switch (p.kind) {
+    case ValueKind::Number: {
+        if (!v.isNumber()) failAt(r.at(p.json), "must be a number");
+        const double x = v.asNumber();
+        if (x < p.min || x > p.max)
+            failAt(r.at(p.json), numberText(x) + " is out of range (" + numberText(p.min) + " to " +
+                                     numberText(p.max) + (p.unit.empty() ? "" : " ") + std::string(p.unit) +
+                                     ")");
+        return x;
     }
-    if (r.take("bold")) f.bold = r.flag("bold", false);
-    if (r.take("italic")) f.italic = r.flag("italic", false);
-    if (r.take("underline")) f.underline = r.flag("underline", false);
-    f.extra = r.rest();
-    return f;
+    case ValueKind::Bool:
+        if (!v.isBool()) failAt(r.at(p.json), "must be true or false");
+        return v.asBool();
+    case ValueKind::Choice:
+        if (!v.isString()) failAt(r.at(p.json), "must be a name");
+        if (std::none_of(p.choices.begin(), p.choices.end(),
+                         [&](const Choice& c) { return c.name == v.asString(); }))
+            failAt(r.at(p.json), "unknown name \"" + v.asString() + "\"");
+        return v.asString();
+    case ValueKind::Color:
+        if (!v.isString() || !parseColor(v.asString())) failAt(r.at(p.json), "must be a colour \"#RRGGBB\"");
+        return v.asString();
+    case ValueKind::Image: {
+        if (!v.isString()) failAt(r.at(p.json), "must be a text");
+        const std::string& encoded = v.asString();
+        if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at(p.json), "the image is larger than 16 MiB");
+        auto bytes = platform::base64DecodeStrict(encoded);
+        if (!bytes) failAt(r.at(p.json), "is not valid base64");
+        if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) failAt(r.at(p.json), "is not a PNG image");
+        return std::move(*bytes);
+    }
+    case ValueKind::Text:
+    case ValueKind::Font:
+    case ValueKind::Border:
+    case ValueKind::Part:
+        break;
+    }
+    if (!v.isString()) failAt(r.at(p.json), "must be a text");
+    return v.asString();
 }
 
-Font optionalFont(Reader& r, std::string_view key) {
+Json scalarJson(ValueKind kind, PropertyValue v) {
+    if (const auto* x = std::get_if<double>(&v)) return Json(*x);
+    if (const auto* b = std::get_if<bool>(&v)) return Json(*b);
+    std::string& text = std::get<std::string>(v);
+    return Json(kind == ValueKind::Image ? platform::base64Encode(text) : std::move(text));
+}
+
+template <typename T> void readScalar(Reader& r, T& obj, const Property<T>& p) {
+    const Json* v = r.take(p.json);
+    PropertyValue value = v ? checkedValue(*v, p, r) : PropertyValue();
+    if (!p.required.empty()) {
+        const auto* text = std::get_if<std::string>(&value);
+        if (!v || (text && text->empty())) failAt(r.at(p.json), std::string(p.required));
+    }
+    if (v) p.set(obj, std::move(value));
+}
+
+Font readFont(const Json& json, const std::string& where);
+Border readBorder(Reader& r, std::string_view key);
+
+template <typename T, typename ReadPart = NoParts>
+void readProperties(Reader& r, T& obj, ReadPart&& readPart = {}) {
+    for (const Property<T>& p : schemaOf<T>()) {
+        if (!p.existsIn(obj)) continue;
+        switch (p.kind) {
+        case ValueKind::Font:
+            if (const Json* v = r.take(p.json)) obj.*p.font = readFont(*v, r.at(p.json));
+            break;
+        case ValueKind::Border:
+            obj.*p.border = readBorder(r, p.json);
+            break;
+        case ValueKind::Part:
+            readPart(p.json);
+            break;
+        default:
+            readScalar(r, obj, p);
+        }
+    }
+}
+
+// An object of no parts; what it leaves out stays as in `obj`.
+template <typename T> T readObject(const Json& json, const std::string& where, T obj = {}) {
+    Reader r(json, where);
+    readProperties(r, obj);
+    obj.extra = r.rest();
+    return obj;
+}
+
+Font readFont(const Json& json, const std::string& where) {
+    return readObject<Font>(json, where);
+}
+
+// "All", or a list of the sides' names.
+Border readBorder(Reader& r, std::string_view key) {
     const Json* v = r.take(key);
-    return v ? readFont(*v, r.at(key)) : Font{};
-}
-
-Border readBorder(Reader& r) {
-    const Json* v = r.take("border");
     Border b;
     if (!v) return b;
     if (v->isString() && v->asString() == "All") return Border{true, true, true, true};
-    if (!v->isArray()) failAt(r.at("border"), "must be \"All\" or a list of sides");
+    if (!v->isArray()) failAt(r.at(key), "must be \"All\" or a list of sides");
+    const auto& sides = schemaOf<Border>();
     for (const auto& side : v->asArray()) {
-        std::string s = side.isString() ? side.asString() : std::string();
-        if (s == "Left")
-            b.left = true;
-        else if (s == "Top")
-            b.top = true;
-        else if (s == "Right")
-            b.right = true;
-        else if (s == "Bottom")
-            b.bottom = true;
-        else
-            failAt(r.at("border"), "unknown side \"" + s + "\"");
+        const std::string s = side.isString() ? side.asString() : std::string();
+        auto it = std::find_if(sides.begin(), sides.end(), [&](const auto& p) { return p.json == s; });
+        if (it == sides.end()) failAt(r.at(key), "unknown side \"" + s + "\"");
+        it->set(b, true);
     }
     return b;
 }
 
-platform::Variant readValue(const Json& v, DataType type, const std::string& where) {
+Json borderJson(const Border& b) {
+    if (b.left && b.top && b.right && b.bottom) return Json("All");
+    Json::Array sides;
+    for (const auto& p : schemaOf<Border>())
+        if (p.get(b) == PropertyValue(true)) sides.emplace_back(std::string(p.json));
+    return Json(std::move(sides));
+}
+
+class Writer {
+  public:
+    void put(std::string_view key, Json value) { object_.emplace_back(std::string(key), std::move(value)); }
+    // An object, unless it is empty.
+    void child(std::string_view key, Json j) {
+        if (!j.asObject().empty()) put(key, std::move(j));
+    }
+    Json finish(const Json::Object& extra) {
+        for (const auto& m : extra)
+            object_.push_back(m);
+        return Json(std::move(object_));
+    }
+
+  private:
+    Json::Object object_;
+};
+
+template <typename T> Json objectJson(const T& obj, const T* defaults = nullptr);
+
+// `defaults`: what the file leaves out, when not the model's defaults.
+template <typename T, typename WritePart = NoParts>
+void writeProperties(Writer& w, const T& obj, WritePart&& writePart = {}, const T* defaults = nullptr) {
+    for (const Property<T>& p : schemaOf<T>()) {
+        if (!p.existsIn(obj)) continue;
+        switch (p.kind) {
+        case ValueKind::Font:
+            w.child(p.json, objectJson(obj.*p.font));
+            break;
+        case ValueKind::Border:
+            if ((obj.*p.border).any()) w.put(p.json, borderJson(obj.*p.border));
+            break;
+        case ValueKind::Part:
+            writePart(p.json);
+            break;
+        default: {
+            static const T kModelDefaults{};
+            if (!p.always && !p.optional && p.same(obj, defaults ? *defaults : kModelDefaults)) break;
+            PropertyValue v = p.get(obj);
+            if (std::holds_alternative<std::monostate>(v)) break; // an optional one unset
+            w.put(p.json, scalarJson(p.kind, std::move(v)));
+        }
+        }
+    }
+}
+
+template <typename T> Json objectJson(const T& obj, const T* defaults) {
+    Writer w;
+    writeProperties(w, obj, NoParts{}, defaults);
+    return w.finish(obj.extra);
+}
+
+// --- the model's objects, their parts by hand -------------------------------------------------------
+
+platform::Variant readParameterValue(const Json& v, DataType type, const std::string& where) {
     switch (v.kind()) {
     case Json::Kind::Null:
         return {};
@@ -236,7 +327,7 @@ platform::Variant readValue(const Json& v, DataType type, const std::string& whe
     }
 }
 
-Json writeValue(const platform::Variant& v) {
+Json parameterValueJson(const platform::Variant& v) {
     struct Visitor {
         Json operator()(std::monostate) const { return Json(); }
         Json operator()(std::int32_t i) const { return Json(static_cast<double>(i)); }
@@ -253,175 +344,159 @@ Json writeValue(const platform::Variant& v) {
     return std::visit(Visitor{}, v.storage());
 }
 
+std::string itemAt(const std::string& list, std::size_t i) {
+    return list + "[" + std::to_string(i) + "]";
+}
+
 ControlDef readControl(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     ControlDef c;
-    if (!r.take("type")) failAt(r.at("type"), "missing");
-    c.type = r.enumValue("type", c.type);
-    c.name = r.text("name");
-    c.left = r.length("left", c.left);
-    c.top = r.length("top", c.top);
-    c.width = r.length("width", c.width);
-    c.height = r.length("height", c.height);
-    c.text = r.text("text");
-    c.field = r.text("field");
-    c.parameter = r.text("parameter");
-    c.format = r.text("format");
-    c.aggregate = r.enumValue("aggregate", c.aggregate);
-    c.symbology = r.enumValue("symbology", c.symbology);
-    c.showText = r.flag("showText", c.showText);
-    c.fit = r.enumValue("fit", c.fit);
-    if (r.take("png")) {
-        std::string encoded = r.text("png");
-        if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at("png"), "the image is larger than 16 MiB");
-        auto bytes = platform::base64DecodeStrict(encoded);
-        if (!bytes) failAt(r.at("png"), "is not valid base64");
-        if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) failAt(r.at("png"), "is not a PNG image");
-        c.png = std::move(*bytes);
-    }
-    c.font = optionalFont(r, "font");
-    c.color = r.color("color").value_or(kBlack);
-    c.fill = r.color("fill");
-    c.align = r.enumValue("align", c.align);
-    c.valign = r.enumValue("valign", c.valign);
-    c.wordWrap = r.flag("wordWrap", c.wordWrap);
-    c.border = readBorder(r);
-    c.lineWidth = r.number("lineWidth", c.lineWidth, 0, kMaxLineWidth, "mm");
-    c.lineStyle = r.enumValue("lineStyle", c.lineStyle);
-    if (const Json* sub = r.take("report")) {
-        if (c.type != ControlType::SubReport)
-            failAt(r.at("report"), "only a SubReport control holds a report");
-        if (depth >= kMaxSubReportDepth)
-            failAt(r.at("report"),
-                   "sub-reports are nested more than " + std::to_string(kMaxSubReportDepth) + " deep");
-        c.subReport = NestedReport(reportFromJson(*sub, r.at("report"), depth + 1));
-    } else if (c.type == ControlType::SubReport) {
-        c.subReport = NestedReport();
-    }
+    readProperties(r, c, [&](std::string_view key) { // "report": a sub-report's definition
+        if (const Json* sub = r.take(key)) {
+            if (c.type != ControlType::SubReport)
+                failAt(r.at(key), "only a SubReport control holds a report");
+            if (depth >= kMaxSubReportDepth)
+                failAt(r.at(key),
+                       "sub-reports are nested more than " + std::to_string(kMaxSubReportDepth) + " deep");
+            c.subReport = NestedReport(reportFromJson(*sub, r.at(key), depth + 1));
+        } else if (c.type == ControlType::SubReport) {
+            c.subReport = NestedReport();
+        }
+    });
     c.extra = r.rest();
     return c;
+}
+
+Json controlJson(const ControlDef& c) {
+    Writer w;
+    writeProperties(w, c, [&](std::string_view key) {
+        if (c.subReport) w.put(key, reportToJson(**c.subReport));
+    });
+    return w.finish(c.extra);
 }
 
 Section readSection(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     Section s;
-    s.height = r.length("height", s.height);
-    s.visible = r.flag("visible", s.visible);
-    s.onFirstPage = r.flag("onFirstPage", s.onFirstPage);
-    s.font = optionalFont(r, "font");
-    if (const auto* controls = r.array("controls")) {
-        for (std::size_t i = 0; i < controls->size(); ++i)
-            s.controls.push_back(
-                readControl((*controls)[i], r.at("controls") + "[" + std::to_string(i) + "]", depth));
-    }
+    readProperties(r, s, [&](std::string_view key) { // "controls"
+        if (const auto* controls = r.array(key))
+            for (std::size_t i = 0; i < controls->size(); ++i)
+                s.controls.push_back(readControl((*controls)[i], itemAt(r.at(key), i), depth));
+    });
     s.extra = r.rest();
     return s;
 }
 
-FieldDef readField(const Json& json, const std::string& where) {
-    Reader r(json, where);
-    FieldDef f;
-    f.name = r.text("name");
-    if (f.name.empty()) failAt(r.at("name"), "a field needs a name");
-    f.dbField = r.text("dbField");
-    f.type = r.enumValue("type", f.type);
-    f.format = r.text("format");
-    f.extra = r.rest();
-    return f;
+Json sectionJson(const Section& s) {
+    Writer w;
+    writeProperties(w, s, [&](std::string_view key) {
+        if (s.controls.empty()) return;
+        Json::Array controls;
+        for (const auto& c : s.controls)
+            controls.push_back(controlJson(c));
+        w.put(key, Json(std::move(controls)));
+    });
+    return w.finish(s.extra);
 }
+
+// In the file a "total" object means a total: Sum unless it says otherwise.
+const TotalCell kFileTotal = [] {
+    TotalCell t;
+    t.aggregate = Aggregate::Sum;
+    return t;
+}();
 
 Column readColumn(const Json& json, const std::string& where) {
     Reader r(json, where);
     Column c;
-    c.name = r.text("name");
-    c.width = r.length("width", c.width);
-    if (const Json* t = r.take("title")) {
-        Reader tr(*t, r.at("title"));
-        c.title.text = tr.text("text");
-        c.title.align = tr.enumValue("align", c.title.align);
-        c.title.wordWrap = tr.flag("wordWrap", c.title.wordWrap);
-        c.title.font = optionalFont(tr, "font");
-        c.title.extra = tr.rest();
-    }
-    if (const Json* t = r.take("content")) {
-        Reader cr(*t, r.at("content"));
-        c.content.field = cr.text("field");
-        if (cr.take("align")) c.content.align = cr.enumValue("align", HAlign::Left);
-        c.content.valign = cr.enumValue("valign", c.content.valign);
-        c.content.format = cr.text("format");
-        c.content.wordWrap = cr.flag("wordWrap", c.content.wordWrap);
-        c.content.canGrow = cr.flag("canGrow", c.content.canGrow);
-        c.content.font = optionalFont(cr, "font");
-        c.content.extra = cr.rest();
-    }
-    if (const Json* t = r.take("total")) {
-        Reader tr(*t, r.at("total"));
-        c.total.aggregate =
-            tr.enumValue("aggregate", Aggregate::Sum); // a "total" object totals: Sum unless it says
-        c.total.format = tr.text("format");
-        c.total.extra = tr.rest();
-    }
+    readProperties(r, c, [&](std::string_view key) {
+        const Json* v = r.take(key);
+        if (!v) return;
+        if (key == "title")
+            c.title = readObject<TitleCell>(*v, r.at(key));
+        else if (key == "content")
+            c.content = readObject<ContentCell>(*v, r.at(key));
+        else if (key == "total")
+            c.total = readObject(*v, r.at(key), kFileTotal);
+    });
     c.extra = r.rest();
     return c;
 }
 
+Json columnJson(const Column& c) {
+    Writer w;
+    writeProperties(w, c, [&](std::string_view key) {
+        if (key == "title")
+            w.child(key, objectJson(c.title));
+        else if (key == "content")
+            w.child(key, objectJson(c.content));
+        else if (key == "total" && c.total != TotalCell{}) // a format kept for a total to come, too
+            w.put(key, objectJson(c.total, &kFileTotal));
+    });
+    return w.finish(c.extra);
+}
+
+RecordsetDef readRecordset(const Json& json, const std::string& where) {
+    Reader r(json, where);
+    RecordsetDef rs;
+    readProperties(r, rs, [&](std::string_view key) { // "fields"
+        if (const auto* fields = r.array(key))
+            for (std::size_t i = 0; i < fields->size(); ++i)
+                rs.fields.push_back(readObject<FieldDef>((*fields)[i], itemAt(r.at(key), i)));
+    });
+    rs.extra = r.rest();
+    return rs;
+}
+
+Json recordsetJson(const RecordsetDef& rs) {
+    Writer w;
+    writeProperties(w, rs, [&](std::string_view key) {
+        if (rs.fields.empty()) return;
+        Json::Array fields;
+        for (const auto& f : rs.fields)
+            fields.push_back(objectJson(f));
+        w.put(key, Json(std::move(fields)));
+    });
+    return w.finish(rs.extra);
+}
+
 DetailGridDef readGrid(const Json& json, const std::string& where) {
     Reader r(json, where);
-    DetailGridDef g; // what a key left out means: the model's defaults, as the writer leaves them out
-    g.left = r.length("left", g.left);
-    g.titleHeight = r.length("titleHeight", g.titleHeight);
-    g.rowHeight = r.length("rowHeight", g.rowHeight, 0.5);
-    g.padding = r.length("padding", g.padding, 0, 50);
-    g.lineWidth = r.number("lineWidth", g.lineWidth, 0, kMaxLineWidth, "mm");
-    g.outerLineWidth = r.number("outerLineWidth", g.outerLineWidth, 0, kMaxLineWidth, "mm");
-    g.titleFill = r.color("titleFill");
-    g.font = optionalFont(r, "font");
-    g.titleFont = optionalFont(r, "titleFont");
-    g.repeatTitles = r.flag("repeatTitles", g.repeatTitles);
-    g.pageTotals = r.flag("pageTotals", g.pageTotals);
-    g.reportTotals = r.flag("reportTotals", g.reportTotals);
-    g.carryForward = r.flag("carryForward", g.carryForward);
-    g.fillEmptyRows = r.flag("fillEmptyRows", g.fillEmptyRows);
-    g.pageTotalText = r.text("pageTotalText", g.pageTotalText);
-    g.reportTotalText = r.text("reportTotalText", g.reportTotalText);
-    g.carriedForwardText = r.text("carriedForwardText", g.carriedForwardText);
-    g.broughtForwardText = r.text("broughtForwardText", g.broughtForwardText);
-    if (const Json* rs = r.take("recordset")) {
-        Reader rr(*rs, r.at("recordset"));
-        g.recordset.querySQL = rr.text("querySQL");
-        if (const auto* fields = rr.array("fields")) {
-            for (std::size_t i = 0; i < fields->size(); ++i)
-                g.recordset.fields.push_back(
-                    readField((*fields)[i], rr.at("fields") + "[" + std::to_string(i) + "]"));
+    DetailGridDef g;
+    readProperties(r, g, [&](std::string_view key) {
+        if (key == "recordset") {
+            if (const Json* v = r.take(key)) g.recordset = readRecordset(*v, r.at(key));
+        } else if (key == "columns") {
+            if (const auto* columns = r.array(key))
+                for (std::size_t i = 0; i < columns->size(); ++i)
+                    g.columns.push_back(readColumn((*columns)[i], itemAt(r.at(key), i)));
         }
-        g.recordset.extra = rr.rest();
-    }
-    if (const auto* columns = r.array("columns")) {
-        for (std::size_t i = 0; i < columns->size(); ++i)
-            g.columns.push_back(readColumn((*columns)[i], r.at("columns") + "[" + std::to_string(i) + "]"));
-    }
+    });
     g.extra = r.rest();
     return g;
+}
+
+Json gridJson(const DetailGridDef& g) {
+    Writer w;
+    writeProperties(w, g, [&](std::string_view key) {
+        if (key == "recordset") {
+            w.child(key, recordsetJson(g.recordset));
+        } else if (key == "columns" && !g.columns.empty()) {
+            Json::Array columns;
+            for (const auto& c : g.columns)
+                columns.push_back(columnJson(c));
+            w.put(key, Json(std::move(columns)));
+        }
+    });
+    return w.finish(g.extra);
 }
 
 PageSetup readPage(const Json& json, const std::string& where) {
     Reader r(json, where);
     PageSetup p;
-    p.paper = r.enumValue("paper", p.paper);
-    if (p.paper == PaperSize::Custom) {
-        p.width = r.length("width", p.width, 10);
-        p.height = r.length("height", p.height, 10);
-    }
-    p.orientation = r.enumValue("orientation", p.orientation);
-    if (const Json* m = r.take("margins")) {
-        Reader mr(*m, r.at("margins"));
-        p.margins.left = mr.length("left", p.margins.left, 0, 1000);
-        p.margins.top = mr.length("top", p.margins.top, 0, 1000);
-        p.margins.right = mr.length("right", p.margins.right, 0, 1000);
-        p.margins.bottom = mr.length("bottom", p.margins.bottom, 0, 1000);
-        p.margins.extra = mr.rest();
-    }
-    p.continuous = r.flag("continuous", p.continuous);
+    readProperties(r, p, [&](std::string_view key) { // "margins"
+        if (const Json* m = r.take(key)) p.margins = readObject<Margins>(*m, r.at(key));
+    });
     p.extra = r.rest();
     auto [w, h] = paperSizeMm(p);
     if (p.margins.left + p.margins.right >= w - 5 ||
@@ -430,196 +505,40 @@ PageSetup readPage(const Json& json, const std::string& where) {
     return p;
 }
 
-// --- writing ------------------------------------------------------------------------------------
-
-class Writer {
-  public:
-    void put(std::string key, Json value) { object_.emplace_back(std::move(key), std::move(value)); }
-    void number(const char* key, double v, double def) {
-        if (v != def) put(key, Json(v));
-    }
-    void text(const char* key, const std::string& v, const std::string& def = {}) {
-        if (v != def) put(key, Json(v));
-    }
-    void flag(const char* key, bool v, bool def) {
-        if (v != def) put(key, Json(v));
-    }
-    template <typename E> void enumValue(const char* key, E v, E def) {
-        if (v != def) put(key, Json(std::string(nameOf(v))));
-    }
-    void color(const char* key, std::optional<Color> c) {
-        if (!c) return;
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(*c & 0xFFFFFF));
-        put(key, Json(buffer));
-    }
-    void font(const char* key, const Font& f) {
-        Writer w;
-        if (f.family) w.put("family", Json(*f.family));
-        if (f.size) w.put("size", Json(*f.size));
-        if (f.bold) w.put("bold", Json(*f.bold));
-        if (f.italic) w.put("italic", Json(*f.italic));
-        if (f.underline) w.put("underline", Json(*f.underline));
-        Json j = w.finish(f.extra);
-        if (!j.asObject().empty()) put(key, std::move(j));
-    }
-    void child(const char* key, Json j) {
-        if (!j.asObject().empty()) put(key, std::move(j));
-    }
-    Json finish(const Json::Object& extra) {
-        for (const auto& m : extra)
-            object_.push_back(m);
-        return Json(std::move(object_));
-    }
-
-  private:
-    Json::Object object_;
-};
-
-Json borderJson(const Border& b) {
-    if (b.left && b.top && b.right && b.bottom) return Json("All");
-    Json::Array sides;
-    if (b.left) sides.emplace_back("Left");
-    if (b.top) sides.emplace_back("Top");
-    if (b.right) sides.emplace_back("Right");
-    if (b.bottom) sides.emplace_back("Bottom");
-    return Json(std::move(sides));
-}
-
-Json controlJson(const ControlDef& c) {
-    Writer w;
-    w.put("type", Json(std::string(nameOf(c.type))));
-    w.text("name", c.name);
-    w.number("left", c.left, 0);
-    w.number("top", c.top, 0);
-    w.number("width", c.width, 0);
-    w.number("height", c.height, 0);
-    w.text("text", c.text);
-    w.text("field", c.field);
-    w.text("parameter", c.parameter);
-    w.text("format", c.format);
-    w.enumValue("aggregate", c.aggregate, Aggregate::None);
-    w.enumValue("symbology", c.symbology, Symbology::Code128);
-    w.flag("showText", c.showText, true);
-    w.enumValue("fit", c.fit, ImageFit::Zoom);
-    if (!c.png.empty()) w.put("png", Json(platform::base64Encode(c.png.str())));
-    w.font("font", c.font);
-    if (c.color != kBlack) w.color("color", c.color);
-    w.color("fill", c.fill);
-    w.enumValue("align", c.align, HAlign::Left);
-    w.enumValue("valign", c.valign, VAlign::Middle);
-    w.flag("wordWrap", c.wordWrap, false);
-    if (c.border.any()) w.put("border", borderJson(c.border));
-    w.number("lineWidth", c.lineWidth, 0.2);
-    w.enumValue("lineStyle", c.lineStyle, LineStyle::Solid);
-    if (c.subReport) w.put("report", reportToJson(**c.subReport));
-    return w.finish(c.extra);
-}
-
-Json sectionJson(const Section& s) {
-    Writer w;
-    w.number("height", s.height, 0);
-    w.flag("visible", s.visible, true);
-    w.flag("onFirstPage", s.onFirstPage, true);
-    w.font("font", s.font);
-    if (!s.controls.empty()) {
-        Json::Array controls;
-        for (const auto& c : s.controls)
-            controls.push_back(controlJson(c));
-        w.put("controls", Json(std::move(controls)));
-    }
-    return w.finish(s.extra);
-}
-
-Json gridJson(const DetailGridDef& g) {
-    const DetailGridDef d;
-    Writer w;
-    w.number("left", g.left, d.left);
-    w.number("titleHeight", g.titleHeight, d.titleHeight);
-    w.number("rowHeight", g.rowHeight, d.rowHeight);
-    w.number("padding", g.padding, d.padding);
-    w.number("lineWidth", g.lineWidth, d.lineWidth);
-    w.number("outerLineWidth", g.outerLineWidth, d.outerLineWidth);
-    w.color("titleFill", g.titleFill);
-    w.font("font", g.font);
-    w.font("titleFont", g.titleFont);
-    w.flag("repeatTitles", g.repeatTitles, d.repeatTitles);
-    w.flag("pageTotals", g.pageTotals, d.pageTotals);
-    w.flag("reportTotals", g.reportTotals, d.reportTotals);
-    w.flag("carryForward", g.carryForward, d.carryForward);
-    w.flag("fillEmptyRows", g.fillEmptyRows, d.fillEmptyRows);
-    w.text("pageTotalText", g.pageTotalText, d.pageTotalText);
-    w.text("reportTotalText", g.reportTotalText, d.reportTotalText);
-    w.text("carriedForwardText", g.carriedForwardText, d.carriedForwardText);
-    w.text("broughtForwardText", g.broughtForwardText, d.broughtForwardText);
-    {
-        Writer rw;
-        rw.text("querySQL", g.recordset.querySQL);
-        if (!g.recordset.fields.empty()) {
-            Json::Array fields;
-            for (const auto& f : g.recordset.fields) {
-                Writer fw;
-                fw.put("name", Json(f.name));
-                if (f.dbField != f.name) fw.text("dbField", f.dbField);
-                fw.enumValue("type", f.type, DataType::Text);
-                fw.text("format", f.format);
-                fields.push_back(fw.finish(f.extra));
-            }
-            rw.put("fields", Json(std::move(fields)));
-        }
-        w.child("recordset", rw.finish(g.recordset.extra));
-    }
-    if (!g.columns.empty()) {
-        Json::Array columns;
-        for (const auto& c : g.columns) {
-            Writer cw;
-            cw.text("name", c.name);
-            cw.number("width", c.width, 20);
-            Writer tw;
-            tw.text("text", c.title.text);
-            tw.enumValue("align", c.title.align, HAlign::Center);
-            tw.flag("wordWrap", c.title.wordWrap, true);
-            tw.font("font", c.title.font);
-            cw.child("title", tw.finish(c.title.extra));
-            Writer ow;
-            ow.text("field", c.content.field);
-            if (c.content.align) ow.put("align", Json(std::string(nameOf(*c.content.align))));
-            ow.enumValue("valign", c.content.valign, VAlign::Middle);
-            ow.text("format", c.content.format);
-            ow.flag("wordWrap", c.content.wordWrap, true);
-            ow.flag("canGrow", c.content.canGrow, true);
-            ow.font("font", c.content.font);
-            cw.child("content", ow.finish(c.content.extra));
-            if (c.total.aggregate != Aggregate::None || !c.total.extra.empty()) {
-                Writer xw;
-                xw.enumValue("aggregate", c.total.aggregate, Aggregate::Sum);
-                xw.text("format", c.total.format);
-                Json total = xw.finish(c.total.extra);
-                cw.put("total", std::move(total));
-            }
-            columns.push_back(cw.finish(c.extra));
-        }
-        w.put("columns", Json(std::move(columns)));
-    }
-    return w.finish(g.extra);
-}
-
 Json pageJson(const PageSetup& p) {
     Writer w;
-    w.enumValue("paper", p.paper, PaperSize::A4);
-    if (p.paper == PaperSize::Custom) {
-        w.put("width", Json(p.width));
-        w.put("height", Json(p.height));
-    }
-    w.enumValue("orientation", p.orientation, Orientation::Portrait);
-    Writer mw;
-    mw.number("left", p.margins.left, 10);
-    mw.number("top", p.margins.top, 10);
-    mw.number("right", p.margins.right, 10);
-    mw.number("bottom", p.margins.bottom, 10);
-    w.child("margins", mw.finish(p.margins.extra));
-    w.flag("continuous", p.continuous, false);
+    writeProperties(w, p, [&](std::string_view key) { w.child(key, objectJson(p.margins)); });
     return w.finish(p.extra);
+}
+
+ParameterDef readParameter(const Json& json, const std::string& where) {
+    Reader r(json, where);
+    ParameterDef p;
+    readProperties(r, p, [&](std::string_view key) { // "value", of the parameter's type
+        if (const Json* v = r.take(key)) p.value = readParameterValue(*v, p.type, r.at(key));
+    });
+    p.extra = r.rest();
+    return p;
+}
+
+Json parameterJson(const ParameterDef& p) {
+    Writer w;
+    writeProperties(w, p, [&](std::string_view key) {
+        if (!p.value.isNull()) w.put(key, parameterValueJson(p.value));
+    });
+    return w.finish(p.extra);
+}
+
+std::optional<Section>* sectionAt(ReportDefinition& def, std::string_view key) {
+    static constexpr std::pair<std::string_view, std::optional<Section> ReportDefinition::*> kSections[] = {
+        {"reportHeader", &ReportDefinition::reportHeader},
+        {"pageHeader", &ReportDefinition::pageHeader},
+        {"pageFooter", &ReportDefinition::pageFooter},
+        {"reportFooter", &ReportDefinition::reportFooter},
+    };
+    for (const auto& [name, member] : kSections)
+        if (name == key) return &(def.*member);
+    return nullptr;
 }
 
 } // namespace
@@ -631,58 +550,41 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
         r.take("version");
     }
     ReportDefinition def;
-    def.title = r.text("title");
-    def.connectionString = r.text("connectionString");
-    if (const Json* p = r.take("page")) def.page = readPage(*p, r.at("page"));
-    def.font = optionalFont(r, "font");
-    if (const auto* params = r.array("parameters")) {
-        for (std::size_t i = 0; i < params->size(); ++i) {
-            std::string at = r.at("parameters") + "[" + std::to_string(i) + "]";
-            Reader pr((*params)[i], at);
-            ParameterDef p;
-            p.name = pr.text("name");
-            if (p.name.empty()) failAt(pr.at("name"), "a parameter needs a name");
-            p.type = pr.enumValue("type", p.type);
-            if (const Json* v = pr.take("value")) p.value = readValue(*v, p.type, pr.at("value"));
-            p.extra = pr.rest();
-            def.parameters.push_back(std::move(p));
+    readProperties(r, def, [&](std::string_view key) {
+        if (key == "page") {
+            if (const Json* p = r.take(key)) def.page = readPage(*p, r.at(key));
+        } else if (key == "parameters") {
+            if (const auto* params = r.array(key))
+                for (std::size_t i = 0; i < params->size(); ++i)
+                    def.parameters.push_back(readParameter((*params)[i], itemAt(r.at(key), i)));
+        } else if (key == "detailGrid") {
+            if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key));
+        } else if (auto* section = sectionAt(def, key)) {
+            if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
-    }
-    static constexpr std::pair<const char*, std::optional<Section> ReportDefinition::*> kSections[] = {
-        {"reportHeader", &ReportDefinition::reportHeader},
-        {"pageHeader", &ReportDefinition::pageHeader},
-        {"pageFooter", &ReportDefinition::pageFooter},
-        {"reportFooter", &ReportDefinition::reportFooter},
-    };
-    for (const auto& [key, member] : kSections)
-        if (const Json* s = r.take(key)) def.*member = readSection(*s, r.at(key), depth);
-    if (const Json* g = r.take("detailGrid")) def.detailGrid = readGrid(*g, r.at("detailGrid"));
+    });
     def.extra = r.rest();
     return def;
 }
 
 Json reportToJson(const ReportDefinition& def) {
     Writer w;
-    w.text("title", def.title);
-    w.text("connectionString", def.connectionString);
-    w.child("page", pageJson(def.page));
-    w.font("font", def.font);
-    if (!def.parameters.empty()) {
-        Json::Array params;
-        for (const auto& p : def.parameters) {
-            Writer pw;
-            pw.put("name", Json(p.name));
-            pw.enumValue("type", p.type, DataType::Text);
-            if (!p.value.isNull()) pw.put("value", writeValue(p.value));
-            params.push_back(pw.finish(p.extra));
+    writeProperties(w, def, [&](std::string_view key) {
+        if (key == "page") {
+            w.child(key, pageJson(def.page));
+        } else if (key == "parameters") {
+            if (def.parameters.empty()) return;
+            Json::Array params;
+            for (const auto& p : def.parameters)
+                params.push_back(parameterJson(p));
+            w.put(key, Json(std::move(params)));
+        } else if (key == "detailGrid") {
+            if (def.detailGrid) w.put(key, gridJson(*def.detailGrid));
+        } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
+                   section && *section) {
+            w.put(key, sectionJson(**section));
         }
-        w.put("parameters", Json(std::move(params)));
-    }
-    if (def.reportHeader) w.put("reportHeader", sectionJson(*def.reportHeader));
-    if (def.pageHeader) w.put("pageHeader", sectionJson(*def.pageHeader));
-    if (def.detailGrid) w.put("detailGrid", gridJson(*def.detailGrid));
-    if (def.pageFooter) w.put("pageFooter", sectionJson(*def.pageFooter));
-    if (def.reportFooter) w.put("reportFooter", sectionJson(*def.reportFooter));
+    });
     return w.finish(def.extra);
 }
 

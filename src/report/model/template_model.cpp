@@ -1,6 +1,7 @@
 #include "report/model/template_model.h"
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace vx::report {
@@ -125,6 +126,54 @@ template <> std::optional<Aggregate> parseName(std::string_view n) {
 }
 template <> std::optional<ControlType> parseName(std::string_view n) {
     return lookupValue(kControlTypes, n);
+}
+
+template <> std::span<const std::pair<DataType, std::string_view>> enumNames<DataType>() {
+    return kDataTypes;
+}
+template <> std::span<const std::pair<PaperSize, std::string_view>> enumNames<PaperSize>() {
+    return kPapers;
+}
+template <> std::span<const std::pair<Orientation, std::string_view>> enumNames<Orientation>() {
+    return kOrientations;
+}
+template <> std::span<const std::pair<HAlign, std::string_view>> enumNames<HAlign>() {
+    return kHAligns;
+}
+template <> std::span<const std::pair<VAlign, std::string_view>> enumNames<VAlign>() {
+    return kVAligns;
+}
+template <> std::span<const std::pair<LineStyle, std::string_view>> enumNames<LineStyle>() {
+    return kLineStyles;
+}
+template <> std::span<const std::pair<ImageFit, std::string_view>> enumNames<ImageFit>() {
+    return kImageFits;
+}
+template <> std::span<const std::pair<Symbology, std::string_view>> enumNames<Symbology>() {
+    return kSymbologies;
+}
+template <> std::span<const std::pair<Aggregate, std::string_view>> enumNames<Aggregate>() {
+    return kAggregates;
+}
+template <> std::span<const std::pair<ControlType, std::string_view>> enumNames<ControlType>() {
+    return kControlTypes;
+}
+
+std::string colorName(Color c) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(c & 0xFFFFFF));
+    return buffer;
+}
+
+std::optional<Color> parseColor(std::string_view text) {
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    Color c = 0;
+    for (std::size_t i = 1; i < 7; ++i) {
+        const int d = platform::hexDigitValue(text[i]);
+        if (d < 0) return std::nullopt;
+        c = (c << 4) | Color(d);
+    }
+    return c;
 }
 
 std::optional<DataType> dataTypeFromCode(int code) {

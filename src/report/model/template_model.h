@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,28 @@ template <> std::optional<ImageFit> parseName<ImageFit>(std::string_view name);
 template <> std::optional<Symbology> parseName<Symbology>(std::string_view name);
 template <> std::optional<Aggregate> parseName<Aggregate>(std::string_view name);
 template <> std::optional<ControlType> parseName<ControlType>(std::string_view name);
+// Every value of an enum with its name, in the enum's order.
+template <typename E> std::span<const std::pair<E, std::string_view>> enumNames();
+template <> std::span<const std::pair<DataType, std::string_view>> enumNames<DataType>();
+template <> std::span<const std::pair<PaperSize, std::string_view>> enumNames<PaperSize>();
+template <> std::span<const std::pair<Orientation, std::string_view>> enumNames<Orientation>();
+template <> std::span<const std::pair<HAlign, std::string_view>> enumNames<HAlign>();
+template <> std::span<const std::pair<VAlign, std::string_view>> enumNames<VAlign>();
+template <> std::span<const std::pair<LineStyle, std::string_view>> enumNames<LineStyle>();
+template <> std::span<const std::pair<ImageFit, std::string_view>> enumNames<ImageFit>();
+template <> std::span<const std::pair<Symbology, std::string_view>> enumNames<Symbology>();
+template <> std::span<const std::pair<Aggregate, std::string_view>> enumNames<Aggregate>();
+template <> std::span<const std::pair<ControlType, std::string_view>> enumNames<ControlType>();
 // Type code of AddField/AddParameter (1, 2, 3, 5, 6) to a data type; nullopt for other codes.
 std::optional<DataType> dataTypeFromCode(int code);
 
 // Colour as 0xRRGGBB.
 using Color = std::uint32_t;
 constexpr Color kBlack = 0x000000;
+// "#RRGGBB" (upper-case digits), as template files and the designer write colours.
+std::string colorName(Color c);
+// "#RRGGBB" or "#rrggbb" to a colour; nullopt for any other text.
+std::optional<Color> parseColor(std::string_view text);
 
 struct Font {
     std::optional<std::string> family; // empty text: the kit's default family

@@ -1,0 +1,222 @@
+// The property editor's rows, made from the model's property schema: every row of every kind of item
+// shows its caption and editor, takes a value through its widget, and the value survives a save and
+// a load of the template.
+#include "report/designer/design_canvas.h"
+#include "report/designer/design_panels.h"
+#include "report/designer/design_workspace.h"
+#include "report/designer/report_designer.h"
+#include "report/model/property_schema.h"
+#include "report/model/template_file.h"
+#include "report/report.h"
+#include "support/qt_app.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace vx::report {
+namespace {
+
+const std::string kSample = std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order.grf";
+
+// The sample order on custom paper, with a control of every type in its report footer.
+ReportDefinition everyKindOfItem() {
+    ReportDefinition def = loadTemplateFile(kSample);
+    def.page.paper = PaperSize::Custom;
+    Section& footer = def.reportFooter.emplace();
+    footer.height = 40;
+    for (const auto& [type, name] : enumNames<ControlType>()) {
+        ControlDef& c = footer.controls.emplace_back();
+        c.type = type;
+        c.name = std::string(name) + "1";
+        c.width = c.height = 10;
+        if (type == ControlType::SubReport) c.subReport.emplace();
+    }
+    return def;
+}
+
+std::vector<DesignItem> itemsOf(const ReportDefinition& def) {
+    std::vector<DesignItem> items{{DesignItem::Kind::Report},
+                                  {DesignItem::Kind::Grid},
+                                  DesignItem::sectionOf(SectionKind::PageHeader),
+                                  DesignItem::column(0)};
+    for (int i = 0; i < static_cast<int>(def.reportFooter->controls.size()); ++i)
+        items.push_back(DesignItem::control({SectionKind::ReportFooter, i}));
+    return items;
+}
+
+// A value for the row other than its current one, and what the property then reads.
+std::pair<QVariant, QVariant> sampleFor(const PropertyDesc& d, const QVariant& current) {
+    switch (d.editor) {
+    case EditorKind::Number:
+        for (double v : {150.0, 12.5, 0.75})
+            if (v >= d.minimum && v <= d.maximum && v != current.toDouble()) return {v, v};
+        break;
+    case EditorKind::Bool:
+        return {!current.toBool(), !current.toBool()};
+    case EditorKind::Choice:
+        for (const QString& c : d.choices)
+            if (c != current.toString()) return {c, c};
+        break;
+    case EditorKind::Color:
+    case EditorKind::OptColor:
+        return {QStringLiteral("#12ab34"), QStringLiteral("#12AB34")};
+    case EditorKind::Image: {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(2, 2, QImage::Format_RGB32).save(&buffer, "PNG");
+        return {png, png};
+    }
+    default:
+        return {QStringLiteral("样例"), QStringLiteral("样例")};
+    }
+    ADD_FAILURE() << d.key.toStdString() << ": no sample";
+    return {};
+}
+
+// Puts the value into the row's widget as a user does, which commits it.
+void enterValue(QWidget* editor, const PropertyDesc& d, const QVariant& value, PropertyEditor& properties) {
+    switch (d.editor) {
+    case EditorKind::Number: {
+        auto* box = qobject_cast<QDoubleSpinBox*>(editor);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->minimum(), d.minimum);
+        EXPECT_EQ(box->maximum(), d.maximum);
+        box->setValue(value.toDouble());
+        return;
+    }
+    case EditorKind::Bool: {
+        auto* box = qobject_cast<QCheckBox*>(editor);
+        ASSERT_TRUE(box);
+        box->click();
+        return;
+    }
+    case EditorKind::Choice: {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        ASSERT_TRUE(box);
+        ASSERT_EQ(box->count(), d.choiceCaptions.size());
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_EQ(box->itemText(i), d.choiceCaptions[i]);
+        ASSERT_GE(box->findData(value), 0);
+        emit box->activated(box->findData(value));
+        return;
+    }
+    case EditorKind::Field:
+    case EditorKind::Parameter:
+    case EditorKind::Format: {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        ASSERT_TRUE(box && box->isEditable());
+        box->setCurrentText(value.toString());
+        emit box->lineEdit()->editingFinished();
+        return;
+    }
+    case EditorKind::Image: // its button asks for a file
+        ASSERT_TRUE(qobject_cast<QPushButton*>(editor));
+        properties.setValue(d.key, value);
+        return;
+    default: {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit) edit = editor->findChild<QLineEdit*>(); // a colour's, beside its picker
+        ASSERT_TRUE(edit);
+        edit->setText(value.toString());
+        edit->setModified(true);
+        emit edit->editingFinished();
+    }
+    }
+}
+
+TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSaveAndLoad) {
+    vx::test::qtApp();
+    Report report;
+    report.SetDefinition(everyKindOfItem());
+    ReportDesigner designer;
+    designer.SetReport(&report); // not shown: the rows need no painting
+    DesignCanvas& canvas = designer.workspace().canvas();
+    PropertyEditor& properties = designer.workspace().propertyEditor();
+    QTableWidget* table = properties.table();
+    const std::string original = writeTemplate(designer.Design());
+    std::set<std::string> keys;
+
+    for (const DesignItem& item : itemsOf(designer.Design())) {
+        const std::string label = itemLabel(designer.Design(), item).toStdString();
+        canvas.setSelection({item});
+        QApplication::processEvents();
+        const auto rows = propertiesOf(designer.Design(), item);
+        ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size())) << label;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const PropertyDesc& d = rows[static_cast<std::size_t>(row)];
+            SCOPED_TRACE(label + " " + d.key.toStdString());
+            keys.insert(d.key.toStdString());
+            EXPECT_EQ(table->item(row, 0)->text(), d.caption);
+            EXPECT_EQ(table->item(row, 0)->data(Qt::UserRole).toString(), d.key);
+            const auto [value, expected] = sampleFor(d, propertyValue(designer.Design(), item, d.key));
+            const int edits = designer.undoStack()->index();
+            enterValue(table->cellWidget(row, 1), d, value, properties);
+            QApplication::processEvents();
+            EXPECT_EQ(designer.undoStack()->index(), edits + 1) << "one edit";
+            EXPECT_EQ(propertyValue(designer.Design(), item, d.key), expected);
+            const std::string text = writeTemplate(designer.Design());
+            ReportDefinition loaded;
+            ASSERT_NO_THROW(loaded = readTemplate(text)) << text;
+            EXPECT_EQ(propertyValue(loaded, item, d.key), expected);
+            designer.undoStack()->undo();
+            QApplication::processEvents();
+            ASSERT_EQ(writeTemplate(designer.Design()), original);
+        }
+    }
+
+    // Every property the schema offers to the editor had a row.
+    auto covered = [&](std::string_view key) {
+        return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) {
+            return k == key || (k.size() > key.size() && k.ends_with("." + std::string(key)));
+        });
+    };
+    auto checkAll = [&](const auto& schema) {
+        for (const auto& p : schema)
+            if (p.editor != EditorKind::None && p.editor != EditorKind::Group) {
+                EXPECT_TRUE(covered(p.key)) << p.key;
+            }
+    };
+    checkAll(schemaOf<ReportDefinition>());
+    checkAll(schemaOf<PageSetup>());
+    checkAll(schemaOf<Margins>());
+    checkAll(schemaOf<Font>());
+    checkAll(schemaOf<Section>());
+    checkAll(schemaOf<ControlDef>());
+    checkAll(schemaOf<Border>());
+    checkAll(schemaOf<DetailGridDef>());
+    checkAll(schemaOf<Column>());
+    checkAll(schemaOf<TitleCell>());
+    checkAll(schemaOf<ContentCell>());
+    checkAll(schemaOf<TotalCell>());
+}
+
+// The rows of a barcode, in the editor's order: geometry, content, font, colours, alignment,
+// border, lines, then the barcode's own.
+TEST(DesignProperties, ABarcodesRowsInTheEditorsOrder) {
+    ReportDefinition def;
+    ControlDef& c = def.reportHeader.emplace().controls.emplace_back();
+    c.type = ControlType::Barcode;
+    QStringList captions;
+    for (const PropertyDesc& d : propertiesOf(def, DesignItem::control({SectionKind::ReportHeader, 0})))
+        captions << d.caption;
+    EXPECT_EQ(captions.join(" "),
+              QStringLiteral("名称 左 (mm) 上 (mm) 宽 (mm) 高 (mm) 文本 字体 字号 粗体 斜体 下划线 颜色 "
+                             "填充 水平对齐 垂直对齐 自动换行 左边框 上边框 右边框 下边框 "
+                             "线宽 (mm) 线型 条码类型 显示条码文字"));
+}
+
+} // namespace
+} // namespace vx::report
