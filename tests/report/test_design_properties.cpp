@@ -1,7 +1,7 @@
 // The property editor's rows, made from the model's property schema: every row of every kind of item
 // shows its caption and editor, takes a value through its widget, and the value survives a save and
 // a load of the template.
-#include "report/designer/design_canvas.h"
+#include "report/designer/design_document.h"
 #include "report/designer/design_panels.h"
 #include "report/designer/design_workspace.h"
 #include "report/designer/report_designer.h"
@@ -143,7 +143,6 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
     report.SetDefinition(everyKindOfItem());
     ReportDesigner designer;
     designer.SetReport(&report); // not shown: the rows need no painting
-    DesignCanvas& canvas = designer.workspace().canvas();
     PropertyEditor& properties = designer.workspace().propertyEditor();
     QTableWidget* table = properties.table();
     const std::string original = writeTemplate(designer.Design());
@@ -151,7 +150,7 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
 
     for (const DesignItem& item : itemsOf(designer.Design())) {
         const std::string label = itemLabel(designer.Design(), item).toStdString();
-        canvas.setSelection({item});
+        designer.document().setSelection({item});
         QApplication::processEvents();
         const auto rows = propertiesOf(designer.Design(), item);
         ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size())) << label;
