@@ -33,6 +33,13 @@ bool stillAtPath(int fd, const std::string& lockPath) {
            held.st_dev == atPath.st_dev && held.st_ino == atPath.st_ino;
 }
 
+// The file's deletion, then its lock file's, while the lock is held exclusively: a use waiting for
+// the lock then finds the lock file gone and opens a new one.
+void removeHeldFile(const std::string& path, const std::string& lockPath, std::error_code& error) {
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT) error.assign(errno, std::generic_category());
+    ::unlink(lockPath.c_str());
+}
+
 } // namespace
 
 SharedFileUse::SharedFileUse(std::string path) : path_(std::move(path)), lockPath_(lockPathFor(path_)) {
@@ -50,13 +57,26 @@ SharedFileUse::~SharedFileUse() {
         std::remove(path_.c_str());
         return;
     }
-    // Turning the shared lock into an exclusive one succeeds only when no other use holds it. The
-    // lock file goes too, while held: a user waiting on it sees it gone and opens a new one.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        std::remove(path_.c_str());
-        ::unlink(lockPath_.c_str());
-    }
+    // Turning the shared lock into an exclusive one succeeds only when no other use holds it.
+    std::error_code ignored;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) removeHeldFile(path_, lockPath_, ignored);
     ::close(fd_);
+}
+
+bool RemoveUnusedFile(const std::string& path, std::error_code& error) {
+    error.clear();
+    const std::string lockPath = lockPathFor(path);
+    // Created when missing, so that a use starting meanwhile waits for it.
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) { // no lock to be had: deleted unguarded, as before
+        if (std::remove(path.c_str()) == 0) return true;
+        error.assign(errno, std::generic_category());
+        return false;
+    }
+    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAtPath(fd, lockPath);
+    if (unused) removeHeldFile(path, lockPath, error);
+    ::close(fd);
+    return unused && !error;
 }
 
 } // namespace vx::platform

@@ -4,6 +4,7 @@
 // writes the file until it is done with it; only the last user deletes the file. So one job's
 // clean-up never deletes a file another job has just downloaded or is still previewing.
 #include <string>
+#include <system_error>
 
 namespace vx::platform {
 
@@ -24,5 +25,9 @@ class SharedFileUse {
     std::string lockPath_;
     int fd_ = -1;
 };
+
+// Deletes `path` unless a SharedFileUse of it is alive; false when it is in use or cannot be
+// deleted (`error` says why when it could not).
+bool RemoveUnusedFile(const std::string& path, std::error_code& error);
 
 } // namespace vx::platform

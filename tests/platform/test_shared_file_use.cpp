@@ -53,3 +53,21 @@ TEST(SharedFileUse, WithoutALockTheUseDeletesAsBefore) {
     }
     EXPECT_FALSE(exists(file));
 }
+
+// The clean-up of cached templates leaves a file some job still uses.
+TEST(SharedFileUse, RemoveUnusedFileLeavesAFileInUse) {
+    TempDir dir;
+    const std::string file = dir.file("0-0-7.grf");
+    std::error_code error;
+    {
+        SharedFileUse use(file);
+        std::ofstream(file) << "template";
+        EXPECT_FALSE(vx::platform::RemoveUnusedFile(file, error));
+        EXPECT_FALSE(error);
+        EXPECT_TRUE(exists(file));
+    }
+    std::ofstream(file) << "left by a job that crashed";
+    EXPECT_TRUE(vx::platform::RemoveUnusedFile(file, error)) << error.message();
+    EXPECT_FALSE(exists(file));
+    EXPECT_FALSE(exists(dir.file(".0-0-7.grf.lock")));
+}
