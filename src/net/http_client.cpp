@@ -73,7 +73,7 @@ constexpr std::size_t kGrowByDoublingUpTo = std::size_t{8} << 20;
 
 void makeRoom(std::string& memory, std::size_t n, std::size_t limit) {
     const std::size_t needed = memory.size() + n;
-    if (needed <= memory.capacity() || needed <= kGrowByDoublingUpTo) return;
+    if (needed <= memory.capacity() || std::max(needed, 2 * memory.capacity()) <= kGrowByDoublingUpTo) return;
     try {
         memory.reserve(limit);
     } catch (const std::exception&) {

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <regex>
 #include <thread>
-#include <utility>
 #include <zlib.h>
 
 using namespace vx::test;
@@ -72,17 +71,6 @@ std::string gzipOfZeros(std::size_t size) {
     }
     deflateEnd(&z);
     return out;
-}
-
-// A reply whose body of `size` bytes comes in chunks, its length never told.
-std::string chunkedReply(std::size_t size) {
-    constexpr std::size_t kChunk = 1 << 16;
-    const std::string chunk = "10000\r\n" + std::string(kChunk, 'x') + "\r\n";
-    std::string reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-    reply.reserve(reply.size() + size / kChunk * chunk.size() + 5);
-    for (std::size_t sent = 0; sent < size; sent += kChunk)
-        reply += chunk;
-    return reply + "0\r\n\r\n";
 }
 
 } // namespace
@@ -178,24 +166,29 @@ TEST_F(PrintProcessTest, ConcurrentJobsOfOneFolderAllPrint) {
 // within the cap: a compressed bomb, and a chunked body whose length is never told.
 TEST_F(PrintProcessTest, RefusedBodiesSpendNoMoreThanTheCap) {
     constexpr long kCapKiB = 256 << 10, kSlackKiB = 64 << 10;
+    // The chunked body is sent as it goes, never held: the test's own memory would count in the
+    // peak of the program it starts.
+    constexpr std::size_t kChunk = 1 << 16, kChunks = (std::size_t{400} << 20) / kChunk;
     const struct {
         const char* kind;
-        std::string (*reply)();
+        std::string reply;
+        std::string chunk;
+        std::size_t chunks;
     } cases[] = {
         {"gzip bomb",
-         [] {
-             return RawServer::response("200 OK", gzipOfZeros(std::size_t{1} << 30),
-                                        "Content-Encoding: gzip\r\n");
-         }},
-        {"chunked", [] { return chunkedReply(std::size_t{400} << 20); }},
+         RawServer::response("200 OK", gzipOfZeros(std::size_t{1} << 30), "Content-Encoding: gzip\r\n"), "",
+         0},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n",
+         "10000\r\n" + std::string(kChunk, 'x') + "\r\n", kChunks},
     };
     for (const auto& c : cases) {
-        std::string reply = c.reply();
-        RawServer server([&](const std::string&) { return std::exchange(reply, {}); });
+        RawServer server([&](const std::string&) { return c.reply; });
+        server.repeatAfterReply(c.chunk, c.chunks, c.chunks ? "0\r\n\r\n" : "");
         auto r = printAt(server.host(), {"--output=" + dir.file("x.pdf")});
         EXPECT_EQ(r.exitCode, 1) << c.kind;
         EXPECT_NE(r.err.find("larger than 256 MiB"), std::string::npos) << c.kind << ": " << r.err;
         EXPECT_LE(r.peakKiB, kCapKiB + kSlackKiB) << c.kind;
+        std::printf("%s: peak %ld KiB\n", c.kind, r.peakKiB);
     }
 }
 
