@@ -188,7 +188,6 @@ TEST_F(PrintProcessTest, RefusedBodiesSpendNoMoreThanTheCap) {
         EXPECT_EQ(r.exitCode, 1) << c.kind;
         EXPECT_NE(r.err.find("larger than 256 MiB"), std::string::npos) << c.kind << ": " << r.err;
         EXPECT_LE(r.peakKiB, kCapKiB + kSlackKiB) << c.kind;
-        std::printf("%s: peak %ld KiB\n", c.kind, r.peakKiB);
     }
 }
 
