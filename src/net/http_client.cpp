@@ -12,12 +12,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,27 @@ struct Sink {
     int writeErrno = 0;
 };
 
+// A body whose length was not told (compressed, chunked) grows by doubling while small. Past
+// kGrowByDoublingUpTo it gets room for the whole cap at once: doubling a large buffer holds the old
+// and the new one together, near three times the body, so a body refused at the cap would have
+// cost far more than the cap. The room costs address space only, until the body fills it; it is
+// marked for huge pages so that filling it costs a fault per 2 MiB, not per 4 KiB.
+constexpr std::size_t kGrowByDoublingUpTo = std::size_t{8} << 20;
+
+void makeRoom(std::string& memory, std::size_t n, std::size_t limit) {
+    const std::size_t needed = memory.size() + n;
+    if (needed <= memory.capacity() || std::max(needed, 2 * memory.capacity()) <= kGrowByDoublingUpTo) return;
+    try {
+        memory.reserve(limit);
+    } catch (const std::exception&) {
+        return; // no such room to be had: the body grows as it comes
+    }
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(memory.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory.data()) + memory.capacity()) & ~(kHugePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<Sink*>(userdata);
     const size_t n = size * count;
@@ -85,6 +108,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* userdata) {
     }
     sink->total += n;
     if (sink->memory) {
+        makeRoom(*sink->memory, n, sink->limit);
         sink->memory->append(data, n);
     } else if (std::fwrite(data, 1, n, sink->file) != n) {
         sink->writeFailed = true;

@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "net/reply.h"
 #include "platform/ascii.h"
+#include "platform/shared_file_use.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,8 +30,10 @@ void ClearCachedTemplates(const std::string& folder, const std::string& printId,
         if (!platform::endsWithIgnoreCase(name, ".GRF") && !platform::endsWithIgnoreCase(name, ".ZIP"))
             continue;
         if (name.find(key) == std::string::npos || it->is_directory(ec)) continue;
+        // A template another job of this folder has downloaded and still uses stays.
         std::error_code removeError;
-        if (!fs::remove(it->path(), removeError) && removeError)
+        if (!platform::RemoveUnusedFile(it->path().string(), removeError) && removeError &&
+            removeError != std::errc::no_such_file_or_directory)
             WriteLog("Cannot delete the cached template " + it->path().string() + ": " +
                          removeError.message(),
                      "模板");

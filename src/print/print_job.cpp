@@ -7,6 +7,7 @@
 #include "net/protocol.h"
 #include "platform/ascii.h"
 #include "platform/interaction.h"
+#include "platform/shared_file_use.h"
 #include "platform/text_file.h"
 #include "print/print_data_load.h"
 #include "report/output/page_output.h"
@@ -14,7 +15,6 @@
 #include "report/report_output.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace vx::print {
 
@@ -70,11 +70,12 @@ void PrintJob::LoadPrintTemplate() {
             MsgError(std::string("Failed to get the print template!\r\n") + e.what(), platform::kErrorTitle);
             return;
         }
-        if (!HttpMessage(FetchTemplateFile(session_, *result.http, where.fileName, where.path, 0, 0))) return;
+        // Other jobs of the data folder may download the same template meanwhile: the file is
+        // deleted when the last of them is done with it (a preview reloads it when it prints).
         binding_.m_asTplFile = session_.TemplateFile(where.fileName);
+        const platform::SharedFileUse use(binding_.m_asTplFile);
+        if (!HttpMessage(FetchTemplateFile(session_, *result.http, where.fileName, where.path, 0, 0))) return;
         if (proceedTo(PrintStep::Layout)) PrintReport(processConfig().previewBeforePrint);
-        std::error_code ec;
-        std::filesystem::remove(binding_.m_asTplFile, ec);
     }
     WriteLog("获取打印模板    End. ", "模板");
 }

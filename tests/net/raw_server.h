@@ -52,6 +52,12 @@ class RawServer {
         return requests_;
     }
 
+    // For a body too large to hold: each reply is followed by `piece` sent `times` times, then `end`.
+    void repeatAfterReply(std::string piece, std::size_t times, std::string end) {
+        std::lock_guard lock(mutex_);
+        repeat_ = {std::move(piece), times, std::move(end)};
+    }
+
     // "HTTP/1.1 <status>" with the body and its length.
     static std::string response(const std::string& status, const std::string& body,
                                 const std::string& extraHeaders = "") {
@@ -71,15 +77,27 @@ class RawServer {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            const std::string reply = respond_(request);
-            for (size_t sent = 0; sent < reply.size();) {
-                ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += static_cast<size_t>(n);
+            Repeat repeat;
+            {
+                std::lock_guard lock(mutex_);
+                repeat = repeat_;
             }
+            bool open = sendAll(fd, respond_(request));
+            for (std::size_t i = 0; open && i < repeat.times; ++i)
+                open = sendAll(fd, repeat.piece);
+            if (open) sendAll(fd, repeat.end);
             ::shutdown(fd, SHUT_WR);
             ::close(fd);
         }
+    }
+
+    static bool sendAll(int fd, const std::string& bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
     }
 
     static std::string readRequest(int fd) {
@@ -99,7 +117,14 @@ class RawServer {
         }
     }
 
+    struct Repeat {
+        std::string piece;
+        std::size_t times = 0;
+        std::string end;
+    };
+
     Responder respond_;
+    Repeat repeat_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     int port_ = 0;

@@ -4,6 +4,7 @@
 #include "core/data_folder.h"
 #include "core/launch.h"
 #include "core/session.h"
+#include "platform/shared_file_use.h"
 #include "print/print_job.h"
 #include "scripted_print_service.h"
 #include "support/print_service.h"
@@ -141,6 +142,22 @@ TEST_F(PrintJobTest, CachedTemplatesOfThePrintJobAreClearedFirst) {
     ASSERT_EQ(errors(), "");
     EXPECT_FALSE(std::filesystem::exists(dir.file("temp/10-0-x.grf")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("temp/12-3-y.grf")));
+}
+
+// Jobs of one data folder print at once: a job's clean-up leaves the templates another job has
+// downloaded and still uses (one it previews may be loaded again); the last user deletes them.
+TEST_F(PrintJobTest, CleanUpLeavesTemplatesAnotherJobUses) {
+    std::filesystem::create_directories(dir.file("temp"));
+    const std::string own = dir.file("temp/1-1-2012.grf"), cached = dir.file("temp/10-0-x.grf");
+    {
+        const platform::SharedFileUse otherJob(own), otherCachedJob(cached);
+        test::writeFile(cached, "in use");
+        run("modeid=2012;billid=1001;printid=1");
+        ASSERT_EQ(errors(), "");
+        EXPECT_TRUE(std::filesystem::exists(own));
+        EXPECT_EQ(test::readFile(cached), "in use");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dataPaths().tempDir));
 }
 
 TEST_F(PrintJobTest, FeeListShowsTheComputedAmounts) {

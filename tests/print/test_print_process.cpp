@@ -1,4 +1,5 @@
 // The program as the web page starts it, in --batch: exit status, messages, files and the spooler.
+#include "net/raw_server.h"
 #include "scripted_print_service.h"
 #include "support/cups_spooler.h"
 #include "support/print_service.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <thread>
+#include <zlib.h>
 
 using namespace vx::test;
 
@@ -28,9 +31,12 @@ class PrintProcessTest : public ::testing::Test {
     }
     // The same against a scripted peer, whose replies are unscrambled.
     ProcessResult printFrom(const ScriptedPrintService& peer, const std::vector<std::string>& options) {
+        return printAt(peer.host(), options);
+    }
+    ProcessResult printAt(const std::string& host, const std::vector<std::string>& options) {
         std::vector<std::string> argv{VXPRINT_EXE, "--batch", "--data-dir=" + dir.path()};
         argv.insert(argv.end(), options.begin(), options.end());
-        argv.push_back("ZEVIdadudODADudadAzu:host=" + peer.host() +
+        argv.push_back("ZEVIdadudODADudadAzu:host=" + host +
                        ";prodid=1;opid=7;optype=1;modeid=2012;billid=1;printid=1;isencry=false");
         return runProcess(argv);
     }
@@ -44,6 +50,28 @@ class PrintProcessTest : public ::testing::Test {
     TempDir dir;
     SamplePrintService service;
 };
+
+// `size` zero bytes, gzip-compressed (about a thousandth of their size).
+std::string gzipOfZeros(std::size_t size) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    const std::string zeros(std::size_t{1} << 20, '\0');
+    std::string out;
+    char buffer[1 << 16];
+    for (std::size_t fed = 0; fed < size; fed += zeros.size()) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = fed + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, flush);
+            out.append(buffer, sizeof buffer - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
 
 } // namespace
 
@@ -106,6 +134,60 @@ TEST_F(PrintProcessTest, FailuresExitWithStatusOne) {
         EXPECT_EQ(r.exitCode, 1) << c.label;
         EXPECT_EQ(r.err, c.stderrText) << c.label;
         EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf"))) << c.label;
+    }
+}
+
+// A clerk printing several bills at once: jobs sharing the data folder download the same
+// template; none may delete it under another, and the last one leaves the folder clean.
+TEST_F(PrintProcessTest, ConcurrentJobsOfOneFolderAllPrint) {
+    constexpr int kWorkers = 8, kJobsEach = 5;
+    std::vector<std::string> failures[kWorkers];
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&, w] {
+            for (int j = 0; j < kJobsEach; ++j) {
+                auto r = print("modeid=2012;billid=1001;printid=1",
+                               {"--output=" + dir.file("job" + std::to_string(w) + ".pdf")});
+                if (r.exitCode != 0) failures[w].push_back(r.err);
+            }
+        });
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& list : failures)
+        EXPECT_TRUE(list.empty()) << list.size() << " failed, first: " << list.front();
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("temp")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// A body past the reply cap is refused as it comes, and while it comes the memory it takes stays
+// within the cap: a compressed bomb, and a chunked body whose length is never told.
+TEST_F(PrintProcessTest, RefusedBodiesSpendNoMoreThanTheCap) {
+    constexpr long kCapKiB = 256 << 10, kSlackKiB = 64 << 10;
+    // The chunked body is sent as it goes, never held: the test's own memory would count in the
+    // peak of the program it starts.
+    constexpr std::size_t kChunk = 1 << 16, kChunks = (std::size_t{400} << 20) / kChunk;
+    const struct {
+        const char* kind;
+        std::string reply;
+        std::string chunk;
+        std::size_t chunks;
+    } cases[] = {
+        {"gzip bomb",
+         RawServer::response("200 OK", gzipOfZeros(std::size_t{1} << 30), "Content-Encoding: gzip\r\n"), "",
+         0},
+        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n",
+         "10000\r\n" + std::string(kChunk, 'x') + "\r\n", kChunks},
+    };
+    for (const auto& c : cases) {
+        RawServer server([&](const std::string&) { return c.reply; });
+        server.repeatAfterReply(c.chunk, c.chunks, c.chunks ? "0\r\n\r\n" : "");
+        auto r = printAt(server.host(), {"--output=" + dir.file("x.pdf")});
+        EXPECT_EQ(r.exitCode, 1) << c.kind;
+        EXPECT_NE(r.err.find("larger than 256 MiB"), std::string::npos) << c.kind << ": " << r.err;
+        EXPECT_LE(r.peakKiB, kCapKiB + kSlackKiB) << c.kind;
     }
 }
 
