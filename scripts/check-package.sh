@@ -27,9 +27,10 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 cat "$work/files"
 for f in ./usr/bin/vxprint ./usr/share/applications/vxprint.desktop ./usr/share/man/man1/vxprint.1.gz \
          ./usr/share/icons/hicolor/scalable/apps/vxprint.svg ./usr/share/icons/hicolor/48x48/apps/vxprint.png \
-         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz; do
+         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz ./etc/vxprint/system.ini; do
   grep -qx "$f" "$work/files" || { echo "missing from the package: $f"; exit 1; }
 done
+dpkg-deb -I "$deb" conffiles | grep -qx /etc/vxprint/system.ini || { echo "/etc/vxprint/system.ini is no conffile"; exit 1; }
 if grep -q 'vxprint-service' "$work/files"; then echo "the sample print service must not be packaged"; exit 1; fi
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-wqy-microhei' || { echo "no font dependency"; exit 1; }
 
@@ -73,6 +74,7 @@ service_pid=$!
 for _ in $(seq 100); do grep -q '^listening on ' "$work/service.out" && break; sleep 0.1; done
 host=$(sed -n 's/^listening on //p' "$work/service.out" | head -1)
 [ -n "$host" ] || { echo "the sample print service did not start"; cat "$work/service.out"; exit 1; }
+export VXPRINT_TRUSTED_HOSTS=$host # the program talks only to trusted print services
 VXPRINT_SECRET_CHAR=$key "$exe" --batch --data-dir="$work/data" --output="$work/order.pdf" \
   "ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7;optype=1;modeid=2012;billid=1001;printid=1"
 pdftotext "$work/order.pdf" "$work/order.txt"
