@@ -138,18 +138,47 @@ void ForgetHostsAllowedForThisRun() {
     allowedOnce().clear();
 }
 
-bool AddUserTrustedHost(std::string_view host) {
+namespace {
+
+std::string joined(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& entry : entries)
+        text += (text.empty() ? "" : ",") + entry;
+    return text;
+}
+
+// Changes the user's list with `edit`; false when system.ini cannot be read or written.
+template <typename Edit> bool editUserList(Edit edit) {
     const std::string& path = dataPaths().iniFile;
     if (path.empty()) return false;
     auto ini = platform::IniFile::load(path);
     if (!ini) return false;
-    std::string list = ini->value(kSection, kTrustedHostsKey).value_or("");
-    for (const std::string& entry : splitList(list))
-        if (EntryMatchesHost(entry, host)) return true;
-    list = std::string(platform::trimBlanks(list));
-    ini->setValue(kSection, kTrustedHostsKey,
-                  list.empty() ? std::string(host) : list + "," + std::string(host));
+    std::vector<std::string> entries = splitList(ini->value(kSection, kTrustedHostsKey).value_or(""));
+    if (!edit(entries)) return true;
+    ini->setValue(kSection, kTrustedHostsKey, joined(entries));
     return ini->save(path);
+}
+
+} // namespace
+
+bool AddUserTrustedHost(std::string_view host) {
+    return editUserList([host](std::vector<std::string>& entries) {
+        for (const std::string& entry : entries)
+            if (EntryMatchesHost(entry, host)) return false;
+        entries.emplace_back(host);
+        return true;
+    });
+}
+
+std::string UserTrustedHosts() {
+    return joined(splitList(ReadIniString(kSection, kTrustedHostsKey, "")));
+}
+
+bool SetUserTrustedHosts(std::string_view list) {
+    return editUserList([list](std::vector<std::string>& entries) {
+        entries = splitList(list);
+        return true;
+    });
 }
 
 bool ConfirmServiceHost(const std::string& host, const std::string& use) {

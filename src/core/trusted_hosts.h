@@ -40,6 +40,9 @@ void AllowHostForThisRun(std::string_view host);
 void ForgetHostsAllowedForThisRun();
 // Appends `host` to trusted_hosts of the user's system.ini; false when it cannot be written.
 bool AddUserTrustedHost(std::string_view host);
+// The user's own list as the settings panel edits it: "a, b" is stored as "a,b".
+std::string UserTrustedHosts();
+bool SetUserTrustedHosts(std::string_view list);
 
 // The check before the first request to `host`, which is to be used for `use` ("the request
 // GetTplList"): true when it may be sent. An unknown host is asked about where the interaction can
