@@ -36,6 +36,10 @@ struct Answerer {
             if (button.isEmpty()) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(box, &escape);
+                if (box->isVisible()) {
+                    ADD_FAILURE() << "Escape left the question open";
+                    box->reject();
+                }
                 return;
             }
             for (QAbstractButton* b : box->buttons())

@@ -37,8 +37,7 @@ TEST_F(TrustedServiceTest, HostsAgainstTheList) {
     struct Case {
         const char* label;
         std::string list;
-        Host launchHost;           // the LaunchUrl's host
-        Host requestHost;          // where the request's address points
+        Host requestHost;          // where the address points (the LaunchUrl names the listed one)
         bool canAsk;               // a window mode, or --batch
         std::optional<int> answer; // to the question
         bool sent;
@@ -47,14 +46,14 @@ TEST_F(TrustedServiceTest, HostsAgainstTheList) {
     const std::string listed = listed_.host();
     const std::string otherPort = other_.host().substr(other_.host().find(':'));
     const Case cases[] = {
-        {"exact entry", listed, Host::Listed, Host::Listed, false, {}, true, false},
-        {"port wildcard", "127.0.0.1:*", Host::Listed, Host::Listed, false, {}, true, false},
-        {"no port: the default port only", "127.0.0.1", Host::Listed, Host::Listed, false, {}, false, true},
-        {"batch, off the list", "127.0.0.1" + otherPort, Host::Listed, Host::Listed, false, {}, false, true},
-        {"window, allowed once", "", Host::Listed, Host::Listed, true, AllowOnce, true, false},
-        {"window, refused", "", Host::Listed, Host::Listed, true, Refuse, false, false},
-        {"window, Escape", "", Host::Listed, Host::Listed, true, {}, false, false},
-        {"dataurl base on another host", listed, Host::Listed, Host::Other, true, {}, false, true},
+        {"exact entry", listed, Host::Listed, false, {}, true, false},
+        {"port wildcard", "127.0.0.1:*", Host::Listed, false, {}, true, false},
+        {"no port: the default port only", "127.0.0.1", Host::Listed, false, {}, false, true},
+        {"batch, off the list", "127.0.0.1" + otherPort, Host::Listed, false, {}, false, true},
+        {"window, allowed once", "", Host::Listed, true, AllowOnce, true, false},
+        {"window, refused", "", Host::Listed, true, Refuse, false, false},
+        {"window, Escape", "", Host::Listed, true, {}, false, false},
+        {"dataurl base on another host", listed, Host::Other, true, {}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -65,7 +64,6 @@ TEST_F(TrustedServiceTest, HostsAgainstTheList) {
         test::ScopedEnv list(kTrustedHostsVariable, c.list);
         const size_t before = listed_.requests().size() + other_.requests().size();
 
-        session.m_Host = c.launchHost == Host::Listed ? listed_.host() : other_.host();
         ActionRequest request = GetTplListRequest(session);
         if (c.requestHost == Host::Other)
             request.url = ServiceScheme() + other_.host() + "/CW/print!doGetTplList.action";
