@@ -32,7 +32,9 @@ struct Answerer {
             buttons.clear();
             for (QAbstractButton* b : box->buttons())
                 buttons << b->text();
-            if (!picture.isEmpty()) EXPECT_TRUE(box->grab().save(picture));
+            if (!picture.isEmpty()) {
+                EXPECT_TRUE(box->grab().save(picture));
+            }
             if (button.isEmpty()) {
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QApplication::sendEvent(box, &escape);

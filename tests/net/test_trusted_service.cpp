@@ -72,7 +72,9 @@ TEST_F(TrustedServiceTest, HostsAgainstTheList) {
 
         EXPECT_EQ(listed_.requests().size() + other_.requests().size() - before, c.sent ? 1u : 0u);
         EXPECT_EQ(boxes_->errorShown(), c.errorShown);
-        if (!c.sent) EXPECT_TRUE(result.reported());
+        if (!c.sent) {
+            EXPECT_TRUE(result.reported());
+        }
     }
 }
 
