@@ -125,14 +125,14 @@ else
   }
   # What is left after a removal: paths that were not there before the install and that no other
   # package owns (a dependency apt brought in), and any path of the package's own list still there
-  # that was not there before. $1: the step.
+  # that was not there before. $1: the step; $2: a file of paths the step keeps by design.
   expect_nothing_left() {
     system_files >"$work/system.after"
     { LC_ALL=C comm -13 "$work/system.before" "$work/system.after" |
         while read -r path; do dpkg -S "$path" >/dev/null 2>&1 || echo "$path"; done
       while read -r path; do
         [ "$path" = /. ] || [ ! -e "$path" ] || grep -qxF "$path" "$work/system.before" || echo "$path"
-      done <"$work/dpkg-L"; } | LC_ALL=C sort -u >"$work/left"
+      done <"$work/dpkg-L"; } | { grep -vxF -f "${2:-/dev/null}" || true; } | LC_ALL=C sort -u >"$work/left"
     if [ -s "$work/left" ]; then echo "left behind after $1:"; cat "$work/left"; exit 1; fi
     echo "$1: nothing left behind"
   }
@@ -144,7 +144,10 @@ else
   run_without_data_dir /usr/bin/vxprint "$work/installed-user"
   echo "/usr/bin/vxprint as $(id -un): the log is in $work/installed-user/.local/state/vxprint/"
   apt_get remove vxprint
-  expect_nothing_left "apt-get remove"
+  # A removal keeps the configuration files (the administrator's trusted print services) until a purge.
+  dpkg-deb -I "$deb" conffiles >"$work/conffiles"
+  { cat "$work/conffiles"; while read -r path; do dirname "$path"; done <"$work/conffiles"; } >"$work/kept"
+  expect_nothing_left "apt-get remove" "$work/kept"
   # Once more, to purge it as installed: a package without configuration files is forgotten by the
   # removal already, and then there is nothing to purge.
   apt_get install --no-install-recommends "$(realpath "$deb")"
