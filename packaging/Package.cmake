@@ -36,6 +36,11 @@ add_custom_command(OUTPUT ${vx_pkg_out}/changelog.Debian.gz
 add_custom_target(vxprint-changelog ALL DEPENDS ${vx_pkg_out}/changelog.Debian.gz)
 install(FILES ${vx_pkg_out}/changelog.Debian.gz ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${vx_doc_dir})
 
+# The machine's settings (the trusted print services), an administrator's to edit: a conffile.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/system.ini DESTINATION /etc/vxprint)
+file(WRITE ${vx_pkg_out}/conffiles "/etc/vxprint/system.ini\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${vx_pkg_out}/conffiles)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vxprint)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -27,9 +27,10 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 cat "$work/files"
 for f in ./usr/bin/vxprint ./usr/share/applications/vxprint.desktop ./usr/share/man/man1/vxprint.1.gz \
          ./usr/share/icons/hicolor/scalable/apps/vxprint.svg ./usr/share/icons/hicolor/48x48/apps/vxprint.png \
-         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz; do
+         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz ./etc/vxprint/system.ini; do
   grep -qx "$f" "$work/files" || { echo "missing from the package: $f"; exit 1; }
 done
+dpkg-deb -I "$deb" conffiles | grep -qx /etc/vxprint/system.ini || { echo "/etc/vxprint/system.ini is no conffile"; exit 1; }
 if grep -q 'vxprint-service' "$work/files"; then echo "the sample print service must not be packaged"; exit 1; fi
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-wqy-microhei' || { echo "no font dependency"; exit 1; }
 
@@ -73,6 +74,7 @@ service_pid=$!
 for _ in $(seq 100); do grep -q '^listening on ' "$work/service.out" && break; sleep 0.1; done
 host=$(sed -n 's/^listening on //p' "$work/service.out" | head -1)
 [ -n "$host" ] || { echo "the sample print service did not start"; cat "$work/service.out"; exit 1; }
+export VXPRINT_TRUSTED_HOSTS=$host # the program talks only to trusted print services
 VXPRINT_SECRET_CHAR=$key "$exe" --batch --data-dir="$work/data" --output="$work/order.pdf" \
   "ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7;optype=1;modeid=2012;billid=1001;printid=1"
 pdftotext "$work/order.pdf" "$work/order.txt"
@@ -123,14 +125,14 @@ else
   }
   # What is left after a removal: paths that were not there before the install and that no other
   # package owns (a dependency apt brought in), and any path of the package's own list still there
-  # that was not there before. $1: the step.
+  # that was not there before. $1: the step; $2: a file of paths the step keeps by design.
   expect_nothing_left() {
     system_files >"$work/system.after"
     { LC_ALL=C comm -13 "$work/system.before" "$work/system.after" |
         while read -r path; do dpkg -S "$path" >/dev/null 2>&1 || echo "$path"; done
       while read -r path; do
         [ "$path" = /. ] || [ ! -e "$path" ] || grep -qxF "$path" "$work/system.before" || echo "$path"
-      done <"$work/dpkg-L"; } | LC_ALL=C sort -u >"$work/left"
+      done <"$work/dpkg-L"; } | { grep -vxF -f "${2:-/dev/null}" || true; } | LC_ALL=C sort -u >"$work/left"
     if [ -s "$work/left" ]; then echo "left behind after $1:"; cat "$work/left"; exit 1; fi
     echo "$1: nothing left behind"
   }
@@ -142,7 +144,10 @@ else
   run_without_data_dir /usr/bin/vxprint "$work/installed-user"
   echo "/usr/bin/vxprint as $(id -un): the log is in $work/installed-user/.local/state/vxprint/"
   apt_get remove vxprint
-  expect_nothing_left "apt-get remove"
+  # A removal keeps the configuration files (the administrator's trusted print services) until a purge.
+  dpkg-deb -I "$deb" conffiles >"$work/conffiles"
+  { cat "$work/conffiles"; while read -r path; do dirname "$path"; done <"$work/conffiles"; } >"$work/kept"
+  expect_nothing_left "apt-get remove" "$work/kept"
   # Once more, to purge it as installed: a package without configuration files is forgotten by the
   # removal already, and then there is nothing to purge.
   apt_get install --no-install-recommends "$(realpath "$deb")"

@@ -24,6 +24,8 @@ done
 host=$(sed -n 's/^listening on //p' "$out/service.log" | head -1)
 [ -n "$host" ] || { echo "The sample print service did not start:"; cat "$out/service.log"; exit 1; }
 echo "Sample print service on $host (data in $out/service)"
+# The program talks only to trusted print services; this run trusts the sample one.
+export VXPRINT_TRUSTED_HOSTS=$host
 
 launch="ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7;optype=1;modeid=2012;billid=1001;printid=1"
 if [ "${1:-}" = "--preview" ]; then

@@ -131,6 +131,18 @@ DoctorCheck checkSettings(const DoctorFacts& f) {
     return fail(name, detail, "Correct these values in section [VXPRINT].");
 }
 
+DoctorCheck checkTrustedHosts(const DoctorFacts& f) {
+    const std::string name = "Trusted hosts";
+    if (f.trustedHosts.empty())
+        return fail(name, "none: the user is asked about every print service, and --batch refuses them",
+                    "Add the print service to trusted_hosts in section [VXPRINT] of /etc/vxprint/system.ini "
+                    "(or set VXPRINT_TRUSTED_HOSTS).");
+    std::string detail;
+    for (const auto& host : f.trustedHosts)
+        detail += (detail.empty() ? "" : ", ") + host.entry + " (" + host.source + ")";
+    return pass(name, detail);
+}
+
 void checkService(const DoctorFacts::Service& s, std::vector<DoctorCheck>& checks) {
     if (!s.reached) {
         checks.push_back(fail("Print service", s.host + " cannot be reached: " + s.failure,
@@ -171,6 +183,7 @@ std::vector<DoctorCheck> RunDoctorChecks(const DoctorFacts& facts) {
         checks.push_back(checkFolder(folder));
     checks.push_back(checkKey(facts));
     checks.push_back(checkSettings(facts));
+    checks.push_back(checkTrustedHosts(facts));
     if (facts.service) checkService(*facts.service, checks);
     return checks;
 }

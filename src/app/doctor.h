@@ -57,6 +57,12 @@ struct DoctorFacts {
         std::vector<std::pair<std::string, std::string>> values; // [VXPRINT] keys the program reads
     } settings;
 
+    struct TrustedHost {
+        std::string entry;
+        std::string source; // where it is set: the variable's name or a system.ini
+    };
+    std::vector<TrustedHost> trustedHosts;
+
     struct Service {
         std::string host;
         bool reached = false;  // an HTTP reply came back

@@ -4,6 +4,7 @@
 #include "core/data_folder.h"
 #include "core/ini_values.h"
 #include "core/session.h"
+#include "core/trusted_hosts.h"
 #include "net/protocol.h"
 #include "platform/ini_file.h"
 #include "platform/url_scheme.h"
@@ -251,6 +252,8 @@ DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost, con
     f.folders.push_back(probeFolder("template folder", paths.tempDir));
     f.key = probeKey();
     f.settings = probeSettings();
+    for (const TrustedHost& host : ReadTrustedHosts())
+        f.trustedHosts.push_back({host.entry, TrustSourceName(host.source)});
     if (serviceHost) f.service = ProbePrintService(*serviceHost, session);
     return f;
 }

@@ -2,6 +2,7 @@
 
 #include "core/data_folder.h"
 #include "core/messages.h"
+#include "core/trusted_hosts.h"
 #include "platform/interaction.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -72,6 +74,14 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     folderRow->addWidget(btnOpenFolder_);
     layout->addLayout(folderRow);
 
+    // The user's own list; the machine's and the environment's entries show in the checks.
+    auto* trustedRow = new QHBoxLayout;
+    trustedRow->addWidget(smallLabel(QStringLiteral("Trusted print services:"), this));
+    leTrusted_ = new QLineEdit(q(UserTrustedHosts()), this);
+    leTrusted_->setPlaceholderText(QStringLiteral("host:port, host:*, [IPv6]:port"));
+    trustedRow->addWidget(leTrusted_, 1);
+    layout->addLayout(trustedRow);
+
     btnRegister_ = new QPushButton(QStringLiteral("Register"), this);
     cbShow_ = new QCheckBox(QStringLiteral("Preview before print"), this);
     QFont small = cbShow_->font();
@@ -89,6 +99,19 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     layout->addLayout(actions);
 
     connect(btnOpenFolder_, &QPushButton::clicked, this, &SettingsPanel::openDataFolder);
+    connect(leTrusted_, &QLineEdit::editingFinished, this, &SettingsPanel::saveTrustedHosts);
+}
+
+void SettingsPanel::saveTrustedHosts() {
+    const std::string list = leTrusted_->text().toStdString();
+    if (list == UserTrustedHosts()) return;
+    if (!SetUserTrustedHosts(list)) {
+        MsgError("Cannot save the trusted print services in " + dataPaths().iniFile + ".",
+                 platform::kErrorTitle);
+        return;
+    }
+    leTrusted_->setText(q(UserTrustedHosts()));
+    refreshChecks();
 }
 
 void SettingsPanel::showEvent(QShowEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 // The settings panel of the main window: the self-check (the same lines as `vxprint --doctor`),
-// the version, the data folder with a button that opens it, Register, "Preview before print", OK.
+// the version, the data folder with a button that opens it, the user's trusted print services,
+// Register, "Preview before print", OK.
 #include "app/doctor.h"
 
 #include <QFrame>
@@ -11,6 +12,7 @@
 class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace vx::app {
@@ -33,6 +35,7 @@ class SettingsPanel : public QFrame {
     QPushButton* okButton() const { return btnOk_; }
     QPushButton* openFolderButton() const { return btnOpenFolder_; }
     QCheckBox* previewCheckBox() const { return cbShow_; }
+    QLineEdit* trustedHostsEdit() const { return leTrusted_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +43,7 @@ class SettingsPanel : public QFrame {
   private:
     void showChecks();
     void openDataFolder();
+    void saveTrustedHosts();
 
     GatherFacts gatherFacts_;
     std::vector<DoctorCheck> checks_;
@@ -50,6 +54,7 @@ class SettingsPanel : public QFrame {
     QPushButton* btnOpenFolder_ = nullptr;
     QPushButton* btnRegister_ = nullptr;
     QCheckBox* cbShow_ = nullptr;
+    QLineEdit* leTrusted_ = nullptr;
     QPushButton* btnOk_ = nullptr;
 };
 

@@ -48,6 +48,12 @@ int LineClearingInteraction::messageBox(const std::string& message, const std::s
     return inner_->messageBox(message, title, flags);
 }
 
+int LineClearingInteraction::choose(const std::string& message, const std::string& title,
+                                    const std::vector<std::string>& buttons) {
+    line_.clear();
+    return inner_->choose(message, title, buttons);
+}
+
 std::optional<std::string>
 LineClearingInteraction::openFileName(const std::string& title,
                                       const std::vector<platform::FileFilter>& filters,

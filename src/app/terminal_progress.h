@@ -45,6 +45,9 @@ class LineClearingInteraction : public platform::Interaction {
     std::optional<std::string> saveFileName(const std::string& title,
                                             const std::vector<platform::FileFilter>& filters,
                                             const std::string& suggestedPath) override;
+    int choose(const std::string& message, const std::string& title,
+               const std::vector<std::string>& buttons) override;
+    bool canAsk() const override { return inner_->canAsk(); }
     void beginBusy() override { inner_->beginBusy(); }
     void endBusy() override { inner_->endBusy(); }
     // Hands the wrapped backend back.

@@ -4,6 +4,7 @@
 #include "core/ini_values.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/trusted_hosts.h"
 #include "platform/ascii.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
@@ -171,6 +172,24 @@ std::string notInitialised(const char* logTitle) {
     return failure;
 }
 
+// "name[:port]" of an absolute URL as libcurl reads it; empty when it reads none.
+std::string urlHost(const std::string& url) {
+    std::string result;
+    CURLU* parsed = curl_url();
+    if (!parsed) return result;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        result = host;
+        if (curl_url_get(parsed, CURLUPART_PORT, &port, 0) == CURLUE_OK) result += std::string(":") + port;
+    }
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return result;
+}
+
 } // namespace
 
 struct TVXHttp::Client {
@@ -191,6 +210,9 @@ struct TVXHttp::Client {
     }
 
     std::string performRaw(const std::string& url, Sink& sink) {
+        // The last line of defence: whatever built the address, nothing goes to an untrusted host.
+        const std::string host = urlHost(url);
+        if (!IsHostAllowed(host)) return "\"" + host + "\" is not a trusted print service; nothing was sent";
         errorBuffer[0] = '\0';
         replyHeaders = {};
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());

@@ -1,6 +1,7 @@
 #include "net/request_cycle.h"
 
 #include "core/messages.h"
+#include "core/trusted_hosts.h"
 #include "net/reply.h"
 #include "net/service_address.h"
 #include "platform/control_escape.h"
@@ -29,6 +30,11 @@ ActionReply FetchServerReply(const Session& session, const ActionRequest& reques
     // Checked before a client exists: a hostile LaunchUrl reaches neither a name server nor a host.
     if (std::string problem = ServiceAddressProblem(session); !problem.empty()) {
         MsgError(problem, platform::kErrorTitle);
+        reply.status = ActionStatus::BadAddress;
+        return reply;
+    }
+    // Asked before the first request; template downloads follow on this host.
+    if (!ConfirmServiceHost(session.m_Host, "the request " + request.action)) {
         reply.status = ActionStatus::BadAddress;
         return reply;
     }

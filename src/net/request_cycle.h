@@ -12,7 +12,8 @@ namespace vx {
 
 enum class ActionStatus {
     Ok,               // errno is not -1; `data` is xml_data (null when the reply has none)
-    BadAddress,       // already shown: the LaunchUrl's host or dataurl is no address; nothing was sent
+    BadAddress,       // already shown or logged: the LaunchUrl's host or dataurl is no address, or the
+                      // host is not trusted; nothing was sent
     InitFailed,       // already shown: "初始化HTTP失败!"
     ConnectionFailed, // already shown by HttpMessage (and logged by TVXHttp)
     Rejected,         // errno -1: the decoded errmsg has been shown with MsgError

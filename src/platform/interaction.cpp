@@ -53,6 +53,21 @@ int ScriptedInteraction::messageBox(const std::string& message, const std::strin
     return answer;
 }
 
+int ScriptedInteraction::choose(const std::string& message, const std::string& title,
+                                const std::vector<std::string>& buttons) {
+    int answer = buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    if (echo_) {
+        std::fprintf(stderr, "[%s] %s\n", title.c_str(), message.c_str());
+        std::fflush(stderr);
+    }
+    shown_.push_back({message, title, MbIconQuestion, answer});
+    return answer;
+}
+
 std::optional<std::string>
 ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&, const std::string&) {
     if (fileNames_.empty()) return std::nullopt;

@@ -47,6 +47,12 @@ class Interaction {
     virtual std::optional<std::string> saveFileName(const std::string& title,
                                                     const std::vector<FileFilter>& filters,
                                                     const std::string& suggestedPath) = 0;
+    // A question with its own buttons; returns the index of the one chosen. Escape (and closing
+    // the box) chooses the last one, which must therefore be the safe answer.
+    virtual int choose(const std::string& message, const std::string& title,
+                       const std::vector<std::string>& buttons) = 0;
+    // Whether there is someone to ask: false where questions can only take their default (--batch).
+    virtual bool canAsk() const { return true; }
     // Long work: the wait cursor of a blocking request.
     virtual void beginBusy() {}
     virtual void endBusy() {}
@@ -71,6 +77,13 @@ class ScriptedInteraction : public Interaction {
                                             const std::string& initialDir) override;
     std::optional<std::string> saveFileName(const std::string& title, const std::vector<FileFilter>& filters,
                                             const std::string& suggestedPath) override;
+    // Answered from the same queue (a button index), else with the last button. Recorded in shown()
+    // with flags MbIconQuestion.
+    int choose(const std::string& message, const std::string& title,
+               const std::vector<std::string>& buttons) override;
+    bool canAsk() const override { return canAsk_; }
+    // Tests of a window mode's questions; --batch leaves it off.
+    void setCanAsk(bool canAsk) { canAsk_ = canAsk; }
 
     void queueAnswer(int answer) { answers_.push_back(answer); }
     void queueFileName(std::optional<std::string> path) { fileNames_.push_back(std::move(path)); }
@@ -83,6 +96,7 @@ class ScriptedInteraction : public Interaction {
 
   private:
     bool echo_;
+    bool canAsk_ = false;
     std::deque<int> answers_;
     std::deque<std::optional<std::string>> fileNames_;
     std::vector<Shown> shown_;

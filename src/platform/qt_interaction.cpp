@@ -3,16 +3,21 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 
 namespace vx::platform {
 
 namespace {
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString q(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString filterText(const std::vector<FileFilter>& filters) {
     QStringList parts;
-    for (const auto& f : filters) parts << q(f.caption) + " (" + q(f.pattern) + ")";
+    for (const auto& f : filters)
+        parts << q(f.caption) + " (" + q(f.pattern) + ")";
     return parts.join(";;");
 }
 
@@ -33,7 +38,8 @@ QMessageBox::Icon iconFor(unsigned flags) {
 } // namespace
 
 int QtInteraction::messageBox(const std::string& message, const std::string& title, unsigned flags) {
-    QMessageBox box(iconFor(flags), q(title), q(message), QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(iconFor(flags), q(title), q(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     switch (flags & kButtonMask) {
     case MbYesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -59,6 +65,22 @@ int QtInteraction::messageBox(const std::string& message, const std::string& tit
     }
 }
 
+int QtInteraction::choose(const std::string& message, const std::string& title,
+                          const std::vector<std::string>& buttons) {
+    QMessageBox box(QMessageBox::Question, q(title), q(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    std::vector<QPushButton*> pushButtons;
+    for (const std::string& text : buttons)
+        pushButtons.push_back(box.addButton(q(text), QMessageBox::ActionRole));
+    if (pushButtons.empty()) return 0;
+    box.setEscapeButton(pushButtons.back());
+    box.setDefaultButton(pushButtons.back());
+    box.exec();
+    const auto chosen = std::find(pushButtons.begin(), pushButtons.end(), box.clickedButton());
+    if (chosen == pushButtons.end()) return static_cast<int>(pushButtons.size()) - 1;
+    return static_cast<int>(chosen - pushButtons.begin());
+}
+
 std::optional<std::string> QtInteraction::openFileName(const std::string& title,
                                                        const std::vector<FileFilter>& filters,
                                                        const std::string& initialDir) {
@@ -77,7 +99,11 @@ std::optional<std::string> QtInteraction::saveFileName(const std::string& title,
     return name.toStdString();
 }
 
-void QtInteraction::beginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-void QtInteraction::endBusy() { QApplication::restoreOverrideCursor(); }
+void QtInteraction::beginBusy() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+void QtInteraction::endBusy() {
+    QApplication::restoreOverrideCursor();
+}
 
 } // namespace vx::platform

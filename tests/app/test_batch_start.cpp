@@ -115,6 +115,8 @@ TEST(BatchStart, HostileAddressesEndWithAMessageBeforeAnyRequest) {
         {"dataurl that is no path",
          "ZEVIdadudODADudadAzu:host=trap.invalid;isa4=1;dataurl=.evil.invalid;" + job,
          "The LaunchUrl's dataurl"},
+        {"a host that is not trusted", "ZEVIdadudODADudadAzu:host=Trap.invalid:8080;" + job,
+         "The print service Trap.invalid:8080 is not a trusted print service"},
     };
     for (const auto& c : cases) {
         auto r =

@@ -33,6 +33,8 @@ DoctorFacts healthyMachine() {
     f.key = {"system.ini", 32};
     f.settings = {
         "/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}, {"timeout", "30"}}};
+    f.trustedHosts = {{"print.example.com:8080", "/etc/vxprint/system.ini"},
+                      {"10.0.0.5:*", "environment variable VXPRINT_TRUSTED_HOSTS"}};
     return f;
 }
 
@@ -85,7 +87,9 @@ TEST(Doctor, AHealthyMachinePassesEveryCheck) {
               "✓ Data and log folder  /home/u/.local/state/vxprint/ is writable\n"
               "✓ Template folder      /home/u/.cache/vxprint/temp/ is writable\n"
               "✓ Scramble key         set in system.ini\n"
-              "✓ Settings             /home/u/.config/vxprint/system.ini is valid\n");
+              "✓ Settings             /home/u/.config/vxprint/system.ini is valid\n"
+              "✓ Trusted hosts        print.example.com:8080 (/etc/vxprint/system.ini), 10.0.0.5:* "
+              "(environment variable VXPRINT_TRUSTED_HOSTS)\n");
 }
 
 TEST(Doctor, EachFaultFailsItsChecksWithTheFix) {
@@ -198,6 +202,12 @@ TEST(Doctor, EachFaultFailsItsChecksWithTheFix) {
          {"Settings"},
          "✗ Settings             /home/u/.config/vxprint/system.ini cannot be read. Fix: Give this user read "
          "access to /home/u/.config/vxprint/system.ini."},
+        {"no trusted print service",
+         [](DoctorFacts& f) { f.trustedHosts.clear(); },
+         {"Trusted hosts"},
+         "✗ Trusted hosts        none: the user is asked about every print service, and --batch refuses "
+         "them. Fix: Add the print service to trusted_hosts in section [VXPRINT] of /etc/vxprint/system.ini "
+         "(or set VXPRINT_TRUSTED_HOSTS)."},
         {"print service down",
          [](DoctorFacts& f) {
              f.service = DoctorFacts::Service{"127.0.0.1:9", false, "Connection refused", false, ""};
@@ -231,9 +241,9 @@ TEST(Doctor, AnsweringPrintServiceAddsTwoPassingLines) {
     facts.service = DoctorFacts::Service{"127.0.0.1:8080", true, "", true, "errno 0"};
     const auto checks = RunDoctorChecks(facts);
     EXPECT_TRUE(AllPassed(checks));
-    EXPECT_EQ(checks.size(), 10u);
-    EXPECT_EQ(checks[8].detail, "127.0.0.1:8080 is reachable");
-    EXPECT_EQ(checks[9].detail, "127.0.0.1:8080 answers with a readable reply (errno 0)");
+    EXPECT_EQ(checks.size(), 11u);
+    EXPECT_EQ(checks[9].detail, "127.0.0.1:8080 is reachable");
+    EXPECT_EQ(checks[10].detail, "127.0.0.1:8080 answers with a readable reply (errno 0)");
 }
 
 TEST(Doctor, CommandLine) {

@@ -4,11 +4,13 @@
 #include "core/data_folder.h"
 #include "core/ini_values.h"
 #include "core/process_config.h"
+#include "core/trusted_hosts.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ DoctorFacts machineWithTwoFaults() {
                  {"template folder", "/home/u/.cache/vxprint/temp/", false, ""}};
     f.key = {"system.ini", 32};
     f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}}};
+    f.trustedHosts = {{"print.example.com:8080", "/etc/vxprint/system.ini"}};
     return f;
 }
 
@@ -54,7 +57,7 @@ TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
     QApplication::processEvents(); // the first show gathers once, after painting
     QApplication::processEvents();
     EXPECT_EQ(gathered, 1);
-    ASSERT_EQ(panel.checks().size(), 8u);
+    ASSERT_EQ(panel.checks().size(), 9u);
     EXPECT_FALSE(panel.checks()[0].passed);
 
     const QString text = allLabelText(panel);
@@ -64,7 +67,8 @@ TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
     EXPECT_TRUE(text.contains(QStringLiteral("Fix: Click Register in the settings panel")));
     EXPECT_TRUE(text.contains(QStringLiteral("/home/u/.cache/vxprint/temp/ is not writable")));
     EXPECT_EQ(text.count(QStringLiteral("✗")), 2);
-    EXPECT_EQ(text.count(QStringLiteral("✓")), 6);
+    EXPECT_EQ(text.count(QStringLiteral("✓")), 7);
+    EXPECT_TRUE(text.contains(QStringLiteral("print.example.com:8080 (/etc/vxprint/system.ini)")));
     EXPECT_EQ(panel.registerButton()->text(), QStringLiteral("Register"));
     EXPECT_EQ(panel.previewCheckBox()->text(), QStringLiteral("Preview before print"));
     EXPECT_EQ(panel.okButton()->text(), QStringLiteral("OK"));
@@ -77,6 +81,30 @@ TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
 
     std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
     EXPECT_TRUE(panel.grab().save(VX_BINARY_DIR "/screenshots/settings-panel.png"));
+}
+
+// The user's list of trusted print services: shown, edited, stored tidied, and checked again.
+TEST(SettingsPanel, EditsTheUsersTrustedPrintServices) {
+    vx::test::qtApp();
+    vx::test::TempDir dir;
+    vx::SetDataPaths(vx::DataPathsIn(dir.path()));
+    vx::WriteIniString("VXPRINT", "trusted_hosts", "a.example");
+    int gathered = 0;
+    SettingsPanel panel(nullptr, [&] {
+        ++gathered;
+        return machineWithTwoFaults();
+    });
+    QLineEdit* edit = panel.trustedHostsEdit();
+    EXPECT_EQ(edit->text(), QStringLiteral("a.example"));
+    edit->setText(QStringLiteral(" a.example , [::1]:8080,, B.example:* "));
+    emit edit->editingFinished();
+    EXPECT_EQ(vx::ReadIniString("VXPRINT", "trusted_hosts", ""), "a.example,[::1]:8080,B.example:*");
+    EXPECT_EQ(edit->text(), QStringLiteral("a.example,[::1]:8080,B.example:*"));
+    EXPECT_TRUE(vx::IsOnTrustedList(vx::ReadTrustedHosts(dir.file("none.ini")), "b.EXAMPLE:81"));
+    EXPECT_EQ(gathered, 1);
+    emit edit->editingFinished(); // nothing changed: nothing written, nothing checked
+    EXPECT_EQ(gathered, 1);
+    vx::SetDataPaths({});
 }
 
 // The window builds the panel of its mode only (a print job none), and the settings panel starts

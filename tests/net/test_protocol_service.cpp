@@ -1,12 +1,14 @@
 // The request cycle and the template download against the sample print service (and, for the
 // replies the service never sends, against scripted peers).
 #include "core/file_encoders.h"
+#include "core/trusted_hosts.h"
 #include "net/mime64.h"
 #include "net/protocol.h"
 #include "net_test_session.h"
 #include "proxy_trap.h"
 #include "raw_server.h"
 #include "support/print_service.h"
+#include "support/scoped_env.h"
 
 #include <filesystem>
 
@@ -215,7 +217,8 @@ TEST_F(ProtocolTest, HostileAddressesEndBeforeAnyRequest) {
         EXPECT_NE(shown()[0].find("Nothing was sent."), std::string::npos) << shown()[0];
     }
     EXPECT_TRUE(trap.requests().empty());
-    // The trap catches what the check lets through: a host of the right form is asked for.
+    // The trap catches what the check lets through: a trusted host of the right form is asked for.
+    test::ScopedEnv trusted(kTrustedHostsVariable, "trap.invalid");
     session.m_Host = "trap.invalid";
     session.m_Url = "http://trap.invalid/ERP/common/print/printdata";
     session.m_asOthAction.clear();
