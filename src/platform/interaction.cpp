@@ -40,7 +40,17 @@ int ScriptedInteraction::defaultAnswer(unsigned flags) {
 }
 
 int ScriptedInteraction::messageBox(const std::string& message, const std::string& title, unsigned flags) {
-    int answer = defaultAnswer(flags);
+    return answerAndRecord(message, title, flags, defaultAnswer(flags));
+}
+
+int ScriptedInteraction::choose(const std::string& message, const std::string& title,
+                                const std::vector<std::string>& buttons) {
+    return answerAndRecord(message, title, MbIconQuestion,
+                           buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1);
+}
+
+int ScriptedInteraction::answerAndRecord(const std::string& message, const std::string& title, unsigned flags,
+                                         int answer) {
     if (!answers_.empty()) {
         answer = answers_.front();
         answers_.pop_front();
@@ -50,21 +60,6 @@ int ScriptedInteraction::messageBox(const std::string& message, const std::strin
         std::fflush(stderr);
     }
     shown_.push_back({message, title, flags, answer});
-    return answer;
-}
-
-int ScriptedInteraction::choose(const std::string& message, const std::string& title,
-                                const std::vector<std::string>& buttons) {
-    int answer = buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1;
-    if (!answers_.empty()) {
-        answer = answers_.front();
-        answers_.pop_front();
-    }
-    if (echo_) {
-        std::fprintf(stderr, "[%s] %s\n", title.c_str(), message.c_str());
-        std::fflush(stderr);
-    }
-    shown_.push_back({message, title, MbIconQuestion, answer});
     return answer;
 }
 

@@ -95,6 +95,8 @@ class ScriptedInteraction : public Interaction {
     static int defaultAnswer(unsigned flags);
 
   private:
+    // The queued answer, else `answer`; echoed in --batch and kept for the tests.
+    int answerAndRecord(const std::string& message, const std::string& title, unsigned flags, int answer);
     bool echo_;
     bool canAsk_ = false;
     std::deque<int> answers_;
