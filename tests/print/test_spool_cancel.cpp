@@ -7,12 +7,12 @@
 #include "core/session.h"
 #include "print/print_job.h"
 #include "progress_recorder.h"
-#include "support/cups_spooler.h"
 #include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
+#include "support/spooler_suite.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +25,8 @@ using namespace vx;
 
 namespace {
 
-class SpoolCancelTest : public ::testing::Test {
+class SpoolCancelTest : public test::SpoolerSuite<SpoolCancelTest> {
   protected:
-    static void SetUpTestSuite() {
-        spooler_ = new test::CupsSpooler;
-        // libcups reads the spooler's address once, so it is set before this process's first job.
-        if (spooler_->failure().empty())
-            ::setenv("CUPS_SERVER",
-                     spooler_->serverEnvironment().substr(std::string("CUPS_SERVER=").size()).c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        delete spooler_;
-        spooler_ = nullptr;
-    }
-    void SetUp() override {
-        if (!spooler_->failure().empty()) {
-            if (test::CupsSpooler::skipAllowed()) GTEST_SKIP() << spooler_->failure();
-            FAIL() << spooler_->failure() << " (set VXPRINT_SKIP_CUPS_TESTS=1 to skip printer tests)";
-        }
-        test::qtApp();
-    }
-
     void run(test::ProgressRecorder& recorder) {
         const Session session = ParseLaunchUrl("ZEVIdadudODADudadAzu:host=" + service.host() +
                                                ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1");
@@ -56,22 +37,12 @@ class SpoolCancelTest : public ::testing::Test {
         job->setProgress(&recorder);
         job->Run();
     }
-    // The queue's jobs: "not-completed" (waiting or printing) or "completed" (done or cancelled).
-    static std::string jobs(const char* which) {
-        return test::runProcess({"/usr/bin/lpstat", "-W", which, "-o", test::CupsSpooler::kQueue},
-                                {spooler_->serverEnvironment()})
-            .out;
-    }
-
-    static test::CupsSpooler* spooler_;
     test::TempDir dir;
     test::FreshProcess process{dir.path()};
     test::ScopedScriptedInteraction ui;
     test::SamplePrintService service;
     std::unique_ptr<print::PrintJob> job;
 };
-
-test::CupsSpooler* SpoolCancelTest::spooler_ = nullptr;
 
 } // namespace
 
@@ -94,8 +65,8 @@ TEST_F(SpoolCancelTest, CancelledJobsLeaveTheQueueEmptyAndNothingPrinted) {
         EXPECT_TRUE(job->cancelled());
         EXPECT_TRUE(ui->shown().empty()) << ui->shown()[0].message;
         EXPECT_EQ(recorder.events().back(), c.cancelAfter);
-        EXPECT_EQ(jobs("not-completed"), "");
-        const std::string history = jobs("completed");
+        EXPECT_EQ(queuedJobs("not-completed"), "");
+        const std::string history = queuedJobs("completed");
         EXPECT_EQ(std::count(history.begin(), history.end(), '\n'), c.completedJobs) << history;
     }
     EXPECT_TRUE(spooler_->waitForJobs(1, 3).empty()) << "a cancelled job reached the printer";
@@ -111,5 +82,5 @@ TEST_F(SpoolCancelTest, CancelledJobsLeaveTheQueueEmptyAndNothingPrinted) {
     test::writeFile(dir.file("job.pdf"), printed[0].data);
     EXPECT_NE(test::runProcess({"/usr/bin/pdfinfo", dir.file("job.pdf")}).out.find("Pages:           2"),
               std::string::npos);
-    EXPECT_EQ(jobs("not-completed"), "");
+    EXPECT_EQ(queuedJobs("not-completed"), "");
 }

@@ -7,10 +7,10 @@
 #include "report/report_output.h"
 #include "report/viewer/print_viewer.h"
 #include "sample_order.h"
-#include "support/cups_spooler.h"
 #include "support/process.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
+#include "support/spooler_suite.h"
 #include "support/temp_dir.h"
 
 #include <QProgressDialog>
@@ -70,36 +70,17 @@ const char* const kPpd = R"ppd(*PPD-Adobe: "4.3"
 *DefaultFont: Courier
 )ppd";
 
-class Spooler : public ::testing::Test {
+class Spooler : public test::SpoolerSuite<Spooler> {
+  public:
+    static std::string spoolerPpd() { return kPpd; }
+
   protected:
-    static void SetUpTestSuite() {
-        spooler_ = new test::CupsSpooler(kPpd);
-        // libcups reads the server once a process, so it is set before the first print.
-        if (spooler_->failure().empty()) ::setenv("CUPS_SERVER", spooler_->socket().c_str(), 1);
-    }
-    static void TearDownTestSuite() {
-        delete spooler_;
-        spooler_ = nullptr;
-    }
-    void SetUp() override {
-        if (!spooler_->failure().empty()) {
-            if (test::CupsSpooler::skipAllowed()) GTEST_SKIP() << spooler_->failure();
-            FAIL() << spooler_->failure() << " (VXPRINT_SKIP_CUPS_TESTS=1 skips)";
-        }
-        test::qtApp();
-    }
     void TearDown() override { ::unsetenv("PRINTER"); }
 
     // The next job the printer receives.
     static test::CapturedJob nextJob(size_t before) {
         const auto jobs = spooler_->waitForJobs(before + 1);
         return jobs.size() == before + 1 ? jobs.back() : test::CapturedJob{};
-    }
-    // The queue's jobs: "not-completed" (waiting or printing) or "completed" (done or cancelled).
-    static std::string queued(const char* which) {
-        return test::runProcess({"/usr/bin/lpstat", "-W", which, "-o", test::CupsSpooler::kQueue},
-                                {spooler_->serverEnvironment()})
-            .out;
     }
     std::string pdfInfo(const test::CapturedJob& job) {
         test::writeFile(dir.file("job.pdf"), job.data);
@@ -110,12 +91,9 @@ class Spooler : public ::testing::Test {
         return test::runProcess({"/usr/bin/pdftotext", dir.file("job.pdf"), "-"}).out;
     }
 
-    static test::CupsSpooler* spooler_;
     test::TempDir dir;
     test::ScopedScriptedInteraction ui;
 };
-
-test::CupsSpooler* Spooler::spooler_ = nullptr;
 
 // A viewer showing `report`, its layout under way: printing lays out the rest first.
 void startViewer(PrintViewer& viewer, Report& report) {
@@ -193,7 +171,7 @@ TEST_F(Spooler, CancellingTheViewersPrintLeavesTheQueueEmptyAndNothingPrinted) {
         EXPECT_EQ(sentAtCancel, cancelAt);
         EXPECT_TRUE(ui->shown().empty()) << ui->shown()[0].message;
         EXPECT_FALSE(viewer.Busy());
-        EXPECT_EQ(queued("not-completed"), "");
+        EXPECT_EQ(queuedJobs("not-completed"), "");
     }
     EXPECT_EQ(spooler_->waitForJobs(before + 1, 3).size(), before) << "a cancelled job reached the printer";
     ASSERT_GT(viewer.pageCount(), 10);
