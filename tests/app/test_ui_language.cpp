@@ -7,10 +7,14 @@
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTranslator>
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -206,29 +211,67 @@ QString yesButtonText() {
 }
 } // namespace
 
-// Our texts and Qt's own buttons in Chinese on a Chinese desktop, in English elsewhere; the
-// system's own captions the same in both.
+// A machine with one fault, for the settings panel's pictures.
+DoctorFacts machineWithoutCups() {
+    DoctorFacts f;
+    f.programPath = "/usr/bin/vxprint";
+    f.handler = {true, "vxprint-url-handler.desktop", "/usr/bin/vxprint %u"};
+    f.cups = {"/run/cups/cups.sock", false, {}, ""};
+    f.font = {"WenQuanYi Micro Hei", true};
+    f.folders = {{DoctorFacts::FolderRole::DataAndLog, "/home/u/.local/state/vxprint/", true, ""},
+                 {DoctorFacts::FolderRole::Templates, "/home/u/.cache/vxprint/temp/", true, ""}};
+    f.key = {"system.ini", 32};
+    f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}}};
+    f.trustedHosts = {{"print.example.com:8080", "/etc/vxprint/system.ini"}};
+    return f;
+}
+
+// Our texts and Qt's own dialogs and buttons in Chinese on a Chinese desktop, in English elsewhere;
+// the system's own captions the same in both. Pictures of the settings panel and the print dialog
+// in each language go to screenshots/ for a person to look at.
 TEST(UiLanguage, WindowsSpeakTheDesktopsLanguage) {
     qtApp();
     TempDir dir;
     vx::SetDataPaths(vx::DataPathsIn(dir.path()));
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
     const struct {
         const char* lang;
         std::string chosen;
-        QString openFolder, yes;
+        QString openFolder, printerCheck, yes, printDialog;
     } cases[] = {
-        {"zh_CN.UTF-8", "zh_CN", QStringLiteral("打开文件夹"), QStringLiteral("是(&Y)")},
-        {"C", "", QStringLiteral("Open folder"), QStringLiteral("&Yes")},
+        {"zh_CN.UTF-8", "zh_CN", QStringLiteral("打开文件夹"), QStringLiteral("打印系统"),
+         QStringLiteral("是(&Y)"), QStringLiteral("打印")},
+        {"C", "", QStringLiteral("Open folder"), QStringLiteral("Print system"), QStringLiteral("&Yes"),
+         QStringLiteral("Print")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         TranslationsFor language(c.lang);
         EXPECT_EQ(language.chosen, c.chosen);
-        SettingsPanel panel(nullptr, [] { return DoctorFacts{}; });
+        const std::string suffix = c.chosen.empty() ? "en" : c.chosen;
+
+        SettingsPanel panel(nullptr, machineWithoutCups);
+        panel.resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+        panel.refreshChecks();
+        panel.show();
+        QApplication::processEvents();
         EXPECT_EQ(panel.openFolderButton()->text(), c.openFolder);
+        EXPECT_EQ(QString::fromStdString(panel.checks().at(1).name), c.printerCheck);
         EXPECT_EQ(panel.registerButton()->text(), QStringLiteral("Register"));
+        EXPECT_EQ(panel.previewCheckBox()->text(), QStringLiteral("Preview before print"));
         EXPECT_EQ(panel.okButton()->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(panel.grab().save(
+            QString::fromStdString(VX_BINARY_DIR "/screenshots/settings-panel-" + suffix + ".png")));
+
         EXPECT_EQ(yesButtonText(), c.yes);
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        print.show();
+        QApplication::processEvents();
+        EXPECT_EQ(print.windowTitle(), c.printDialog);
+        EXPECT_TRUE(print.grab().save(
+            QString::fromStdString(VX_BINARY_DIR "/screenshots/print-dialog-" + suffix + ".png")));
+        print.reject();
     }
     vx::SetDataPaths({});
 }
@@ -239,12 +282,15 @@ TEST(UiLanguage, DoctorSpeaksTheDesktopsLanguage) {
     TempDir dir;
     const struct {
         const char* lang;
-        std::string line;
+        std::string line, font;
     } cases[] = {
         {"zh_CN.UTF-8",
-         "✗ 打印系统          无法在 " + dir.file("none.sock") + " 连接 CUPS。解决办法：请安装并启动 CUPS"},
-        {"C", "✗ Print system         CUPS cannot be reached at " + dir.file("none.sock") +
-                  ". Fix: Install and start CUPS"},
+         "✗ 打印系统          无法在 " + dir.file("none.sock") + " 连接 CUPS。解决办法：请安装并启动 CUPS",
+         "✓ 中文字体          文泉驿微米黑 可显示报表中的中文"},
+        {"C",
+         "✗ Print system         CUPS cannot be reached at " + dir.file("none.sock") +
+             ". Fix: Install and start CUPS",
+         "✓ Chinese font         WenQuanYi Micro Hei covers the reports' Chinese text"},
     };
     for (const auto& c : cases) {
         const auto r =
@@ -252,5 +298,7 @@ TEST(UiLanguage, DoctorSpeaksTheDesktopsLanguage) {
                        {"LC_ALL=", "LANG=" + std::string(c.lang), "CUPS_SERVER=" + dir.file("none.sock")});
         EXPECT_EQ(r.exitCode, 1) << c.lang;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.lang << ":\n" << r.out;
+        // The reports' font is found under its Chinese name on a Chinese desktop too.
+        EXPECT_NE(r.out.find(c.font), std::string::npos) << c.lang << ":\n" << r.out;
     }
 }
