@@ -4,12 +4,14 @@
 #include "app/doctor_probes.h"
 #include "app/mode_design_form.h"
 #include "app/program_icon.h"
+#include "app/transfer_wait.h"
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/process_config.h"
 #include "core/secret_key.h"
+#include "net/transfer.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
 #include "print/step_timings.h"
@@ -22,6 +24,7 @@
 #include <exception>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -103,6 +106,13 @@ int main(int argc, char** argv) {
             std::make_unique<platform::ScriptedInteraction>(cl.batch && !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    // Requests never hold a window up; in a terminal Ctrl-C cancels them and the job.
+    app::WindowTransferWatch windowWatch;
+    std::optional<TransferWatchScope> windowsWait;
+    if (windowless)
+        CancelOnSignals();
+    else
+        windowsWait.emplace(windowWatch);
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     // The log holds its newest lines after every run: cut once now, once on the way out.
@@ -140,7 +150,8 @@ int main(int argc, char** argv) {
     if (cl.batch) {
         form->FormShow();
         int code = form->exitCode();
-        if (code != app::kExitErrorShown && ErrorBoxShown()) code = app::kExitErrorShown;
+        if (code != app::kExitErrorShown && code != app::kExitCancelled && ErrorBoxShown())
+            code = app::kExitErrorShown;
         return code;
     }
     form->show();

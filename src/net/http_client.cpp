@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/trusted_hosts.h"
+#include "net/transfer.h"
 #include "platform/ascii.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
@@ -22,6 +23,7 @@
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vx {
@@ -190,9 +192,69 @@ std::string urlHost(const std::string& url) {
     return result;
 }
 
+// One request of a client: the easy handle runs on the client's multi handle, on a thread of its
+// own, while the requesting thread waits as its TransferWatch says.
+class CurlTransfer final : public RunningTransfer {
+  public:
+    CurlTransfer(CURLM* multi, CURL* curl) : multi_(multi), curl_(curl) {
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+    }
+    ~CurlTransfer() { curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, nullptr); }
+
+    CURLcode run() {
+        std::thread worker([this] { drive(); });
+        if (TransferWatch* watch = CurrentTransferWatch())
+            watch->waitFor(*this);
+        else
+            while (!waitEnd(std::chrono::hours(1))) {
+            }
+        worker.join();
+        return result_;
+    }
+
+    // libcurl's progress callback: the bytes so far, and non-zero to abort on a cancel.
+    static int progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+        if (!self) return 0;
+        auto* transfer = static_cast<CurlTransfer*>(self);
+        transfer->received_.store(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
+                                  std::memory_order_relaxed);
+        return transfer->cancelled() ? 1 : 0;
+    }
+
+  private:
+    // How long the transfer's thread sleeps at most between two looks at a cancel raised by a
+    // signal (a cancel of the window wakes it at once).
+    static constexpr int kPollMs = 20;
+
+    void wake() override { curl_multi_wakeup(multi_); }
+
+    void drive() {
+        curl_multi_add_handle(multi_, curl_);
+        int running = 1;
+        CURLMcode failed = CURLM_OK;
+        while (!cancelled()) {
+            failed = curl_multi_perform(multi_, &running);
+            if (failed != CURLM_OK || running == 0) break;
+            failed = curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+            if (failed != CURLM_OK) break;
+        }
+        result_ = failed != CURLM_OK ? CURLE_SEND_ERROR : CURLE_ABORTED_BY_CALLBACK;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl_) result_ = message->data.result;
+        curl_multi_remove_handle(multi_, curl_);
+        markEnded();
+    }
+
+    CURLM* multi_;
+    CURL* curl_;
+    CURLcode result_ = CURLE_ABORTED_BY_CALLBACK;
+};
+
 } // namespace
 
 struct TVXHttp::Client {
+    CURLM* multi = nullptr; // holds the open connection from one request to the next
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -201,6 +263,7 @@ struct TVXHttp::Client {
     ~Client() {
         if (headers) curl_slist_free_all(headers);
         if (curl) curl_easy_cleanup(curl);
+        if (multi) curl_multi_cleanup(multi);
     }
 
     // Runs the prepared request into `sink`; empty on success, else the reason of the failure,
@@ -221,7 +284,9 @@ struct TVXHttp::Client {
         sink.headers = &replyHeaders;
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
-        CURLcode rc = curl_easy_perform(curl);
+        CurlTransfer transfer(multi, curl);
+        const CURLcode rc = transfer.run();
+        if (transfer.cancelled()) return kCancelledReason;
         if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return tooLargeMessage(sink.limit);
         if (sink.writeFailed)
             return std::string("Cannot write the downloaded file: ") + std::strerror(sink.writeErrno);
@@ -261,8 +326,9 @@ bool TVXHttp::Init(const std::string& host, const std::string& isA4) {
     client_.reset();
     initCurlOnce();
     auto client = std::make_unique<Client>();
+    client->multi = curl_multi_init();
     client->curl = curl_easy_init();
-    bool ok = client->curl != nullptr;
+    bool ok = client->multi && client->curl;
 
     const std::string fixed[] = {
         "Content-Type: " + contentType_,
@@ -296,6 +362,8 @@ bool TVXHttp::Init(const std::string& host, const std::string& isA4) {
              curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes)) ==
                  CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::progress) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
 #if LIBCURL_VERSION_NUM >= 0x075500
              curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&

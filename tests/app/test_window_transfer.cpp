@@ -1,0 +1,64 @@
+// A window's request that takes long (the template list's, the settings panel's service check):
+// the window's events keep running, a box with Cancel shows after a moment, and its Cancel ends
+// the request at once, silently.
+#include "app/transfer_wait.h"
+#include "net/http_client.h"
+#include "net/raw_server.h"
+#include "net/reply.h"
+#include "support/fresh_process.h"
+#include "support/qt_app.h"
+#include "support/scripted.h"
+#include "support/temp_dir.h"
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace vx;
+
+TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
+    test::qtApp();
+    test::TempDir dir;
+    test::FreshProcess process(dir.path());
+    test::ScopedScriptedInteraction ui;
+    test::RawServer silent([](const std::string&) { return std::string(); },
+                           test::RawServer::Mode::NeverAnswer);
+    app::WindowTransferWatch watch;
+    const TransferWatchScope scope(watch);
+
+    constexpr int kTickMs = 50;
+    int ticks = 0;
+    QElapsedTimer clock;
+    std::optional<qint64> boxAt, cancelledAt;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || cancelledAt) return;
+        if (!boxAt) boxAt = clock.elapsed();
+        if (clock.elapsed() - *boxAt < 300) return; // the box stays up while the request runs
+        cancelledAt = clock.elapsed();
+        box->findChild<QPushButton*>()->click();
+    });
+    ticker.start();
+    clock.start();
+    TVXHttp http;
+    ASSERT_TRUE(http.Init(silent.host()));
+    const std::string text = http.DoPost("http://" + silent.host() + "/list", "a=1");
+    const qint64 endedAt = clock.elapsed();
+    ticker.stop();
+
+    ASSERT_TRUE(cancelledAt) << "no box with Cancel";
+    EXPECT_GE(*boxAt, app::WindowTransferWatch::kQuietTime.count() - kTickMs); // not for a quick reply
+    EXPECT_GE(ticks, static_cast<int>(*cancelledAt / kTickMs / 2));            // the events ran meanwhile
+    EXPECT_LT(endedAt - *cancelledAt, 200);
+    EXPECT_FALSE(HttpMessage(text));
+    EXPECT_TRUE(IsCancelledFailure(text));
+    EXPECT_TRUE(ui->shown().empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the box is gone
+}
