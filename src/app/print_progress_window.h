@@ -1,9 +1,9 @@
 #pragma once
 // The print-mode face of the main window: which document prints, the job's steps with the current
 // one marked, a progress bar and Cancel. The job runs on the window's thread and reports at each
-// step, slice of layout and page, and every few ms while a request runs on its own thread; the
-// panel handles the window's events there, so that it repaints and a click on Cancel is seen at
-// once. When a preview takes over, the window hides: it never waits behind the preview.
+// step, slice of layout and page, and every few ms while a request runs; the panel handles the
+// window's events there, so that it repaints and a click on Cancel is seen at once. When a
+// preview takes over, the window hides: it never waits behind the preview.
 #include "print/print_progress.h"
 
 #include <QFrame>

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,6 @@
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace vx {
@@ -192,24 +192,59 @@ std::string urlHost(const std::string& url) {
     return result;
 }
 
-// One request of a client: the easy handle runs on the client's multi handle, on a thread of its
-// own, while the requesting thread waits as its TransferWatch says.
+// One request of a client: the easy handle runs on the client's multi handle, moved on in short
+// slices by the waiting thread's TransferWatch, which handles its window's events between them.
+// The reply is read on the requesting thread, into that thread's memory, as a blocking call would.
 class CurlTransfer final : public RunningTransfer {
   public:
     CurlTransfer(CURLM* multi, CURL* curl) : multi_(multi), curl_(curl) {
         curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        added_ = curl_multi_add_handle(multi_, curl_) == CURLM_OK;
+        if (!added_) end(CURLE_FAILED_INIT);
     }
-    ~CurlTransfer() { curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, nullptr); }
+    ~CurlTransfer() {
+        if (added_) curl_multi_remove_handle(multi_, curl_);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, nullptr);
+    }
 
     CURLcode run() {
-        std::thread worker([this] { drive(); });
         if (TransferWatch* watch = CurrentTransferWatch())
             watch->waitFor(*this);
         else
-            while (!waitEnd(std::chrono::hours(1))) {
+            while (!waitEnd(kSlice)) {
             }
-        worker.join();
         return result_;
+    }
+
+    bool waitEnd(std::chrono::milliseconds timeout) override {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!ended_) {
+            if (cancelled()) {
+                end(CURLE_ABORTED_BY_CALLBACK);
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                end(CURLE_RECV_ERROR);
+                break;
+            }
+            if (running == 0) {
+                end(CURLE_ABORTED_BY_CALLBACK); // unless libcurl tells the outcome
+                int left = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == curl_)
+                        result_ = message->data.result;
+                break;
+            }
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (rest.count() <= 0) return false;
+            if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(rest.count()), nullptr) != CURLM_OK) {
+                end(CURLE_RECV_ERROR);
+                break;
+            }
+        }
+        return true;
     }
 
     // libcurl's progress callback: the bytes so far, and non-zero to abort on a cancel.
@@ -222,32 +257,19 @@ class CurlTransfer final : public RunningTransfer {
     }
 
   private:
-    // How long the transfer's thread sleeps at most between two looks at a cancel raised by a
-    // signal (a cancel of the window wakes it at once).
-    static constexpr int kPollMs = 20;
+    // Without a watch the thread still looks at a signal's cancel this often.
+    static constexpr std::chrono::milliseconds kSlice{20};
 
     void wake() override { curl_multi_wakeup(multi_); }
-
-    void drive() {
-        curl_multi_add_handle(multi_, curl_);
-        int running = 1;
-        CURLMcode failed = CURLM_OK;
-        while (!cancelled()) {
-            failed = curl_multi_perform(multi_, &running);
-            if (failed != CURLM_OK || running == 0) break;
-            failed = curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
-            if (failed != CURLM_OK) break;
-        }
-        result_ = failed != CURLM_OK ? CURLE_SEND_ERROR : CURLE_ABORTED_BY_CALLBACK;
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi_, &left))
-            if (message->msg == CURLMSG_DONE && message->easy_handle == curl_) result_ = message->data.result;
-        curl_multi_remove_handle(multi_, curl_);
-        markEnded();
+    void end(CURLcode result) {
+        result_ = result;
+        ended_ = true;
     }
 
     CURLM* multi_;
     CURL* curl_;
+    bool added_ = false;
+    bool ended_ = false;
     CURLcode result_ = CURLE_ABORTED_BY_CALLBACK;
 };
 

@@ -44,24 +44,6 @@ void RunningTransfer::cancel() {
     wake();
 }
 
-bool RunningTransfer::waitEnd(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(mutex_);
-    return endedSignal_.wait_for(lock, timeout, [this] { return ended_; });
-}
-
-bool RunningTransfer::ended() const {
-    std::lock_guard lock(mutex_);
-    return ended_;
-}
-
-void RunningTransfer::markEnded() {
-    {
-        std::lock_guard lock(mutex_);
-        ended_ = true;
-    }
-    endedSignal_.notify_all();
-}
-
 TransferWatchScope::TransferWatchScope(TransferWatch& watch) : previous_(currentWatch) {
     currentWatch = &watch;
 }

@@ -1,14 +1,13 @@
 #pragma once
-// A request runs on a thread of its own while the thread that asked for it waits in a way it
-// chooses (a TransferWatch): a window keeps handling its events, shows the bytes received and may
-// cancel; a cancel (also Ctrl-C in a terminal) aborts the transfer at once instead of at its
-// time-out. One path for windows and --batch: only the wait differs.
+// A request never holds up the thread that asked for it: the transfer moves on in short slices
+// (libcurl's multi interface) and between them the thread does what its TransferWatch says: a
+// window handles its events, shows the bytes received and may cancel. A cancel (also Ctrl-C in a
+// terminal) aborts the transfer at once instead of at its time-out. One path for windows and
+// --batch: only the watch differs.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 
 namespace vx {
 
@@ -24,8 +23,7 @@ void RaiseSignalCancel() noexcept;
 bool SignalCancelRaised() noexcept;
 void ClearSignalCancel() noexcept;
 
-// A request on its way, as the waiting thread sees it. Everything here may be called from any
-// thread.
+// A request on its way, as the waiting thread sees it. cancel() may be called from any thread.
 class RunningTransfer {
   public:
     // Bytes of the reply received so far (as they came over the wire).
@@ -33,28 +31,24 @@ class RunningTransfer {
     // Aborts the transfer at once; it ends as cancelled.
     void cancel();
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed) || SignalCancelRaised(); }
-    // Waits up to `timeout` for the transfer to end; true when it has ended.
-    bool waitEnd(std::chrono::milliseconds timeout);
-    bool ended() const;
+    // Moves the transfer on for up to `timeout` (the thread sleeps while nothing arrives); true
+    // once it has ended.
+    virtual bool waitEnd(std::chrono::milliseconds timeout) = 0;
 
   protected:
     RunningTransfer() = default;
     ~RunningTransfer() = default;
-    void markEnded();
-    // Wakes the transfer's thread so that it sees the cancel without waiting for its next poll.
+    // Ends a wait in progress early, so that a cancel from another thread is seen at once.
     virtual void wake() = 0;
 
     std::atomic<std::uint64_t> received_{0};
     std::atomic<bool> cancelled_{false};
-
-  private:
-    mutable std::mutex mutex_;
-    std::condition_variable endedSignal_;
-    bool ended_ = false;
 };
 
 // How a thread spends the time its requests take. Installed for the thread by TransferWatchScope;
 // without one the thread just waits (the transfer still ends at once on a signal's cancel).
+// While a watch handles events, a command of the thread must not start another request on the
+// same client.
 class TransferWatch {
   public:
     virtual ~TransferWatch() = default;
