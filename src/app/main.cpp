@@ -106,13 +106,12 @@ int main(int argc, char** argv) {
             std::make_unique<platform::ScriptedInteraction>(cl.batch && !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
-    // Requests never hold a window up; in a terminal Ctrl-C cancels them and the job.
+    // Requests never hold a window up. In a terminal Ctrl-C cancels the request and the job (the
+    // modes that make requests; elsewhere it ends the program as ever).
     app::WindowTransferWatch windowWatch;
     std::optional<TransferWatchScope> windowsWait;
-    if (windowless)
-        CancelOnSignals();
-    else
-        windowsWait.emplace(windowWatch);
+    if (!windowless) windowsWait.emplace(windowWatch);
+    if ((cl.batch && !cl.design) || cl.doctor) CancelOnSignals();
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     // The log holds its newest lines after every run: cut once now, once on the way out.

@@ -47,7 +47,6 @@ ActionReply FetchServerReply(const Session& session, const ActionRequest& reques
     reply.http = std::move(http);
     if (!HttpMessage(text)) {
         reply.status = ActionStatus::ConnectionFailed;
-        reply.cancelled = IsCancelledFailure(text);
         return reply;
     }
     if (text.empty()) {
@@ -71,7 +70,6 @@ ActionResult RunServerAction(const Session& session, const ActionRequest& reques
     ActionReply fetched = FetchServerReply(session, request);
     result.http = std::move(fetched.http);
     result.status = fetched.status;
-    result.cancelled = fetched.cancelled;
     result.failure = std::move(fetched.failure);
     if (fetched.status == ActionStatus::BadAddress || fetched.status == ActionStatus::InitFailed ||
         fetched.status == ActionStatus::ConnectionFailed)

@@ -16,7 +16,7 @@ enum class ActionStatus {
                       // host is not trusted; nothing was sent
     InitFailed,       // already shown: "初始化HTTP失败!"
     ConnectionFailed, // already shown by HttpMessage (and logged by TVXHttp), or cancelled by the
-                      // user (`cancelled`; nothing shown, the caller ends as after a failure)
+                      // user (nothing shown; the caller ends as after a failure)
     Rejected,         // errno -1: the decoded errmsg has been shown with MsgError
     EmptyReply,       // nothing shown; some actions end quietly on it, for others it is a bad reply
     BadReply,         // nothing shown; `failure` says why (the caller shows it with its own heading)
@@ -25,7 +25,6 @@ enum class ActionStatus {
 struct ActionResult {
     ActionStatus status = ActionStatus::BadReply;
     std::string failure;     // EmptyReply, BadReply: the reason
-    bool cancelled = false;  // ConnectionFailed: the user cancelled the request
     pugi::xml_node envelope; // Ok, Rejected: the envelope element (errmsg: ReplyText(envelope, "errmsg"))
     pugi::xml_node data;     // Ok: xml_data, or null
     // The action's client once Init has succeeded, so that a template download can follow on it.
@@ -45,7 +44,6 @@ struct ActionResult {
 struct ActionReply {
     ActionStatus status = ActionStatus::BadReply;
     std::string failure;
-    bool cancelled = false; // as in ActionResult
     std::string text;
     std::unique_ptr<TVXHttp> http;
 };

@@ -62,3 +62,15 @@ TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
     EXPECT_TRUE(ui->shown().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the box is gone
 }
+
+TEST(ReceivedText, TheBytesSoFarInTheUnitThatFits) {
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } cases[] = {{512, "Received 512 bytes"}, {5400, "Received 5.3 kB"}, {1258291, "Received 1.2 MB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(app::ReceivedText(c.bytes).toStdString(), c.text);
+    QLocale::setDefault(previous);
+}
