@@ -1,6 +1,7 @@
 // A window's request that takes long (the template list's, the settings panel's service check):
-// the window's events keep running, a box with Cancel shows after a moment, and its Cancel ends
-// the request at once, silently.
+// the window's events keep running, a box with the bytes received and Cancel shows after a moment,
+// and its Cancel ends the request at once, silently. A screenshot of the box goes to the build
+// folder for a person to look at.
 #include "app/transfer_wait.h"
 #include "net/http_client.h"
 #include "net/raw_server.h"
@@ -10,6 +11,7 @@
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,8 +27,10 @@ TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
     test::TempDir dir;
     test::FreshProcess process(dir.path());
     test::ScopedScriptedInteraction ui;
-    test::RawServer silent([](const std::string&) { return std::string(); },
-                           test::RawServer::Mode::NeverAnswer);
+    // A long reply at a few KB/s.
+    test::RawServer slow(
+        [](const std::string&) { return test::RawServer::response("200 OK", std::string(1 << 20, 'x')); });
+    slow.pace(256, std::chrono::milliseconds(50));
     app::WindowTransferWatch watch;
     const TransferWatchScope scope(watch);
 
@@ -34,6 +38,8 @@ TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
     int ticks = 0;
     QElapsedTimer clock;
     std::optional<qint64> boxAt, cancelledAt;
+    QString label;
+    QImage screenshot;
     QTimer ticker;
     ticker.setInterval(kTickMs);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -42,14 +48,16 @@ TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
         if (!box || cancelledAt) return;
         if (!boxAt) boxAt = clock.elapsed();
         if (clock.elapsed() - *boxAt < 300) return; // the box stays up while the request runs
+        label = box->labelText();
+        screenshot = box->grab().toImage();
         cancelledAt = clock.elapsed();
         box->findChild<QPushButton*>()->click();
     });
     ticker.start();
     clock.start();
     TVXHttp http;
-    ASSERT_TRUE(http.Init(silent.host()));
-    const std::string text = http.DoPost("http://" + silent.host() + "/list", "a=1");
+    ASSERT_TRUE(http.Init(slow.host()));
+    const std::string text = http.DoPost("http://" + slow.host() + "/list", "a=1");
     const qint64 endedAt = clock.elapsed();
     ticker.stop();
 
@@ -61,6 +69,10 @@ TEST(WindowTransferWatch, ALongRequestGetsABoxWhoseCancelEndsItAtOnce) {
     EXPECT_TRUE(IsCancelledFailure(text));
     EXPECT_TRUE(ui->shown().empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the box is gone
+    // The bytes so far, in the words of the progress texts.
+    EXPECT_TRUE(label.contains(app::ReceivedText(0).section(QLatin1Char(' '), 0, 0))) << label.toStdString();
+    QDir().mkpath(VX_BINARY_DIR "/screenshots");
+    screenshot.save(VX_BINARY_DIR "/screenshots/request_box.png");
 }
 
 TEST(ReceivedText, TheBytesSoFarInTheUnitThatFits) {
