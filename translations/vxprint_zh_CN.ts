@@ -272,6 +272,21 @@
     </message>
 </context>
 <context>
+    <name>WindowTransferWatch</name>
+    <message>
+        <source>Received %1</source>
+        <translation>已接收 %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the print service…</source>
+        <translation>正在等待打印服务…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>vx::app::SettingsPanel</name>
     <message>
         <source>Checking…</source>

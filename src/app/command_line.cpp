@@ -102,7 +102,9 @@ std::string UsageText() {
            "  0  printed (or the mode's work done)\n"
            "  1  an error box was shown\n"
            "  2  bad command line\n"
-           "  3  nothing printed: the print service sent no template\n";
+           "  3  nothing printed: the print service sent no template\n"
+           "  4  cancelled by the user (Cancel, closing the window, or Ctrl-C / SIGTERM in --batch);\n"
+           "     nothing was printed or written\n";
 }
 
 } // namespace vx::app

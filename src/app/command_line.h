@@ -10,6 +10,7 @@ inline constexpr int kExitPrinted = 0;        // done (printed, or the mode's wo
 inline constexpr int kExitErrorShown = 1;     // an error box was shown
 inline constexpr int kExitBadCommandLine = 2; // the arguments cannot be used
 inline constexpr int kExitNothingPrinted = 3; // print mode ended without printing and without an error
+inline constexpr int kExitCancelled = 4;      // cancelled by the user (取消, closing the window, Ctrl-C)
 
 struct CommandLine {
     bool batch = false;

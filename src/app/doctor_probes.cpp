@@ -1,4 +1,5 @@
 #include "app/doctor_probes.h"
+#include "app/command_line.h"
 
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
@@ -6,6 +7,7 @@
 #include "core/session.h"
 #include "core/trusted_hosts.h"
 #include "net/protocol.h"
+#include "net/transfer.h"
 #include "platform/ini_file.h"
 #include "platform/url_scheme.h"
 #include "report/output/qt_measurer.h"
@@ -237,6 +239,7 @@ int RunDoctorCommand(const std::optional<std::string>& serviceHost) {
     const auto checks = RunDoctorChecks(GatherDoctorFacts(serviceHost));
     const std::string report = FormatDoctorReport(checks);
     std::fputs(report.c_str(), stdout);
+    if (SignalCancelRaised()) return kExitCancelled;
     return AllPassed(checks) ? 0 : 1;
 }
 

@@ -4,6 +4,7 @@
 #include "app/doctor_probes.h"
 #include "app/mode_design_form.h"
 #include "app/program_icon.h"
+#include "app/transfer_wait.h"
 #include "app/ui_language.h"
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
@@ -11,6 +12,7 @@
 #include "core/messages.h"
 #include "core/process_config.h"
 #include "core/secret_key.h"
+#include "net/transfer.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
 #include "print/step_timings.h"
@@ -23,6 +25,7 @@
 #include <exception>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -106,6 +109,12 @@ int main(int argc, char** argv) {
             std::make_unique<platform::ScriptedInteraction>(cl.batch && !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
+    // Requests never hold a window up. In a terminal Ctrl-C cancels the request and the job (the
+    // modes that make requests; elsewhere it ends the program as ever).
+    app::WindowTransferWatch windowWatch;
+    std::optional<TransferWatchScope> windowsWait;
+    if (!windowless) windowsWait.emplace(windowWatch);
+    if ((cl.batch && !cl.design) || cl.doctor) CancelOnSignals();
 
     SetDataPaths(ResolveDataPaths(ProgramFolder(), cl.dataDir));
     // The log holds its newest lines after every run: cut once now, once on the way out.
@@ -143,7 +152,8 @@ int main(int argc, char** argv) {
     if (cl.batch) {
         form->FormShow();
         int code = form->exitCode();
-        if (code != app::kExitErrorShown && ErrorBoxShown()) code = app::kExitErrorShown;
+        if (code != app::kExitErrorShown && code != app::kExitCancelled && ErrorBoxShown())
+            code = app::kExitErrorShown;
         return code;
     }
     form->show();

@@ -13,6 +13,7 @@
 #include "core/process_config.h"
 #include "core/session.h"
 #include "designer/print_design_form.h"
+#include "net/transfer.h"
 #include "platform/interaction.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
@@ -149,8 +150,8 @@ bool TModeDesignForm::RunPrintMode() {
         printing_ = false;
     }
     if (!timingsReport.empty()) std::fprintf(stderr, "%s\n", timingsReport.c_str());
-    // A cancelled job ends as a failed one does.
-    exitCode_ = ErrorBoxShown() || printJob_->cancelled() ? kExitErrorShown : kExitPrinted;
+    // A cancelled job has shown nothing: it has a status of its own.
+    exitCode_ = printJob_->cancelled() ? kExitCancelled : ErrorBoxShown() ? kExitErrorShown : kExitPrinted;
     if (exitCode_ == kExitPrinted && printJob_->sentNoTemplate()) {
         // The window stays silent here, but a batch run that printed nothing must not look like
         // success.
@@ -176,6 +177,10 @@ void TModeDesignForm::showPrintProgress() {
 bool TModeDesignForm::RunDesignMode() {
     LoadTemplateList();
     if (!commandLine_.batch) return false; // the list waits for the user
+    if (SignalCancelRaised()) {
+        exitCode_ = kExitCancelled;
+        return true;
+    }
     // Batch: the list on standard output; an error box (errno -1, no service) makes it a failure.
     const std::string listing = templates_->Listing();
     std::fwrite(listing.data(), 1, listing.size(), stdout);

@@ -1,5 +1,7 @@
 #include "app/print_progress_window.h"
 
+#include "app/transfer_wait.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,6 +111,18 @@ void PrintProgressPanel::pagesSent(int sent, int total) {
                          ? QStringLiteral("已写入 %1 / %2 页").arg(sent).arg(total)
                          : QStringLiteral("已发送 %1 / %2 页").arg(sent).arg(total));
     letWindowRun();
+}
+
+void PrintProgressPanel::bytesReceived(std::uint64_t bytes) {
+    if (bytes > 0) {
+        const QString text = ReceivedText(bytes);
+        if (detail_->text() != text) detail_->setText(text);
+    }
+    letWindowRun();
+}
+
+void PrintProgressPanel::handOver() {
+    window()->hide();
 }
 
 QString PrintProgressPanel::stepText() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The print-mode face of the main window: which document prints, the job's steps with the current
 // one marked, a progress bar and Cancel. The job runs on the window's thread and reports at each
-// step, slice of layout and page; the panel handles the window's events there, so that it repaints
-// and a click on Cancel is seen at the next boundary.
+// step, slice of layout and page, and every few ms while a request runs; the panel handles the
+// window's events there, so that it repaints and a click on Cancel is seen at once. When a
+// preview takes over, the window hides: it never waits behind the preview.
 #include "print/print_progress.h"
 
 #include <QFrame>
@@ -27,6 +28,8 @@ class PrintProgressPanel : public QFrame, public print::PrintProgress {
     void pagesLaidOut(int pages, bool complete) override;
     void pagesSent(int sent, int total) override;
     bool cancelRequested() override { return cancelRequested_; }
+    void bytesReceived(std::uint64_t bytes) override;
+    void handOver() override;
 
     // What Cancel does; also the main window's answer to being closed while the job runs.
     void requestCancel();

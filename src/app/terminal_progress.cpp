@@ -1,5 +1,7 @@
 #include "app/terminal_progress.h"
 
+#include "app/transfer_wait.h"
+
 #include <unistd.h>
 
 namespace vx::app {
@@ -25,7 +27,14 @@ void TerminalProgress::pagesSent(int sent, int total) {
          std::to_string(total ? sent * 100 / total : 100) + "%)");
 }
 
+void TerminalProgress::bytesReceived(std::uint64_t bytes) {
+    if (bytes == 0) return;
+    const std::string detail = ReceivedText(bytes).toStdString();
+    if (detail != detail_) show(detail);
+}
+
 void TerminalProgress::show(const std::string& detail) {
+    detail_ = detail;
     // Carriage return, the line, and erase to its end: the terminal shows one line, however long
     // the previous one was.
     std::string line = heading_ + "  " + step_;

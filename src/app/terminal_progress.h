@@ -20,7 +20,8 @@ class TerminalProgress : public print::PrintProgress {
     void stepStarted(print::PrintStep step) override;
     void pagesLaidOut(int pages, bool complete) override;
     void pagesSent(int sent, int total) override;
-    bool cancelRequested() override { return false; }
+    bool cancelRequested() override { return false; } // Ctrl-C: the job reads the signal's flag
+    void bytesReceived(std::uint64_t bytes) override;
 
     // Erases the line (before other output, and at the end).
     void clear();
@@ -30,6 +31,7 @@ class TerminalProgress : public print::PrintProgress {
     std::FILE* out_;
     std::string heading_;
     std::string step_;
+    std::string detail_;
     bool shown_ = false;
 };
 

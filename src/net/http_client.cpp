@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/trusted_hosts.h"
+#include "net/transfer.h"
 #include "platform/ascii.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -190,9 +192,91 @@ std::string urlHost(const std::string& url) {
     return result;
 }
 
+// One request of a client: the easy handle runs on the client's multi handle, moved on in short
+// slices by the waiting thread's TransferWatch, which handles its window's events between them.
+// The reply is read on the requesting thread, into that thread's memory, as a blocking call would.
+class CurlTransfer final : public RunningTransfer {
+  public:
+    CurlTransfer(CURLM* multi, CURL* curl) : multi_(multi), curl_(curl) {
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+        added_ = curl_multi_add_handle(multi_, curl_) == CURLM_OK;
+        if (!added_) end(CURLE_FAILED_INIT);
+    }
+    ~CurlTransfer() {
+        if (added_) curl_multi_remove_handle(multi_, curl_);
+        curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, nullptr);
+    }
+
+    CURLcode run() {
+        if (TransferWatch* watch = CurrentTransferWatch())
+            watch->waitFor(*this);
+        else
+            while (!waitEnd(kSlice)) {
+            }
+        return result_;
+    }
+
+    bool waitEnd(std::chrono::milliseconds timeout) override {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!ended_) {
+            if (cancelled()) {
+                end(CURLE_ABORTED_BY_CALLBACK);
+                break;
+            }
+            int running = 0;
+            if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+                end(CURLE_RECV_ERROR);
+                break;
+            }
+            if (running == 0) {
+                end(CURLE_ABORTED_BY_CALLBACK); // unless libcurl tells the outcome
+                int left = 0;
+                while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+                    if (message->msg == CURLMSG_DONE && message->easy_handle == curl_)
+                        result_ = message->data.result;
+                break;
+            }
+            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (rest.count() <= 0) return false;
+            if (curl_multi_poll(multi_, nullptr, 0, static_cast<int>(rest.count()), nullptr) != CURLM_OK) {
+                end(CURLE_RECV_ERROR);
+                break;
+            }
+        }
+        return true;
+    }
+
+    // libcurl's progress callback: the bytes so far, and non-zero to abort on a cancel.
+    static int progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+        if (!self) return 0;
+        auto* transfer = static_cast<CurlTransfer*>(self);
+        transfer->received_.store(static_cast<std::uint64_t>(std::max<curl_off_t>(received, 0)),
+                                  std::memory_order_relaxed);
+        return transfer->cancelled() ? 1 : 0;
+    }
+
+  private:
+    // Without a watch the thread still looks at a signal's cancel this often.
+    static constexpr std::chrono::milliseconds kSlice{20};
+
+    void wake() override { curl_multi_wakeup(multi_); }
+    void end(CURLcode result) {
+        result_ = result;
+        ended_ = true;
+    }
+
+    CURLM* multi_;
+    CURL* curl_;
+    bool added_ = false;
+    bool ended_ = false;
+    CURLcode result_ = CURLE_ABORTED_BY_CALLBACK;
+};
+
 } // namespace
 
 struct TVXHttp::Client {
+    CURLM* multi = nullptr; // holds the open connection from one request to the next
     CURL* curl = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -201,6 +285,7 @@ struct TVXHttp::Client {
     ~Client() {
         if (headers) curl_slist_free_all(headers);
         if (curl) curl_easy_cleanup(curl);
+        if (multi) curl_multi_cleanup(multi);
     }
 
     // Runs the prepared request into `sink`; empty on success, else the reason of the failure,
@@ -221,7 +306,9 @@ struct TVXHttp::Client {
         sink.headers = &replyHeaders;
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
-        CURLcode rc = curl_easy_perform(curl);
+        CurlTransfer transfer(multi, curl);
+        const CURLcode rc = transfer.run();
+        if (transfer.cancelled()) return kCancelledReason;
         if (sink.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) return tooLargeMessage(sink.limit);
         if (sink.writeFailed)
             return std::string("Cannot write the downloaded file: ") + std::strerror(sink.writeErrno);
@@ -261,8 +348,9 @@ bool TVXHttp::Init(const std::string& host, const std::string& isA4) {
     client_.reset();
     initCurlOnce();
     auto client = std::make_unique<Client>();
+    client->multi = curl_multi_init();
     client->curl = curl_easy_init();
-    bool ok = client->curl != nullptr;
+    bool ok = client->multi && client->curl;
 
     const std::string fixed[] = {
         "Content-Type: " + contentType_,
@@ -296,6 +384,8 @@ bool TVXHttp::Init(const std::string& host, const std::string& isA4) {
              curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes)) ==
                  CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::progress) == CURLE_OK &&
              curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
 #if LIBCURL_VERSION_NUM >= 0x075500
              curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&

@@ -1,7 +1,9 @@
 #pragma once
-// TVXHttp: the program's only network component. Blocking libcurl calls with the fixed request
-// headers of the print service. No operation throws: each returns the reply body, or a FailureText
-// ("连接服务失败：" + reason) that callers recognise with HttpMessage (reply.h).
+// TVXHttp: the program's only network component. libcurl requests with the fixed request headers of
+// the print service; each operation returns when its request has ended, and meanwhile the caller's
+// thread goes on as its TransferWatch says (transfer.h): a window keeps handling its events. No
+// operation throws: each returns the reply body, or a FailureText ("连接服务失败：" + reason) that
+// callers recognise with HttpMessage (reply.h); a cancelled request's reason is kCancelledReason.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -6,17 +6,24 @@
 #include "core/messages.h"
 #include "core/process_config.h"
 #include "core/session.h"
+#include "net/http_client.h"
 #include "net/mime64.h"
+#include "net/transfer.h"
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
 
 namespace vx {
 
+bool IsCancelledFailure(const std::string& text) {
+    return text == std::string(kFailurePrefix) + kCancelledReason;
+}
+
 bool HttpMessage(const std::string& text) {
     if (text.find("Connection service failed") == std::string::npos &&
         text.find("连接服务失败") == std::string::npos)
         return true;
+    if (IsCancelledFailure(text)) return false;                      // the user cancelled: nothing to tell
     MsgError(platform::escapeControls(text), platform::kErrorTitle); // may be a reply body
     return false;
 }

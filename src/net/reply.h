@@ -21,8 +21,11 @@ class ReplyError : public std::runtime_error {
 };
 
 // False, after showing `text` with MsgError, when it reports a connection failure
-// ("连接服务失败" or "Connection service failed" anywhere); true otherwise.
+// ("连接服务失败" or "Connection service failed" anywhere); true otherwise. A cancelled request is
+// false too, but shows nothing.
 bool HttpMessage(const std::string& text);
+// The FailureText of a request the user cancelled.
+bool IsCancelledFailure(const std::string& text);
 
 // The XML text of a reply: unchanged when the session's "isencry" is "false", otherwise Base64
 // decoded and unscrambled with the process's secret_char. Throws ReplyError when the key is missing

@@ -15,7 +15,8 @@ enum class ActionStatus {
     BadAddress,       // already shown or logged: the LaunchUrl's host or dataurl is no address, or the
                       // host is not trusted; nothing was sent
     InitFailed,       // already shown: "初始化HTTP失败!"
-    ConnectionFailed, // already shown by HttpMessage (and logged by TVXHttp)
+    ConnectionFailed, // already shown by HttpMessage (and logged by TVXHttp), or cancelled by the
+                      // user (nothing shown; the caller ends as after a failure)
     Rejected,         // errno -1: the decoded errmsg has been shown with MsgError
     EmptyReply,       // nothing shown; some actions end quietly on it, for others it is a bad reply
     BadReply,         // nothing shown; `failure` says why (the caller shows it with its own heading)

@@ -39,11 +39,14 @@ PrintJob::PrintJob(Session session, PrintDestination destination)
     : destination_(std::move(destination)), session_(std::move(session)) {}
 
 void PrintJob::Run() {
+    const TransferWatchScope watching(transferWatch_);
     // A data step that failed has shown its message and asked to terminate: nothing is printed
     // from partial data.
     if (proceedTo(PrintStep::FetchData) && LoadPrintData() && !TerminateRequested() &&
         proceedTo(PrintStep::FetchTemplate))
         LoadPrintTemplate();
+    // A cancelled request ended its step as a failure does, but without a word.
+    if (transferWatch_.cancelledOne() && !cancelled_) endCancelled(currentStep_);
 }
 
 bool PrintJob::LoadPrintData() {
@@ -86,12 +89,15 @@ void PrintJob::PrintReport(bool preview) {
         platform::BusyCursor busy;
         try {
             report::Report& report = binding_.GridppReport;
-            if (session_.m_asPrintView == "1" && !destination_.batch && showPreviewWindow)
+            if (session_.m_asPrintView == "1" && !destination_.batch && showPreviewWindow) {
+                progress_->handOver();
                 showPreviewWindow(report);
-            else if (preview && !destination_.batch)
+            } else if (preview && !destination_.batch) {
+                progress_->handOver();
                 report::PrintPreview(report, true);
-            else
+            } else {
                 printOrWrite();
+            }
             WriteLog("打印结束.", "打印");
         } catch (const PrintCancelled& cancel) {
             endCancelled(cancel.step());

@@ -1,6 +1,7 @@
 #pragma once
 // One print job: fetch the document's data, fetch its template, print or preview, delete the
 // downloaded template. The main window owns one and runs it when the operation type is "1".
+#include "net/transfer.h"
 #include "print/print_data.h"
 #include "print/print_progress.h"
 #include "print/report_binding.h"
@@ -64,6 +65,8 @@ class PrintJob {
     bool proceedTo(PrintStep step);
     // Announces the step; throws PrintCancelled when the watcher cancelled the job.
     void beginStep(PrintStep step);
+    // The watcher, or a signal (--batch), asks the job to stop.
+    bool cancelRequested();
     void throwIfCancelled();
     void endCancelled(PrintStep step);
     std::shared_ptr<const report::Document> layOut();
@@ -72,6 +75,11 @@ class PrintJob {
     NoPrintProgress noProgress_;
     PrintProgress* progress_ = &noProgress_;
     bool cancelled_ = false;
+    // The job's requests tell the watcher their bytes and end at once when it cancels.
+    TickingTransferWatch transferWatch_{[this](std::uint64_t received) {
+        progress_->bytesReceived(received);
+        return !cancelRequested();
+    }};
     PrintStep currentStep_ = PrintStep::FetchData;
     PrintDestination destination_;
     Session session_;

@@ -2,6 +2,7 @@
 // the requests, between slices of layout, between pages sent.
 #include "core/application.h"
 #include "core/log.h"
+#include "net/transfer.h"
 #include "print/print_job.h"
 #include "report/output/page_output.h"
 
@@ -28,9 +29,13 @@ void PrintJob::beginStep(PrintStep step) {
     progress_->stepStarted(step);
 }
 
+bool PrintJob::cancelRequested() {
+    return progress_->cancelRequested() || SignalCancelRaised();
+}
+
 void PrintJob::throwIfCancelled() {
     // The step named is the one the cancel interrupted (or followed, at a step boundary).
-    if (progress_->cancelRequested()) throw PrintCancelled(currentStep_);
+    if (cancelRequested()) throw PrintCancelled(currentStep_);
 }
 
 void PrintJob::endCancelled(PrintStep step) {
@@ -60,7 +65,7 @@ void PrintJob::sendPages(const report::Document& doc, report::PageOutput& output
                          const std::vector<int>& pages) {
     const bool whole = report::sendPages(doc, output, pages, [this](int sent, int total) {
         if (sent > 0) progress_->pagesSent(sent, total);
-        return !progress_->cancelRequested();
+        return !cancelRequested();
     });
     if (!whole) throw PrintCancelled(currentStep_); // the output, unfinished, leaves nothing behind
 }

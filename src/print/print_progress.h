@@ -2,6 +2,7 @@
 // What a print job tells whoever watches it (the main window, the preview, --batch's terminal line),
 // and how the watcher asks it to stop. The job calls these on its own thread between steps, between
 // slices of layout and between pages sent; a watcher with a window lets it handle its events there.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,8 +27,13 @@ class PrintProgress {
     virtual void pagesLaidOut(int pages, bool complete) = 0;
     // After each page that reached the printer or the file.
     virtual void pagesSent(int sent, int total) = 0;
-    // Asked at every step, slice and page boundary; true ends the job there.
+    // Asked at every step, slice and page boundary, and while a request runs; true ends the job
+    // there.
     virtual bool cancelRequested() = 0;
+    // At short intervals while a request of the job runs: the bytes of its reply received so far.
+    virtual void bytesReceived(std::uint64_t) {}
+    // The job's pages go to a preview window of their own: the watcher's window gets out of its way.
+    virtual void handOver() {}
 };
 
 // Watches nothing and never cancels: the job's default.

@@ -28,6 +28,14 @@ bool StepTimings::cancelRequested() {
     return inner_ && inner_->cancelRequested();
 }
 
+void StepTimings::bytesReceived(std::uint64_t bytes) {
+    if (inner_) inner_->bytesReceived(bytes);
+}
+
+void StepTimings::handOver() {
+    if (inner_) inner_->handOver();
+}
+
 std::string StepTimings::report(Clock::time_point now) const {
     std::string line = "timings: start-up ";
     line += milliseconds((steps_.empty() ? now : steps_.front().began) - start_);

@@ -21,6 +21,8 @@ class StepTimings : public PrintProgress {
     void pagesLaidOut(int pages, bool complete) override;
     void pagesSent(int sent, int total) override;
     bool cancelRequested() override;
+    void bytesReceived(std::uint64_t bytes) override;
+    void handOver() override;
 
     // One line, the running step ended now: "timings: start-up 75 ms, 获取打印数据 40 ms, 获取打印模板
     // 3 ms, 生成打印文件 120 ms (1667 pages), 写入输出文件 60 ms, total 310 ms".

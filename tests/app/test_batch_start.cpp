@@ -131,7 +131,7 @@ TEST(BatchStart, HostileAddressesEndWithAMessageBeforeAnyRequest) {
 
 TEST(BatchStart, HelpNamesTheExitStatuses) {
     const std::string help = vxprint({"--help"}).out;
-    for (const char* line :
-         {"  0  printed", "  1  an error box was shown", "  2  bad command line", "  3  nothing printed"})
+    for (const char* line : {"  0  printed", "  1  an error box was shown", "  2  bad command line",
+                             "  3  nothing printed", "  4  cancelled by the user"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted HTTP peer on 127.0.0.1 for the failure cases: it reads each request and answers with
-// exactly the bytes a test gives (any status, garbage, a cut-off body), or never answers at all.
+// exactly the bytes a test gives (any status, garbage, a cut-off body), slowly, or never at all.
 #include <arpa/inet.h>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
@@ -58,6 +59,13 @@ class RawServer {
         repeat_ = {std::move(piece), times, std::move(end)};
     }
 
+    // A slow link: every reply goes out `piece` bytes at a time, one piece every `every`, until the
+    // reply ends or the server is destroyed.
+    void pace(std::size_t piece, std::chrono::milliseconds every) {
+        std::lock_guard lock(mutex_);
+        pace_ = {piece, every};
+    }
+
     // "HTTP/1.1 <status>" with the body and its length.
     static std::string response(const std::string& status, const std::string& body,
                                 const std::string& extraHeaders = "") {
@@ -66,6 +74,11 @@ class RawServer {
     }
 
   private:
+    struct Pace {
+        std::size_t piece = 0;
+        std::chrono::milliseconds every{0};
+    };
+
     void serve() {
         for (;;) {
             pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
@@ -82,7 +95,12 @@ class RawServer {
                 std::lock_guard lock(mutex_);
                 repeat = repeat_;
             }
-            bool open = sendAll(fd, respond_(request));
+            Pace pace;
+            {
+                std::lock_guard lock(mutex_);
+                pace = pace_;
+            }
+            bool open = pace.piece ? sendPaced(fd, respond_(request), pace) : sendAll(fd, respond_(request));
             for (std::size_t i = 0; open && i < repeat.times; ++i)
                 open = sendAll(fd, repeat.piece);
             if (open) sendAll(fd, repeat.end);
@@ -96,6 +114,15 @@ class RawServer {
             ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) return false;
             sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool sendPaced(int fd, const std::string& bytes, const Pace& pace) {
+        for (size_t sent = 0; sent < bytes.size(); sent += pace.piece) {
+            if (!sendAll(fd, bytes.substr(sent, pace.piece))) return false;
+            pollfd wake{wake_[0], POLLIN, 0};
+            if (::poll(&wake, 1, static_cast<int>(pace.every.count())) != 0) return false;
         }
         return true;
     }
@@ -125,6 +152,7 @@ class RawServer {
 
     Responder respond_;
     Repeat repeat_;
+    Pace pace_;
     int listener_ = -1;
     int wake_[2] = {-1, -1};
     int port_ = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -275,5 +276,36 @@ TEST_F(PrintProcessTest, OutputReplacesTheFileOnlyWhenComplete) {
         EXPECT_NE(cut.err.find(" file " + target), std::string::npos) << cut.err; // not its temporary name
         EXPECT_TRUE(readFile(target) == complete); // the complete file is still there
         EXPECT_TRUE(hiddenFiles(dir.path()).empty());
+    }
+}
+
+// Ctrl-C in a terminal while the data come slowly or not at all: the request stops at once, the
+// job ends with the cancel status, no error line and no file.
+TEST_F(PrintProcessTest, SigintCancelsTheRunningRequestAndExitsFour) {
+    using namespace std::chrono_literals;
+    for (const bool trickles : {true, false}) {
+        SCOPED_TRACE(trickles ? "trickling service" : "silent service");
+        RawServer peer(
+            [](const std::string&) { return RawServer::response("200 OK", std::string(1 << 20, '<')); },
+            trickles ? RawServer::Mode::Answer : RawServer::Mode::NeverAnswer);
+        if (trickles) peer.pace(256, 50ms);
+        const std::string output = dir.file("cancelled.pdf"), log = dir.file("vxprint.log");
+        std::filesystem::remove(log);
+        StartedProcess program(
+            {VXPRINT_EXE, "--batch", "--data-dir=" + dir.path(), "--output=" + output,
+             "ZEVIdadudODADudadAzu:host=" + peer.host() +
+                 ";prodid=1;opid=7;optype=1;modeid=2012;billid=1;printid=1;isencry=false"});
+        // The request is on its way once the data step has begun.
+        for (int i = 0; i < 500 && readFile(log).find("获取打印数据    Begin.") == std::string::npos; ++i)
+            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(300ms);
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(program.pid(), SIGINT);
+        const ProcessResult result = program.finish();
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 200ms);
+        EXPECT_EQ(result.exitCode, 4) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        EXPECT_NE(readFile(log).find("用户取消了打印（获取打印数据）."), std::string::npos) << readFile(log);
     }
 }

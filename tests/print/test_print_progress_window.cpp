@@ -1,18 +1,23 @@
-// The print-mode main window while a long bill is laid out: it shows the job, keeps handling its
-// events between slices of layout, and Cancel stops the job at the next slice. Offscreen; a
-// screenshot of the window during layout goes to the build folder for a person to look at.
+// The print-mode main window while a long bill is laid out or its data come over a slow link: it
+// shows the job, keeps handling its events, and Cancel stops the job at once. Offscreen; screenshots
+// of the window during layout and during the download go to the build folder for a person to look
+// at. When a preview opens, the window gets out of its way.
 #include "app/mode_design_form.h"
 #include "app/print_progress_window.h"
+#include "app/transfer_wait.h"
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/session.h"
+#include "net/raw_server.h"
 #include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -20,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 using namespace vx;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -97,7 +104,7 @@ TEST_F(PrintWindowTest, LayoutRunsInSlicesBetweenWindowEventsAndCancelStopsIt) {
     app::PrintProgressPanel* panel = form.printProgress();
     EXPECT_EQ(panel->pagesLaidOut(), pagesAtCancel); // no slice after the click
     EXPECT_FALSE(panel->cancelButton()->isEnabled());
-    EXPECT_EQ(exitCode, 1); // as after a failure
+    EXPECT_EQ(exitCode, app::kExitCancelled);
     EXPECT_TRUE(ui->shown().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
     EXPECT_NE(test::readFile(dir.file("vxprint.log")).find("用户取消了打印（生成打印文件）."),
@@ -124,4 +131,105 @@ TEST_F(PrintWindowTest, AWholeJobEndsWithTheWindowShowingItsPages) {
     EXPECT_EQ(panel->progressBar()->maximum(), 2);
     EXPECT_EQ(panel->progressBar()->value(), 2);
     EXPECT_TRUE(std::filesystem::exists(dir.file("out.pdf")));
+}
+
+namespace {
+
+struct SlowPeer {
+    const char* name;
+    bool trickles; // a long reply at a few KB/s; else the service never answers
+};
+constexpr SlowPeer kSlowPeers[] = {{"trickling", true}, {"silent", false}};
+
+class SlowServiceWindowTest : public ::testing::TestWithParam<SlowPeer> {
+  protected:
+    void SetUp() override {
+        test::qtApp();
+        if (GetParam().trickles) server.pace(256, 50ms);
+    }
+    test::TempDir dir;
+    test::FreshProcess process{dir.path()};
+    test::ScopedScriptedInteraction ui;
+    test::RawServer server{
+        [](const std::string&) { return test::RawServer::response("200 OK", std::string(1 << 20, '<')); },
+        GetParam().trickles ? test::RawServer::Mode::Answer : test::RawServer::Mode::NeverAnswer};
+};
+
+} // namespace
+
+TEST_P(SlowServiceWindowTest, TheWindowRunsWhileTheDataComeAndCancelEndsTheJobAtOnce) {
+    app::CommandLine cl;
+    cl.output = dir.file("out.pdf");
+    cl.launchUrl = "ZEVIdadudODADudadAzu:host=" + server.host() +
+                   ";prodid=1;opid=7;optype=1;modeid=2012;billid=1;printid=1;isencry=false";
+    app::TModeDesignForm form(cl);
+    // A 50 ms timer of the window's thread: it fires only while the window's events are handled.
+    constexpr int kTickMs = 50, kCancelAfterMs = 1000;
+    int ticks = 0;
+    QElapsedTimer sinceRequest;
+    std::optional<qint64> cancelledAt;
+    QString detail;
+    QImage screenshot;
+    QTimer ticker;
+    ticker.setInterval(kTickMs);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        app::PrintProgressPanel* panel = form.printProgress();
+        if (!panel || panel->stepText() != QStringLiteral("获取打印数据") || cancelledAt) return;
+        if (!sinceRequest.isValid()) sinceRequest.start();
+        ++ticks;
+        if (sinceRequest.elapsed() >= kCancelAfterMs) {
+            detail = panel->detailText();
+            screenshot = form.grab().toImage();
+            cancelledAt = sinceRequest.elapsed();
+            QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+        }
+    });
+    ticker.start();
+    form.show();
+    const int exitCode = QApplication::exec();
+    const qint64 endedAt = sinceRequest.elapsed();
+    ticker.stop();
+
+    ASSERT_TRUE(cancelledAt) << "the request never let the window's timer run";
+    EXPECT_GE(ticks, kCancelAfterMs / kTickMs / 2); // the timer kept firing during the request
+    EXPECT_LT(endedAt - *cancelledAt, 200);         // the job ended at once, not at a time-out
+    EXPECT_EQ(exitCode, app::kExitCancelled);
+    EXPECT_TRUE(ui->shown().empty()) << ui->shown()[0].message;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.pdf")));
+    EXPECT_NE(test::readFile(dir.file("vxprint.log")).find("用户取消了打印（获取打印数据）."),
+              std::string::npos);
+    if (GetParam().trickles) {
+        // The bytes so far, in the words of the progress texts.
+        EXPECT_TRUE(detail.startsWith(app::ReceivedText(0).section(QLatin1Char(' '), 0, 0)))
+            << detail.toStdString();
+        EXPECT_NE(detail, app::ReceivedText(0));
+        QDir().mkpath(VX_BINARY_DIR "/screenshots");
+        screenshot.save(VX_BINARY_DIR "/screenshots/print_progress_download.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SlowServiceWindowTest, ::testing::ValuesIn(kSlowPeers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintWindowTest, ThePreviewTakesOverFromTheProgressWindow) {
+    app::CommandLine cl;
+    cl.launchUrl = "ZEVIdadudODADudadAzu:host=" + service.host() +
+                   ";prodid=1;opid=7;optype=1;modeid=2012;billid=1001;printid=1;isview=1";
+    app::TModeDesignForm form(cl);
+    std::optional<bool> windowShownWithPreview;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!preview || windowShownWithPreview) return;
+        windowShownWithPreview = form.isVisible();
+        preview->reject();
+    });
+    watcher.start();
+    form.show();
+    QApplication::exec();
+    watcher.stop();
+    ASSERT_TRUE(windowShownWithPreview) << "no preview opened";
+    EXPECT_FALSE(*windowShownWithPreview); // never left behind the preview
+    EXPECT_TRUE(ui->shown().empty());
 }

@@ -1,5 +1,6 @@
 // --batch on a terminal: the one progress line, rewritten in place and cleared before a message.
 #include "app/terminal_progress.h"
+#include "app/transfer_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ TEST(TerminalProgress, OneLineRewrittenInPlaceAndClearedBeforeMessages) {
             std::function<void()> report;
             std::string written; // what this report adds to the terminal
         } steps[] = {
+            {"data step", [&] { line.stepStarted(PrintStep::FetchData); },
+             "\r销售订单 1001  获取打印数据\033[K"},
+            {"bytes received", [&] { line.bytesReceived(1258291); },
+             "\r销售订单 1001  获取打印数据  " + app::ReceivedText(1258291).toStdString() + "\033[K"},
+            {"the same figure again", [&] { line.bytesReceived(1258291); }, ""},
             {"step", [&] { line.stepStarted(PrintStep::Layout); }, "\r销售订单 1001  生成打印文件\033[K"},
             {"layout", [&] { line.pagesLaidOut(3, false); },
              "\r销售订单 1001  生成打印文件  已排版 3 页\033[K"},

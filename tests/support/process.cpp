@@ -2,6 +2,7 @@
 
 #include "support/temp_dir.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,18 +14,22 @@ extern char** environ;
 
 namespace vx::test {
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& given) {
+StartedProcess::StartedProcess(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& given) {
     // The program speaks English, the language of the texts the tests compare, whatever the
     // machine's; a test that wants another language sets LC_ALL or LANG itself.
     std::vector<std::string> extraEnv{"LC_ALL=C.UTF-8", "LANGUAGE="};
     extraEnv.insert(extraEnv.end(), given.begin(), given.end());
-    TempDir dir;
-    const std::string outPath = dir.file("out"), errPath = dir.file("err");
+    char folder[] = "/tmp/vx-process-XXXXXX";
+    if (!::mkdtemp(folder)) return;
+    dir_ = folder;
+    outPath_ = dir_ + "/out";
+    errPath_ = dir_ + "/err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
     // The extra variables replace inherited ones of the same name; later extras win.
     std::vector<std::string> env;
@@ -51,19 +56,40 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
         args.push_back(a.data());
     args.push_back(nullptr);
 
-    ProcessResult result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+StartedProcess::~StartedProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        finish();
+    }
+    if (!dir_.empty()) {
+        ::unlink(outPath_.c_str());
+        ::unlink(errPath_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+}
+
+ProcessResult StartedProcess::finish() {
+    ProcessResult result;
+    if (pid_ > 0) {
         int status = 0;
         struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
+        wait4(pid_, &status, 0, &usage);
+        pid_ = 0;
         result.peakKiB = usage.ru_maxrss;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = readFile(outPath_);
+    result.err = readFile(errPath_);
     return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    return StartedProcess(argv, extraEnv).finish();
 }
 
 } // namespace vx::test
