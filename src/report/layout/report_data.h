@@ -5,6 +5,9 @@
 #include "platform/variant.h"
 #include "report/model/template_model.h"
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,8 +16,34 @@
 namespace vx::report {
 
 // Records column by column: columns[field][record].
+// One field's values, record by record. A record keeps the place of its value, and records share
+// a stored value when it equals one of the few stored last (a bill's rows repeat their bill, units,
+// dates, rates and blanks): a null or repeated value costs four bytes, so a table of many rows
+// stays near the size of what its rows really hold.
+class RecordColumn {
+  public:
+    RecordColumn() = default;
+    RecordColumn(std::initializer_list<platform::Variant> values);
+    RecordColumn(const std::vector<platform::Variant>& values);
+
+    std::size_t size() const { return slots_.size(); }
+    const platform::Variant& operator[](std::size_t record) const { return values_[slots_[record]]; }
+    void reserve(std::size_t records) { slots_.reserve(records); }
+    void emplace_back() { slots_.push_back(0); } // a null value
+    void resize(std::size_t records) { slots_.resize(records, 0); } // new records null
+    void push_back(platform::Variant value);
+    void set(std::size_t record, platform::Variant value);
+
+  private:
+    std::uint32_t store(platform::Variant value);
+
+    std::vector<std::uint32_t> slots_;                       // a record's value in values_
+    std::vector<platform::Variant> values_{platform::Variant()}; // [0]: null
+    std::array<std::uint32_t, 4> recent_{};                  // places stored last, newest first
+};
+
 struct RecordTable {
-    std::vector<std::vector<platform::Variant>> columns;
+    std::vector<RecordColumn> columns;
     int rows = 0;
 
     const platform::Variant& at(int record, int field) const;
