@@ -1,10 +1,12 @@
-// Totals named many times over many rows: every page footer shows the totals of the whole report,
-// found once and then read, so a footer naming them thousands of times over thousands of rows lays
-// out in a moment (ctest's time-out on this test catches a total summed again at each reference).
+// Many rows: every page footer shows the totals of the whole report, found once and then read, so
+// a footer naming them thousands of times over thousands of rows lays out in a moment (ctest's
+// time-out on this test catches a total summed again at each reference); and records keep their
+// values compactly yet give each back as it was set.
 #include "report/layout/layout.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace vx::report {
@@ -76,6 +78,45 @@ TEST(RunningTotals, FooterTotalsNamedThousandsOfTimesMatchAPlainSum) {
             if (const auto* t = std::get_if<TextItem>(&item); t && t->text == expected) ++shown;
         ASSERT_EQ(shown, kFooterControls) << "page " << p + 1 << " should show " << expected;
     }
+}
+
+TEST(RecordColumn, EveryRecordReadsBackWhatWasSetWhateverTheColumnHolds) {
+    struct Case {
+        const char* what;
+        int records;
+        Variant (*value)(int record);
+    };
+    const Case cases[] = {
+        {"nulls only", 1000, [](int) { return Variant(); }},
+        {"a few values in turn", 1000,
+         [](int r) { return r % 5 == 0 ? Variant() : Variant(std::string("单位") + std::to_string(r % 3)); }},
+        {"past 256 values", 1000, [](int r) { return Variant(r); }},
+        {"past 65,536 values", 70000, [](int r) { return Variant(r * 0.5); }},
+        {"values equal but shown apart", 8,
+         [](int r) {
+             const Variant v[] = {Variant(0.0), Variant(-0.0), Variant(0), Variant(std::string("0"))};
+             return v[r % 4];
+         }},
+    };
+    for (const Case& c : cases) {
+        RecordColumn column;
+        for (int r = 0; r < c.records; ++r)
+            column.push_back(c.value(r));
+        ASSERT_EQ(column.size(), static_cast<std::size_t>(c.records)) << c.what;
+        for (int r = 0; r < c.records; ++r) {
+            const Variant want = c.value(r), got = column[static_cast<std::size_t>(r)];
+            ASSERT_TRUE(got == want && got.is<double>() == want.is<double>() &&
+                        (!want.is<double>() || std::signbit(got.get<double>()) == std::signbit(want.get<double>())))
+                << c.what << ", record " << r;
+        }
+    }
+    // A value set again replaces the first; records added later start null.
+    RecordColumn column{Variant(1), Variant(2)};
+    column.set(0, Variant(std::string("x")));
+    column.resize(3);
+    EXPECT_EQ(column[0], Variant(std::string("x")));
+    EXPECT_EQ(column[1], Variant(2));
+    EXPECT_TRUE(column[2].isNull());
 }
 
 } // namespace

@@ -26,13 +26,36 @@ RecordColumn::RecordColumn(const std::vector<platform::Variant>& values) {
         push_back(v);
 }
 
+void RecordColumn::resize(std::size_t records) {
+    slots_.resize(records * width_, 0);
+    count_ = records;
+}
+
 void RecordColumn::push_back(platform::Variant value) {
-    slots_.push_back(0);
-    set(slots_.size() - 1, std::move(value));
+    emplace_back();
+    set(count_ - 1, std::move(value));
 }
 
 void RecordColumn::set(std::size_t record, platform::Variant value) {
-    slots_.at(record) = value.isNull() ? 0 : store(std::move(value));
+    if (record >= count_) throw std::out_of_range("no such record");
+    setSlot(record, value.isNull() ? 0 : store(std::move(value)));
+}
+
+void RecordColumn::setSlot(std::size_t record, std::uint32_t slot) {
+    const std::size_t width = slot <= 0xFF ? 1 : slot <= 0xFFFF ? 2 : 4;
+    if (width > width_) { // every place again, wider
+        std::vector<std::uint8_t> wider(count_ * width);
+        for (std::size_t r = 0; r < count_; ++r) {
+            const std::uint32_t s = slotAt(r);
+            for (std::size_t b = 0; b < width; ++b)
+                wider[r * width + b] = static_cast<std::uint8_t>(s >> (8 * b));
+        }
+        wider.reserve(slots_.capacity() / width_ * width);
+        slots_ = std::move(wider);
+        width_ = width;
+    }
+    for (std::size_t b = 0; b < width_; ++b)
+        slots_[record * width_ + b] = static_cast<std::uint8_t>(slot >> (8 * b));
 }
 
 std::uint32_t RecordColumn::store(platform::Variant value) {
