@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kMaxRecords = 2000;
-constexpr int kMaxPaintedPages = 50;
+constexpr int kMaxPaintedPages = 200;
 
 void fill(vx::report::Report& report, std::string_view records) {
     vx::report::DetailGrid* grid = report.DetailGrid();
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = std::min(input.find('\0'), input.size());
     Report report;
     if (!report.LoadFromText(input.substr(0, split))) return 0; // refused with a message: fine
-    fill(report, input.substr(std::min(split + 1, input.size())));
+    // Generation starts from an empty recordset: the fetch-record event fills it, as in a print job.
+    report.OnFetchRecord = [&] { fill(report, input.substr(std::min(split + 1, input.size()))); };
     std::unique_ptr<LayoutJob> job;
     try {
         job = report.StartGeneration(std::make_shared<FixedMeasurer>());
