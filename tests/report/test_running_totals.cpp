@@ -105,8 +105,9 @@ TEST(RecordColumn, EveryRecordReadsBackWhatWasSetWhateverTheColumnHolds) {
         ASSERT_EQ(column.size(), static_cast<std::size_t>(c.records)) << c.what;
         for (int r = 0; r < c.records; ++r) {
             const Variant want = c.value(r), got = column[static_cast<std::size_t>(r)];
-            ASSERT_TRUE(got == want && got.is<double>() == want.is<double>() &&
-                        (!want.is<double>() || std::signbit(got.get<double>()) == std::signbit(want.get<double>())))
+            ASSERT_TRUE(
+                got == want && got.is<double>() == want.is<double>() &&
+                (!want.is<double>() || std::signbit(got.get<double>()) == std::signbit(want.get<double>())))
                 << c.what << ", record " << r;
         }
     }

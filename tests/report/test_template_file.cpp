@@ -302,7 +302,8 @@ TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
              "]}}",
          "has 5001 entries"},
         // Bounds of the whole template: each section stays within its own list bound.
-        {"too many controls", head + sections(3, 3400, R"({"type": "Line"})") + "}", "has 10200 controls; at most 10000"},
+        {"too many controls", head + sections(3, 3400, R"({"type": "Line"})") + "}",
+         "has 10200 controls; at most 10000"},
         {"too many references", head + sections(1, 1, referencesText(10001)) + "}",
          "has 10001 field references and totals; at most 10000"},
         {"references spread over controls and totals",

@@ -79,8 +79,9 @@ const AggState& DocumentState::fieldTotal(const Body& b, int field, Aggregate ag
     auto found = totals_.find(key);
     if (found == totals_.end())
         found = totals_
-                    .emplace(key, aggregateRecords(*b.records, field, counting ? Aggregate::Count : Aggregate::Sum,
-                                                   0, b.records->rows))
+                    .emplace(key,
+                             aggregateRecords(*b.records, field, counting ? Aggregate::Count : Aggregate::Sum,
+                                              0, b.records->rows))
                     .first;
     return found->second;
 }

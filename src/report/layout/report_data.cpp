@@ -62,7 +62,8 @@ std::uint32_t RecordColumn::store(platform::Variant value) {
     for (std::size_t i = 0; i < recent_.size() && recent_[i] != 0; ++i) {
         if (!sameValue(values_[recent_[i]], value)) continue;
         const std::uint32_t found = recent_[i];
-        std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i), recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        std::copy_backward(recent_.begin(), recent_.begin() + static_cast<std::ptrdiff_t>(i),
+                           recent_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         recent_[0] = found;
         return found;
     }

@@ -40,7 +40,8 @@ class RecordColumn {
         const std::uint8_t* at = slots_.data() + record * width_;
         if (width_ == 1) return *at;
         if (width_ == 2) return static_cast<std::uint32_t>(at[0] | at[1] << 8);
-        return static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<std::uint32_t>(at[3]) << 24;
+        return static_cast<std::uint32_t>(at[0] | at[1] << 8 | at[2] << 16) |
+               static_cast<std::uint32_t>(at[3]) << 24;
     }
     void setSlot(std::size_t record, std::uint32_t slot);
     std::uint32_t store(platform::Variant value);

@@ -551,7 +551,8 @@ struct TemplateSize {
 
 std::size_t referencesIn(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t open = text.find("[#"); open != std::string_view::npos; open = text.find("[#", open + 2)) {
+    for (std::size_t open = text.find("[#"); open != std::string_view::npos;
+         open = text.find("[#", open + 2)) {
         const std::size_t close = text.find("#]", open + 2);
         if (close == std::string_view::npos) break;
         ++count;
@@ -565,8 +566,8 @@ void addSize(const ReportDefinition& def, TemplateSize& size) {
         if (!*section) continue;
         for (const auto& c : (*section)->controls) {
             ++size.controls;
-            size.references +=
-                referencesIn(c.text) + (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0);
+            size.references += referencesIn(c.text) +
+                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0);
             if (c.subReport) addSize(**c.subReport, size);
         }
     }
