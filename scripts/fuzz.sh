@@ -20,7 +20,8 @@ for target in $(find build-fuzz/fuzz -maxdepth 2 -type f -executable -name 'fuzz
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "== $name (${seconds}s, seeds: ${seeds[*]:-none})"
-  if ! "$target" -max_total_time="$seconds" -max_len=65536 -artifact_prefix=build-fuzz/crashes/"$name"- \
+  # An input that takes 10 s is a stall (a template that stalls layout shows so).
+  if ! "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -artifact_prefix=build-fuzz/crashes/"$name"- \
        "$corpus" "${seeds[@]}" 2>build-fuzz/"$name".log; then
     echo "   FAILED: see build-fuzz/$name.log"
     tail -30 build-fuzz/"$name".log

@@ -51,8 +51,8 @@ void Field::SetDisplayFormat(std::string format) {
 void Field::SetValue(Variant value) {
     RecordTable& table = owner_->table();
     if (table.rows == 0) throw ReportError("field \"" + Name() + "\": no record to set; Append comes first");
-    table.columns.at(static_cast<std::size_t>(index_))[static_cast<std::size_t>(table.rows - 1)] =
-        coerceToType(std::move(value), def().type);
+    table.columns.at(static_cast<std::size_t>(index_))
+        .set(static_cast<std::size_t>(table.rows - 1), coerceToType(std::move(value), def().type));
 }
 
 const Variant& Field::Value() const {

@@ -439,5 +439,34 @@ TEST_F(Output, TheTenThousandRowTemplateCarriesTotalsForward) {
     renderPage(*doc, 1, 110).save(QString::fromStdString(shotsDir() + "/long_document-2.png"));
 }
 
+// Pages are painted ahead of the output on a thread of their own: the output still gets each
+// selected page in order, as painted alone, and a stop leaves it unfinished.
+TEST_F(Output, PagesReachTheOutputInOrderAndAStopLeavesItUnfinished) {
+    struct Recording : PageOutput {
+        std::vector<std::string> pages;
+        bool finished = false;
+        void addPage(const Page& page) override { pages.push_back(dumpPage(page)); }
+        void finish() override { finished = true; }
+    };
+    test::SampleOrder order(400);
+    auto doc = order.main.Generate(std::make_shared<FixedMeasurer>());
+    ASSERT_GT(doc->pageCount(), 5);
+    const std::vector<int> selected = {4, 0, 1, 3};
+    struct Case {
+        const char* what;
+        int stopAt; // pages sent when proceed says no; -1: never
+    };
+    for (const Case c : {Case{"all", -1}, Case{"stopped after two", 2}, Case{"stopped before any", 0}}) {
+        Recording output;
+        const bool whole = sendPages(*doc, output, selected, [&](int sent, int) { return sent != c.stopAt; });
+        EXPECT_EQ(whole, c.stopAt < 0) << c.what;
+        EXPECT_EQ(output.finished, c.stopAt < 0) << c.what;
+        const std::size_t expected = c.stopAt < 0 ? selected.size() : static_cast<std::size_t>(c.stopAt);
+        ASSERT_EQ(output.pages.size(), expected) << c.what;
+        for (std::size_t i = 0; i < expected; ++i)
+            EXPECT_EQ(output.pages[i], dumpPage(doc->page(selected[i]))) << c.what << ", page " << i;
+    }
+}
+
 } // namespace
 } // namespace vx::report

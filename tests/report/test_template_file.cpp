@@ -240,6 +240,27 @@ std::string nestedSubReports(int depth) {
            inner + "}]}}";
 }
 
+// `count` sections (report header, page header, ...) of `perSection` copies of `control`.
+std::string sections(int count, int perSection, const std::string& control) {
+    const char* names[] = {"reportHeader", "pageHeader", "reportFooter"};
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+        s += std::string(i ? ", " : "") + "\"" + names[i] + "\": {\"controls\": [";
+        for (int k = 0; k < perSection; ++k)
+            s += (k ? "," : "") + control;
+        s += "]}";
+    }
+    return s;
+}
+
+// A Text control that names a total `count` times.
+std::string referencesText(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "[#Sum(amount)#]";
+    return R"({"type": "Text", "text": ")" + text + "\"}";
+}
+
 TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
     const std::string head = R"({"format": "vxprint-report", "version": 1, )";
     const BadCase cases[] = {
@@ -280,6 +301,15 @@ TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
              }() +
              "]}}",
          "has 5001 entries"},
+        // Bounds of the whole template: each section stays within its own list bound.
+        {"too many controls", head + sections(3, 3400, R"({"type": "Line"})") + "}",
+         "has 10200 controls; at most 10000"},
+        {"too many references", head + sections(1, 1, referencesText(10001)) + "}",
+         "has 10001 field references and totals; at most 10000"},
+        {"references spread over controls and totals",
+         head + sections(2, 2600, R"({"type": "Text", "text": "[#a#][#b#]"})") + ", " +
+             R"("pageFooter": {"controls": [{"type": "Field", "field": "a", "aggregate": "Sum"}]}})",
+         "has 10401 field references"},
     };
     for (const auto& c : cases) {
         try {

@@ -66,10 +66,24 @@ std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::stri
     const auto& recordset = b.def->detailGrid->recordset;
     int index = findFieldIndex(recordset, field);
     if (index < 0) return {};
-    auto result = aggregateRecords(*b.records, index, agg, 0, b.records->rows).result(agg);
+    auto result = fieldTotal(b, index, agg).result(agg);
     if (!result) return {};
     return formatNumber(*result,
                         totalFormat(format, agg, recordset.fields[static_cast<std::size_t>(index)].format));
+}
+
+const AggState& DocumentState::fieldTotal(const Body& b, int field, Aggregate aggregate) const {
+    const bool counting = aggregate == Aggregate::Count;
+    const auto key = std::make_tuple(static_cast<std::size_t>(&b - bodies.data()), field, counting);
+    std::lock_guard lock(totalsMutex_);
+    auto found = totals_.find(key);
+    if (found == totals_.end())
+        found = totals_
+                    .emplace(key,
+                             aggregateRecords(*b.records, field, counting ? Aggregate::Count : Aggregate::Sum,
+                                              0, b.records->rows))
+                    .first;
+    return found->second;
 }
 
 std::optional<std::string> DocumentState::controlText(const Body& b, const ControlDef& c, int record,

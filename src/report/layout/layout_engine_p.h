@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vx::report {
@@ -151,8 +152,15 @@ class DocumentState {
     std::string exportText(const ControlDef& c, int record) const;
     // The parameter `name` (any case) of the body, else of the reports around it, nearest first.
     const ParameterDef* findParameter(const Body& b, std::string_view name) const;
+    // The total of a field over all the body's records. Each is found in one pass over the records
+    // on first use and then read: a page footer may name it thousands of times on every page.
+    const AggState& fieldTotal(const Body& b, int field, Aggregate aggregate) const;
 
   private:
+    mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
+    // By body, field and whether it counts (Count takes values the others leave out).
+    mutable std::map<std::tuple<std::size_t, int, bool>, AggState> totals_;
+
     // The record's value of the body's field `name`, in `format` or else the field's own format;
     // nullopt when the body has no such field.
     std::optional<std::string> fieldText(const Body& b, std::string_view name, int record,

@@ -100,14 +100,30 @@ FaceMetrics::FaceMetrics(std::function<float(char32_t)> advanceOf, float ascent,
 
 float FaceMetrics::advance(char32_t cp) const {
     if (cp > 0x10FFFF) cp = 0xFFFD;
-    auto& page = pages_[cp >> 8];
-    if (!page) {
-        page = std::make_unique<std::array<float, 256>>();
-        page->fill(std::numeric_limits<float>::quiet_NaN());
+    if (const AdvancePage* page = pages_[cp >> 8].load(std::memory_order_acquire)) {
+        const float known = (*page)[cp & 0xFF].load(std::memory_order_relaxed);
+        if (!std::isnan(known)) return known;
     }
-    float& slot = (*page)[cp & 0xFF];
-    if (std::isnan(slot)) slot = advanceOf_(cp);
-    return slot;
+    return lookUp(cp);
+}
+
+float FaceMetrics::lookUp(char32_t cp) const {
+    std::lock_guard lock(lookUpMutex_);
+    AdvancePage* page = pages_[cp >> 8].load(std::memory_order_relaxed);
+    if (!page) {
+        auto made = std::make_unique<AdvancePage>();
+        for (auto& slot : *made)
+            slot.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+        page = ownedPages_.emplace_back(std::move(made)).get();
+        pages_[cp >> 8].store(page, std::memory_order_release);
+    }
+    std::atomic<float>& slot = (*page)[cp & 0xFF];
+    float advance = slot.load(std::memory_order_relaxed);
+    if (std::isnan(advance)) {
+        advance = advanceOf_(cp);
+        slot.store(advance, std::memory_order_relaxed);
+    }
+    return advance;
 }
 
 FixedMeasurer::FixedMeasurer()

@@ -6,6 +6,7 @@
 #include "report/layout/display_list.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,9 @@
 
 namespace vx::report {
 
-// Metrics of one face (family, weight, slant) in em units; advances are looked up once each.
+// Metrics of one face (family, weight, slant) in em units; advances are looked up once each. Safe
+// to use from several threads (a page is painted while the one before it is written): a known
+// advance is read without a lock, and the look-ups of new ones take turns.
 class FaceMetrics {
   public:
     FaceMetrics(std::function<float(char32_t)> advanceOf, float ascent, float descent, float leading);
@@ -25,9 +28,14 @@ class FaceMetrics {
     float lineSpacing() const { return ascent_ + descent_ + leading_; }
 
   private:
+    using AdvancePage = std::array<std::atomic<float>, 256>; // NaN: not looked up yet
+    float lookUp(char32_t cp) const;
+
     std::function<float(char32_t)> advanceOf_;
     float ascent_, descent_, leading_;
-    mutable std::array<std::unique_ptr<std::array<float, 256>>, 0x1100> pages_;
+    mutable std::mutex lookUpMutex_;
+    mutable std::vector<std::unique_ptr<AdvancePage>> ownedPages_;  // under lookUpMutex_
+    mutable std::array<std::atomic<AdvancePage*>, 0x1100> pages_{}; // by code point / 256
 };
 
 class TextMeasurer {

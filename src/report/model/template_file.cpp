@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t kMaxItems = 5000; // controls of a section, columns, fields, parameters
 constexpr std::size_t kMaxImageBytes = 16u << 20;
 constexpr int kMaxSubReportDepth = 4;
+// Of the whole template, sub-reports included: each control and each reference is painted on
+// every page, so these bound the work a page can ask for.
+constexpr std::size_t kMaxControls = 10000;
+constexpr std::size_t kMaxReferences = 10000; // `[#name#]` in texts, and field boxes with an aggregate
 
 [[noreturn]] void failAt(const std::string& where, const std::string& what) {
     throw TemplateError("template error at " + where + ": " + what);
@@ -541,6 +545,47 @@ std::optional<Section>* sectionAt(ReportDefinition& def, std::string_view key) {
     return nullptr;
 }
 
+struct TemplateSize {
+    std::size_t controls = 0, references = 0;
+};
+
+std::size_t referencesIn(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t open = text.find("[#"); open != std::string_view::npos;
+         open = text.find("[#", open + 2)) {
+        const std::size_t close = text.find("#]", open + 2);
+        if (close == std::string_view::npos) break;
+        ++count;
+        open = close;
+    }
+    return count;
+}
+
+void addSize(const ReportDefinition& def, TemplateSize& size) {
+    for (const auto* section : {&def.reportHeader, &def.pageHeader, &def.pageFooter, &def.reportFooter}) {
+        if (!*section) continue;
+        for (const auto& c : (*section)->controls) {
+            ++size.controls;
+            size.references += referencesIn(c.text) +
+                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0);
+            if (c.subReport) addSize(**c.subReport, size);
+        }
+    }
+}
+
+// Refuses a template past the bounds on its whole size, which no single list shows.
+void checkTemplateSize(const ReportDefinition& def) {
+    TemplateSize size;
+    addSize(def, size);
+    if (size.controls > kMaxControls)
+        throw TemplateError("the template is too large: it has " + std::to_string(size.controls) +
+                            " controls; at most " + std::to_string(kMaxControls) + " are allowed");
+    if (size.references > kMaxReferences)
+        throw TemplateError("the template is too large: it has " + std::to_string(size.references) +
+                            " field references and totals; at most " + std::to_string(kMaxReferences) +
+                            " are allowed");
+}
+
 } // namespace
 
 ReportDefinition reportFromJson(const Json& json, const std::string& where, int depth) {
@@ -613,7 +658,9 @@ ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* w
         throw TemplateError("the template is of format version " + numberText(version->asNumber()) +
                             ", newer than this program reads (" + std::to_string(kTemplateFormatVersion) +
                             ")");
-    return reportFromJson(json, "template", 0);
+    ReportDefinition def = reportFromJson(json, "template", 0);
+    checkTemplateSize(def);
+    return def;
 }
 
 std::string writeTemplate(const ReportDefinition& def) {

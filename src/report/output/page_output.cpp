@@ -20,9 +20,14 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace vx::report {
@@ -331,16 +336,81 @@ std::vector<int> selectedPages(const Document& doc, const PrintOptions& options)
     return pages;
 }
 
+namespace {
+
+// Paints the pages on a thread of its own, one ahead of the caller, so that painting a page and
+// writing the one before it overlap. At most one painted page waits: the pages held stay a few,
+// however many the document has.
+class PagesAhead {
+  public:
+    PagesAhead(const Document& doc, const std::vector<int>& pages) : doc_(doc), pages_(pages) {
+        if (pages_.size() > 1) painter_ = std::jthread([this] { paintAll(); });
+    }
+    ~PagesAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    } // the painter is joined after it has seen the stop
+
+    // The next page in order; throws what painting it threw.
+    Page next() {
+        if (!painter_.joinable()) return doc_.page(pages_.at(taken_++));
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return ready_ || failure_; });
+        if (ready_) {
+            Page page = std::move(*ready_);
+            ready_.reset();
+            ++taken_;
+            changed_.notify_all();
+            return page;
+        }
+        std::rethrow_exception(failure_);
+    }
+
+  private:
+    void paintAll() {
+        for (int index : pages_) {
+            std::optional<Page> page;
+            try {
+                page = doc_.page(index);
+            } catch (...) {
+                std::lock_guard lock(mutex_);
+                failure_ = std::current_exception();
+                changed_.notify_all();
+                return;
+            }
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !ready_ || stopped_; });
+            if (stopped_) return;
+            ready_ = std::move(page);
+            changed_.notify_all();
+        }
+    }
+
+    const Document& doc_;
+    const std::vector<int>& pages_;
+    std::size_t taken_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Page> ready_; // painted, not yet taken
+    std::exception_ptr failure_;
+    bool stopped_ = false;
+    std::jthread painter_; // last: joined first, while what it uses still lives
+};
+
+} // namespace
+
 bool sendPages(const Document& doc, PageOutput& output, const std::vector<int>& pages,
                const ProceedWithPages& proceed) {
     const int total = static_cast<int>(pages.size());
-    int sent = 0;
-    for (int index : pages) {
+    PagesAhead painted(doc, pages);
+    for (int sent = 0; sent < total; ++sent) {
         if (proceed && !proceed(sent, total)) return false;
-        output.addPage(doc.page(index));
-        ++sent;
+        output.addPage(painted.next());
     }
-    if (proceed && !proceed(sent, total)) return false;
+    if (proceed && !proceed(total, total)) return false;
     output.finish();
     return true;
 }

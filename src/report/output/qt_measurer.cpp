@@ -56,6 +56,7 @@ QFont makeFont(const FontSpec& fontSpec) {
 }
 
 const FaceMetrics& QtMeasurer::face(const FontSpec& fontSpec) const {
+    std::lock_guard lock(mutex_);
     if (last_ && fontSpec.bold == lastSpec_.bold && fontSpec.italic == lastSpec_.italic &&
         fontSpec.family == lastSpec_.family)
         return *last_;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace vx::report {
@@ -19,6 +20,8 @@ class QtMeasurer : public TextMeasurer {
 
   private:
     const FaceMetrics& lookUp(const FontSpec& fontSpec) const;
+    // A page may be painted on one thread while another writes the page before it.
+    mutable std::mutex mutex_;
     mutable std::map<std::string, std::unique_ptr<FaceMetrics>> faces_;
     // Layout asks for the same face many times in a row.
     mutable FontSpec lastSpec_;
