@@ -520,15 +520,15 @@ A print service decides what your printer prints and receives your account and d
 <context>
     <name>vx::report::XlsxExport</name>
     <message>
-        <source>No file name was given for the Excel export.</source>
-        <translation>导出 Excel 时未指定文件名。</translation>
+        <source>no file name for the Excel export</source>
+        <translation>导出 Excel 时未指定文件名</translation>
     </message>
     <message>
-        <source>Cannot create the Excel file %1.</source>
-        <translation>无法创建 Excel 文件 %1。</translation>
+        <source>cannot create the Excel file %1</source>
+        <translation>无法创建 Excel 文件 %1</translation>
     </message>
     <message>
-        <source>Cannot write the Excel file %1: %2</source>
+        <source>cannot write the Excel file %1: %2</source>
         <translation>无法写入 Excel 文件 %1：%2</translation>
     </message>
 </context>
