@@ -287,6 +287,41 @@
     </message>
 </context>
 <context>
+    <name>vx::TrustedHosts</name>
+    <message>
+        <source>environment variable %1</source>
+        <translation>环境变量 %1</translation>
+    </message>
+    <message>
+        <source>The print service %1 is not a trusted print service, so nothing was sent to it. An administrator adds it to %2 in section [VXPRINT] of %3 (or of the user&apos;s system.ini), or to the environment variable %4.</source>
+        <translation>打印服务 %1 不是受信任的打印服务，未向其发送任何内容。请管理员将它添加到 %3（或用户的 system.ini）中 [VXPRINT] 节的 %2，或添加到环境变量 %4。</translation>
+    </message>
+    <message>
+        <source>A web page asks this program to send the request %1 to the print service %2. It is not on the list of trusted print services.
+
+A print service decides what your printer prints and receives your account and document details. Allow it only if it is your organisation&apos;s print service.</source>
+        <translation>网页要求本程序向打印服务 %2 发送请求 %1。该服务不在受信任的打印服务列表中。
+
+打印服务决定打印机打印的内容，并会收到您的账户和单据信息。仅当它是贵单位的打印服务时才允许。</translation>
+    </message>
+    <message>
+        <source>Allow once</source>
+        <translation>允许一次</translation>
+    </message>
+    <message>
+        <source>Always allow</source>
+        <translation>始终允许</translation>
+    </message>
+    <message>
+        <source>Refuse</source>
+        <translation>拒绝</translation>
+    </message>
+    <message>
+        <source>Trust a print service</source>
+        <translation>信任打印服务</translation>
+    </message>
+</context>
+<context>
     <name>vx::app::SettingsPanel</name>
     <message>
         <source>Checking…</source>
@@ -329,12 +364,30 @@
     </message>
 </context>
 <context>
+    <name>vx::platform::Convert</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>“%1”不是有效的整数值</translation>
+    </message>
+</context>
+<context>
     <name>vx::preview::TPrintViewForm</name>
     <message>
         <source>Export failed!
 %1</source>
         <translation>导出失败！
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::E2XLSOption</name>
+    <message>
+        <source>Export to Excel</source>
+        <translation>导出 Excel 文件</translation>
+    </message>
+    <message>
+        <source>Excel workbook</source>
+        <translation>Excel 工作簿</translation>
     </message>
 </context>
 <context>
@@ -477,6 +530,21 @@
     <message>
         <source>PNG images (*.png)</source>
         <translation>PNG 图片 (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::XlsxExport</name>
+    <message>
+        <source>no file name for the Excel export</source>
+        <translation>导出 Excel 时未指定文件名</translation>
+    </message>
+    <message>
+        <source>cannot create the Excel file %1</source>
+        <translation>无法创建 Excel 文件 %1</translation>
+    </message>
+    <message>
+        <source>cannot write the Excel file %1: %2</source>
+        <translation>无法写入 Excel 文件 %1：%2</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "app/ui_language.h"
 
+#include "platform/translation.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -16,6 +18,11 @@ std::string languageOf(const std::string& locale) {
 
 bool set(const char* value) {
     return value && *value;
+}
+
+// The libraries without Qt look their texts up here (platform/translation.h).
+std::string translateWithQt(const char* context, const char* sourceText) {
+    return QCoreApplication::translate(context, sourceText).toStdString();
 }
 } // namespace
 
@@ -36,6 +43,7 @@ std::string TranslationFor(const std::function<const char*(const char*)>& env) {
 }
 
 std::string InstallTranslations() {
+    platform::setTranslator(translateWithQt);
     const std::string chosen = TranslationFor([](const char* name) { return std::getenv(name); });
     if (chosen.empty()) return chosen;
     auto* ours = new QTranslator(QCoreApplication::instance());

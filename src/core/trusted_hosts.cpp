@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/ini_file.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -98,7 +99,8 @@ std::vector<TrustedHost> ReadTrustedHosts(const std::string& machineIni) {
 std::string TrustSourceName(TrustSource source, const std::string& machineIni) {
     switch (source) {
     case TrustSource::Environment:
-        return std::string("environment variable ") + kTrustedHostsVariable;
+        return platform::withArgs(platform::translate("vx::TrustedHosts", "environment variable %1"),
+                                  {kTrustedHostsVariable});
     case TrustSource::UserIni:
         return dataPaths().iniFile;
     case TrustSource::MachineIni:
@@ -181,26 +183,31 @@ bool SetUserTrustedHosts(std::string_view list) {
     });
 }
 
-bool ConfirmServiceHost(const std::string& host, const std::string& use) {
+bool ConfirmServiceHost(const std::string& host, const std::string& request) {
     if (IsHostAllowed(host)) return true;
     platform::Interaction& ui = platform::interaction();
     if (!ui.canAsk()) {
-        MsgError("The print service " + host +
-                     " is not a trusted print service, so nothing was sent to it. "
-                     "An administrator adds it to trusted_hosts in section [VXPRINT] of " +
-                     std::string(kMachineIniFile) +
-                     " (or of the user's system.ini), or to the environment "
-                     "variable " +
-                     kTrustedHostsVariable + ".",
+        MsgError(platform::withArgs(platform::translate(
+                                        "vx::TrustedHosts",
+                                        "The print service %1 is not a trusted print service, so nothing "
+                                        "was sent to it. An administrator adds it to %2 in section [VXPRINT] "
+                                        "of %3 (or of the user's system.ini), or to the environment "
+                                        "variable %4."),
+                                    {host, kTrustedHostsKey, kMachineIniFile, kTrustedHostsVariable}),
                  platform::kErrorTitle);
         return false;
     }
-    const std::string question =
-        "A web page asks this program to use the print service " + host + " for " + use +
-        ". It is not on the list of trusted print services.\n\n"
-        "A print service decides what your printer prints and receives your account and document "
-        "details. Allow it only if it is your organisation's print service.";
-    switch (ui.choose(question, "信任打印服务", {"允许一次", "始终允许", "拒绝"})) {
+    const std::string question = platform::withArgs(
+        platform::translate("vx::TrustedHosts",
+                            "A web page asks this program to send the request %1 to the print service %2. "
+                            "It is not on the list of trusted print services.\n\n"
+                            "A print service decides what your printer prints and receives your account and "
+                            "document details. Allow it only if it is your organisation's print service."),
+        {request, host});
+    const std::vector<std::string> buttons = {platform::translate("vx::TrustedHosts", "Allow once"),
+                                              platform::translate("vx::TrustedHosts", "Always allow"),
+                                              platform::translate("vx::TrustedHosts", "Refuse")};
+    switch (ui.choose(question, platform::translate("vx::TrustedHosts", "Trust a print service"), buttons)) {
     case AllowOnce:
         AllowHostForThisRun(host);
         return true;

@@ -44,11 +44,11 @@ bool AddUserTrustedHost(std::string_view host);
 std::string UserTrustedHosts();
 bool SetUserTrustedHosts(std::string_view list);
 
-// The check before the first request to `host`, which is to be used for `use` ("the request
-// GetTplList"): true when it may be sent. An unknown host is asked about where the interaction can
-// ask (允许一次 / 始终允许 / 拒绝, Escape refuses; a refusal is logged); where it cannot (--batch)
-// it is an error box naming the host and the setting.
-bool ConfirmServiceHost(const std::string& host, const std::string& use);
+// The check before the first request to `host`, the request named `request` ("GetTplList"): true
+// when it may be sent. An unknown host is asked about where the interaction can ask (Allow once /
+// Always allow / Refuse, Escape refuses; a refusal is logged); where it cannot (--batch) it is an
+// error box naming the host and the setting.
+bool ConfirmServiceHost(const std::string& host, const std::string& request);
 
 // The question's buttons, in the order the interaction shows them.
 enum TrustAnswer : int { AllowOnce = 0, AllowAlways = 1, Refuse = 2 };

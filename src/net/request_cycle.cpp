@@ -34,7 +34,7 @@ ActionReply FetchServerReply(const Session& session, const ActionRequest& reques
         return reply;
     }
     // Asked before the first request; template downloads follow on this host.
-    if (!ConfirmServiceHost(session.m_Host, "the request " + request.action)) {
+    if (!ConfirmServiceHost(session.m_Host, request.action)) {
         reply.status = ActionStatus::BadAddress;
         return reply;
     }

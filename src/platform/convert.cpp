@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/control_escape.h"
+#include "platform/translation.h"
 
 #include <cctype>
 #include <charconv>
@@ -54,7 +55,8 @@ std::optional<std::int32_t> tryStrToInt(std::string_view text) {
 
 std::int32_t strToInt(std::string_view text) {
     if (auto v = tryStrToInt(text)) return *v;
-    throw ConversionError("'" + escapeControls(text) + "' is not a valid integer value");
+    throw ConversionError(withArgs(translate("vx::platform::Convert", "'%1' is not a valid integer value"),
+                                   {escapeControls(text)}));
 }
 
 namespace {

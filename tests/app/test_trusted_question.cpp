@@ -67,10 +67,10 @@ TEST(TrustedHostQuestion, AnsweredEachWayInAWindow) {
         const char* written;
     };
     const Case cases[] = {
-        {"允许一次", true, true, ""},
-        {"拒绝", false, false, ""},
+        {"Allow once", true, true, ""},
+        {"Refuse", false, false, ""},
         {"", false, false, ""},
-        {"始终允许", true, true, "evil.example:8080"},
+        {"Always allow", true, true, "evil.example:8080"},
     };
     Answerer answerer;
     for (const Case& c : cases) {
@@ -79,10 +79,10 @@ TEST(TrustedHostQuestion, AnsweredEachWayInAWindow) {
         answerer.answerNext(
             QString::fromUtf8(c.button),
             c.button[0] ? QString() : QStringLiteral(VX_BINARY_DIR "/screenshots/trusted-host-question.png"));
-        EXPECT_EQ(ConfirmServiceHost("evil.example:8080", "the request GetTplList"), c.sent);
+        EXPECT_EQ(ConfirmServiceHost("evil.example:8080", "GetTplList"), c.sent);
         EXPECT_TRUE(answerer.text.contains(QStringLiteral("evil.example:8080")));
         EXPECT_EQ(answerer.buttons.size(), 3);
-        EXPECT_TRUE(answerer.buttons.contains(QStringLiteral("允许一次")));
+        EXPECT_TRUE(answerer.buttons.contains(QStringLiteral("Allow once")));
         EXPECT_EQ(IsHostAllowed("evil.example:8080"), c.allowedInThisRun);
         EXPECT_EQ(ReadIniString("VXPRINT", "trusted_hosts", ""), c.written);
     }

@@ -3,6 +3,7 @@
 #include "app/settings_panel.h"
 #include "app/ui_language.h"
 #include "core/data_folder.h"
+#include "core/trusted_hosts.h"
 #include "support/process.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
@@ -238,11 +239,12 @@ TEST(UiLanguage, WindowsSpeakTheDesktopsLanguage) {
         const char* lang;
         std::string chosen;
         QString openFolder, printerCheck, yes, printDialog;
+        std::string trustSource; // a text of a library without Qt
     } cases[] = {
         {"zh_CN.UTF-8", "zh_CN", QStringLiteral("打开文件夹"), QStringLiteral("打印系统"),
-         QStringLiteral("是(&Y)"), QStringLiteral("打印")},
+         QStringLiteral("是(&Y)"), QStringLiteral("打印"), "环境变量 VXPRINT_TRUSTED_HOSTS"},
         {"C", "", QStringLiteral("Open folder"), QStringLiteral("Print system"), QStringLiteral("&Yes"),
-         QStringLiteral("Print")},
+         QStringLiteral("Print"), "environment variable VXPRINT_TRUSTED_HOSTS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -264,6 +266,7 @@ TEST(UiLanguage, WindowsSpeakTheDesktopsLanguage) {
             QString::fromStdString(VX_BINARY_DIR "/screenshots/settings-panel-" + suffix + ".png")));
 
         EXPECT_EQ(yesButtonText(), c.yes);
+        EXPECT_EQ(vx::TrustSourceName(vx::TrustSource::Environment), c.trustSource);
         QPrinter printer;
         QPrintDialog print(&printer);
         print.show();
@@ -282,23 +285,28 @@ TEST(UiLanguage, DoctorSpeaksTheDesktopsLanguage) {
     TempDir dir;
     const struct {
         const char* lang;
-        std::string line, font;
+        std::string line, font, trusted;
     } cases[] = {
         {"zh_CN.UTF-8",
          "✗ 打印系统          无法在 " + dir.file("none.sock") + " 连接 CUPS。解决办法：请安装并启动 CUPS",
-         "✓ 中文字体          文泉驿微米黑 可显示报表中的中文"},
+         "✓ 中文字体          文泉驿微米黑 可显示报表中的中文",
+         "10.0.0.5:* (环境变量 VXPRINT_TRUSTED_HOSTS)"},
         {"C",
          "✗ Print system         CUPS cannot be reached at " + dir.file("none.sock") +
              ". Fix: Install and start CUPS",
-         "✓ Chinese font         WenQuanYi Micro Hei covers the reports' Chinese text"},
+         "✓ Chinese font         WenQuanYi Micro Hei covers the reports' Chinese text",
+         "10.0.0.5:* (environment variable VXPRINT_TRUSTED_HOSTS)"},
     };
     for (const auto& c : cases) {
         const auto r =
             runProcess({VXPRINT_EXE, "--doctor", "--data-dir=" + dir.file("data")},
-                       {"LC_ALL=", "LANG=" + std::string(c.lang), "CUPS_SERVER=" + dir.file("none.sock")});
+                       {"LC_ALL=", "LANG=" + std::string(c.lang), "CUPS_SERVER=" + dir.file("none.sock"),
+                        "VXPRINT_TRUSTED_HOSTS=10.0.0.5:*"});
         EXPECT_EQ(r.exitCode, 1) << c.lang;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.lang << ":\n" << r.out;
         // The reports' font is found under its Chinese name on a Chinese desktop too.
         EXPECT_NE(r.out.find(c.font), std::string::npos) << c.lang << ":\n" << r.out;
+        // A text of a library without Qt, translated where --doctor shows it.
+        EXPECT_NE(r.out.find(c.trusted), std::string::npos) << c.lang << ":\n" << r.out;
     }
 }

@@ -111,17 +111,17 @@ TEST_F(TrustedHostList, TheQuestionAnsweredEachWay) {
         test::ScopedScriptedInteraction boxes;
         boxes->setCanAsk(true);
         boxes->queueAnswer(c.answer);
-        EXPECT_EQ(ConfirmServiceHost("evil.example:81", "the request GetTplList"), c.sent);
+        EXPECT_EQ(ConfirmServiceHost("evil.example:81", "GetTplList"), c.sent);
         ASSERT_EQ(boxes->shown().size(), 1u);
         const auto& box = boxes->shown()[0];
-        EXPECT_EQ(box.title, "信任打印服务");
+        EXPECT_EQ(box.title, "Trust a print service");
         EXPECT_NE(box.message.find("evil.example:81"), std::string::npos);
         EXPECT_NE(box.message.find("GetTplList"), std::string::npos);
         EXPECT_EQ(IsHostAllowed("evil.example:81"), c.allowedLater);
         EXPECT_EQ(ReadIniString("VXPRINT", "trusted_hosts", ""), c.written);
         // Asked once a run: a host allowed is not asked about again.
         if (c.sent) {
-            EXPECT_TRUE(ConfirmServiceHost("evil.example:81", "the request GetTplList"));
+            EXPECT_TRUE(ConfirmServiceHost("evil.example:81", "GetTplList"));
             EXPECT_EQ(boxes->shown().size(), 1u);
         }
     }
@@ -130,7 +130,7 @@ TEST_F(TrustedHostList, TheQuestionAnsweredEachWay) {
 TEST_F(TrustedHostList, EscapeRefusesAndTheRefusalIsLogged) {
     test::ScopedScriptedInteraction boxes;
     boxes->setCanAsk(true); // nothing queued: the last button, as Escape chooses it
-    EXPECT_FALSE(ConfirmServiceHost("evil.example", "the request GetTplList"));
+    EXPECT_FALSE(ConfirmServiceHost("evil.example", "GetTplList"));
     EXPECT_NE(test::readFile(dataPaths().logFile).find("Refused the print service evil.example"),
               std::string::npos);
     EXPECT_FALSE(boxes->errorShown());
@@ -138,7 +138,7 @@ TEST_F(TrustedHostList, EscapeRefusesAndTheRefusalIsLogged) {
 
 TEST_F(TrustedHostList, WithoutSomeoneToAskAnUnknownHostIsAnError) {
     test::ScopedScriptedInteraction boxes; // as in --batch
-    EXPECT_FALSE(ConfirmServiceHost("evil.example:81", "the request GetTplList"));
+    EXPECT_FALSE(ConfirmServiceHost("evil.example:81", "GetTplList"));
     ASSERT_TRUE(boxes->errorShown());
     const std::string& message = boxes->shown().back().message;
     EXPECT_NE(message.find("evil.example:81"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(TrustedHostList, WithoutSomeoneToAskAnUnknownHostIsAnError) {
 TEST_F(TrustedHostList, ListedHostIsNotAskedAbout) {
     test::ScopedEnv variable(kTrustedHostsVariable, "print.example:*");
     test::ScopedScriptedInteraction boxes;
-    EXPECT_TRUE(ConfirmServiceHost("print.example:8080", "the request GetTplList"));
+    EXPECT_TRUE(ConfirmServiceHost("print.example:8080", "GetTplList"));
     EXPECT_TRUE(boxes->shown().empty());
 }
 

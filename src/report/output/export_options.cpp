@@ -2,6 +2,7 @@
 #include "report/output/export_options.h"
 #include "platform/ascii.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 
 namespace vx::report {
 
@@ -10,8 +11,11 @@ std::string xlsxFileName(const std::string& name) {
 }
 
 bool E2XLSOption::ShowOptionDlg() {
+    // The dialog adds the pattern to the caption: "Excel workbook (*.xlsx)".
     auto chosen = platform::interaction().saveFileName(
-        "导出 Excel 文件", {{"Excel 工作簿 (*.xlsx)", "*.xlsx"}}, xlsxFileName(fileName_));
+        platform::translate("vx::report::E2XLSOption", "Export to Excel"),
+        {{platform::translate("vx::report::E2XLSOption", "Excel workbook"), "*.xlsx"}},
+        xlsxFileName(fileName_));
     if (!chosen) return false;
     fileName_ = *chosen;
     return true;

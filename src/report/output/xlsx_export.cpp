@@ -2,6 +2,7 @@
 // dates stay dates, each in the Excel equivalent of its display format, so the sheet can be summed
 // and sorted.
 #include "report/output/xlsx_export.h"
+#include "platform/translation.h"
 #include "report/layout/aggregates.h"
 #include "report/model/display_format.h"
 #include "report/model/report_error.h"
@@ -366,17 +367,22 @@ std::string sheetName(const std::string& title) {
 
 void writeXlsx(const Document& doc, const E2XLSOption& options) {
     const std::string& path = options.FileName();
-    if (path.empty()) throw ReportError("no file name for the Excel export");
+    if (path.empty())
+        throw ReportError(platform::translate("vx::report::XlsxExport", "no file name for the Excel export"));
     lxw_workbook_options wbOptions{};
     wbOptions.constant_memory = LXW_TRUE; // rows are written in order; memory stays flat
     lxw_workbook* wb = workbook_new_opt(path.c_str(), &wbOptions);
-    if (!wb) throw ReportError("cannot create the Excel file " + path);
+    if (!wb)
+        throw ReportError(platform::withArgs(
+            platform::translate("vx::report::XlsxExport", "cannot create the Excel file %1"), {path}));
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheetName(doc.title()).c_str());
     if (!ws) ws = workbook_add_worksheet(wb, nullptr);
     SheetWriter(wb, ws, doc, options).write();
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR)
-        throw ReportError("cannot write the Excel file " + path + ": " + lxw_strerror(rc));
+        throw ReportError(platform::withArgs(
+            platform::translate("vx::report::XlsxExport", "cannot write the Excel file %1: %2"),
+            {path, lxw_strerror(rc)}));
 }
 
 } // namespace vx::report
