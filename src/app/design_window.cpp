@@ -3,7 +3,7 @@
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
-#include "print/print_data_load.h"
+#include "print/sample_document.h"
 #include "print/report_binding.h"
 #include "report/designer/report_designer.h"
 #include "report/report.h"
@@ -42,7 +42,7 @@ DesignSources LoadDesignSources(const std::string& templatePath,
         sources.sampleData = std::make_unique<print::PrintData>();
         const Session noLaunchUrl; // the sample is read as on the default service line
         try {
-            print::ReadPrintPayload(xml, *sources.sampleData, noLaunchUrl);
+            print::ReadSampleDocument(xml, *sources.sampleData, noLaunchUrl);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot read sample document " + *samplePath + ": " + e.what());
         }

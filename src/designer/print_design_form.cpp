@@ -6,6 +6,7 @@
 #include "designer/upload_design.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "print/report_binding.h"
 #include "report/designer/report_designer.h"
 
 #include <QCloseEvent>
@@ -57,7 +58,9 @@ TPrintDesignForm::~TPrintDesignForm() {
 
 bool TPrintDesignForm::loadTemplate() {
     if (rptMain_.LoadFromFile(asFrptFileName_)) return true;
-    MsgError("无法读取打印模板文件：" + asFrptFileName_ + "\r\n" + rptMain_.LastError(),
+    const std::string reason = print::TemplateLoadFailure(rptMain_);
+    MsgError(rptMain_.LastErrorNotATemplate() ? reason
+                                              : "无法读取打印模板文件：" + asFrptFileName_ + "\r\n" + reason,
              platform::kErrorTitle);
     return false;
 }
