@@ -41,7 +41,6 @@ void appendUtf16Units(std::string& out, const std::vector<char16_t>& units) {
     }
 }
 
-
 constexpr char kHex[] = "0123456789ABCDEF";
 
 std::string hexBytes(std::string_view bytes) {

@@ -73,7 +73,8 @@ std::string ScriptedInteraction::documentsFolder() const {
     return documentsFolder_.empty() ? Interaction::documentsFolder() : documentsFolder_;
 }
 
-std::optional<std::string> ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&,
+std::optional<std::string> ScriptedInteraction::openFileName(const std::string&,
+                                                             const std::vector<FileFilter>&,
                                                              const std::string& start) {
     fileDialogStarts_.push_back(start);
     if (fileNames_.empty()) return std::nullopt;

@@ -64,7 +64,8 @@ std::string TemplateNameOf(const DataSet& dataSet, int printId) {
     if (!id || !name) return {};
     const std::string wanted = std::to_string(printId);
     for (int row = 0; row < dataSet.recordCount(); ++row)
-        if (dataSet.valueAt(row, id->index()).toString() == wanted) return dataSet.valueAt(row, name->index()).toString();
+        if (dataSet.valueAt(row, id->index()).toString() == wanted)
+            return dataSet.valueAt(row, name->index()).toString();
     return {};
 }
 

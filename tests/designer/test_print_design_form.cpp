@@ -296,6 +296,20 @@ TEST_F(DesignFormTest, AFileThatCannotBeReadIsNamedAndTheDesignerOpensEmpty) {
     EXPECT_TRUE(form->close());
 }
 
+// Another program's template, or one damaged past reading: one sentence, and the detail in the log.
+TEST_F(DesignFormTest, ATemplateOfAnotherProgramIsNamedAsSuch) {
+    test::writeFile(localFile(), "<?xml version=\"1.0\"?><Report Version=\"6\"/>");
+    auto form = open();
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown()[0].title, "错误");
+    EXPECT_EQ(ui->shown()[0].message,
+              "The print template is not one of this program's templates (it was made with another program, "
+              "or the file is damaged); make one in design mode with 新增.");
+    EXPECT_NE(test::readFile(dataPaths().logFile).find("not a valid template file (line 1"),
+              std::string::npos);
+    EXPECT_TRUE(form->close());
+}
+
 TEST_F(DesignFormTest, TheCatalogueRunsWhileTheWindowOpensOncePerConditionThatHolds) {
     startSession("10");
     ui->queueAnswer(platform::IdYes);

@@ -3,8 +3,8 @@
 // service's log.
 #include "templates/template_manager.h"
 
-#include "net/net_test_session.h"
 #include "core/ini_values.h"
+#include "net/net_test_session.h"
 #include "net/protocol.h"
 #include "support/print_service.h"
 
