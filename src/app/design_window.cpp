@@ -1,5 +1,6 @@
 #include "app/design_window.h"
 
+#include "core/session.h"
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
@@ -41,6 +42,7 @@ DesignSources LoadDesignSources(const std::string& templatePath,
         const std::string xml = readSampleDocument(*samplePath);
         sources.sampleData = std::make_unique<print::PrintData>();
         const Session noLaunchUrl; // the sample is read as on the default service line
+        ForceLocaleFormats();      // and its dates with the formats a print job reads them in
         try {
             print::ReadSampleDocument(xml, *sources.sampleData, noLaunchUrl);
         } catch (const std::exception& e) {

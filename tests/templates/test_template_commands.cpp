@@ -423,8 +423,9 @@ TEST_F(TemplateCommands, ImportSendsNothingForAFileItCannotTake) {
         }
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].rfind(c.shownStart, 0), 0u) << shown()[0];
-        if (c.shownStart.rfind("[错误] The file " + folder, 0) == 0)
+        if (c.shownStart.find(" is not a print template") != std::string::npos) {
             EXPECT_EQ(shown()[0].substr(shown()[0].size() - 20), "). Nothing was sent.") << shown()[0];
+        }
     }
     // Cancelled: the list is reloaded.
     service_.clearRequestLog();
