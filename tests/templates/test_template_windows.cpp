@@ -271,7 +271,8 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
     QApplication::setActiveWindow(&form);
     std::string dialogTitle;
     auto cancelDialog = [&] {
-        QTimer::singleShot(0, [&] {
+        // Bound to the window: a timer that did not fire dies with it, not in a later test.
+        QTimer::singleShot(0, &form, [&] {
             if (auto* dialog = qobject_cast<TSelectPrintModeForm*>(QApplication::activeModalWidget())) {
                 dialogTitle = dialog->pnlTop->titleLabel()->text().toStdString();
                 dialog->btCancelClick();
@@ -331,14 +332,20 @@ TEST_F(TemplateWindows, AfterEditTheNextPrintJobPrintsTheEditedTemplate) {
     EXPECT_NE(text.find("改版订单"), std::string::npos) << text; // pdftotext drops the blanks
 }
 
-TEST_F(TemplateWindows, EscapeClosesTheListWindow) {
+// Escape ends the program's loop as 关闭 does (run inside the loop, which also leaves the next
+// test's modal dialogs free to run).
+TEST_F(TemplateWindows, EscapeClosesTheListWindowAndEndsTheLoop) {
     app::CommandLine commandLine;
     commandLine.launchUrl = "ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=2;modeid=2012";
     app::TModeDesignForm form(commandLine);
     form.show();
     ASSERT_TRUE(form.isVisible());
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(form.templateListPanel()->grid(), &escape);
+    QTimer::singleShot(0, &form, [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.templateListPanel()->grid(), &escape);
+    });
+    QTimer::singleShot(5000, &form, [] { QCoreApplication::exit(99); });
+    EXPECT_NE(QCoreApplication::exec(), 99) << "still open";
     EXPECT_FALSE(form.isVisible());
 }
 

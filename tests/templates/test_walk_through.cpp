@@ -61,8 +61,9 @@ class WalkThrough : public test::NetTest {
     // The bill printed with template `printId`, as the PDF's text (pdftotext drops the blanks).
     std::string printed(int printId, const std::string& name) {
         const std::string pdf = dir_.file(name);
-        print::PrintJob job(ParseLaunchUrl(launchUrl("optype=1;billid=1001;printid=" + std::to_string(printId))),
-                            print::PrintDestination{pdf, std::nullopt, true});
+        print::PrintJob job(
+            ParseLaunchUrl(launchUrl("optype=1;billid=1001;printid=" + std::to_string(printId))),
+            print::PrintDestination{pdf, std::nullopt, true});
         job.Run();
         return test::runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
     }
