@@ -1,6 +1,7 @@
 #include "designer/print_design_form.h"
 
 #include "core/messages.h"
+#include "designer/bill_preview.h"
 #include "designer/field_catalogue.h"
 #include "designer/unsent_copies.h"
 #include "designer/upload_design.h"
@@ -46,6 +47,7 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::
     rptMain_.SetQuerySQL("");
     // Bound last: binding reloads the designer from the report as the steps above left it.
     grdDesign_->SetReport(&rptMain_);
+    new BillPreview(session_, iPrintid_, *grdDesign_); // lives in the preview tab
 
     connect(grdDesign_, &report::ReportDesigner::OpenReport, this, &TPrintDesignForm::grdDesignOpenReport);
     connect(grdDesign_, &report::ReportDesigner::SaveReport, this, &TPrintDesignForm::grdDesignSaveReport);

@@ -11,8 +11,8 @@
 #include "net/server_actions.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
-#include "report/model/template_file.h"
 #include "report/model/template_file_kind.h"
+#include "report/report.h"
 
 #include <cerrno>
 #include <cstring>
@@ -68,15 +68,12 @@ bool readImportFile(const std::string& path, std::string& bytes) {
 // The kit reads the file as a print job would: what it cannot print is not sent over a template
 // that works. False after showing why.
 bool isReadableTemplate(const std::string& path, const std::string& bytes) {
-    try {
-        report::readTemplate(bytes);
-        return true;
-    } catch (const report::TemplateError& error) {
-        MsgError("The file " + path + " is not a print template of this program (" + error.what() +
-                     "). Nothing was sent.",
-                 platform::kErrorTitle);
-        return false;
-    }
+    report::Report check;
+    if (check.LoadFromText(bytes)) return true;
+    MsgError("The file " + path + " is not a print template of this program (" + check.LastError() +
+                 "). Nothing was sent.",
+             platform::kErrorTitle);
+    return false;
 }
 
 // Writes `content` to `target` under a temporary name beside it and renames it into place: a
