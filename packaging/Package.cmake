@@ -59,7 +59,8 @@ documents (to a printer, the preview window or a PDF) and to keep their
 print templates in the visual designer. `vxprint --doctor` checks what
 printing needs.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Not found by dpkg-shlibdeps: Qt's window-system plugins and the font the reports are laid out with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+# Not found by dpkg-shlibdeps: Qt's window-system plugins, Qt's own translations (its dialogs on a
+# Chinese desktop; ours are built into the program) and the font the reports are laid out with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, cups")
 include(CPack)

@@ -33,6 +33,7 @@ done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/vxprint/system.ini || { echo "/etc/vxprint/system.ini is no conffile"; exit 1; }
 if grep -q 'vxprint-service' "$work/files"; then echo "the sample print service must not be packaged"; exit 1; fi
 dpkg-deb -f "$deb" Depends | grep -q 'fonts-wqy-microhei' || { echo "no font dependency"; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || { echo "no dependency on Qt's translations"; exit 1; }
 
 echo "== manual page"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/man/man1/vxprint.1.gz | gzip -d >"$work/vxprint.1"

@@ -3,6 +3,10 @@
 #include "app/url_protocol.h"
 #include "platform/convert.h"
 #include "platform/url_scheme.h"
+#include "platform/utf8.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,148 +19,206 @@ namespace fs = std::filesystem;
 
 namespace {
 
-DoctorCheck pass(std::string name, std::string detail) {
-    return {std::move(name), true, std::move(detail), ""};
-}
-DoctorCheck fail(std::string name, std::string detail, std::string fix) {
-    return {std::move(name), false, std::move(detail), std::move(fix)};
+// The self-check's texts are one context of the translation.
+class Doctor {
+    Q_DECLARE_TR_FUNCTIONS(Doctor)
+};
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
 }
 
-const char* const kRegisterFix = "Click Register in the settings panel, or run `vxprint --register`.";
+DoctorCheck pass(const QString& name, const QString& detail) {
+    return {name.toStdString(), true, detail.toStdString(), ""};
+}
+DoctorCheck fail(const QString& name, const QString& detail, const QString& fix) {
+    return {name.toStdString(), false, detail.toStdString(), fix.toStdString()};
+}
+
+QString registerFix() {
+    return Doctor::tr("Click Register in the settings panel, or run `vxprint --register`.");
+}
 
 DoctorCheck checkHandler(const DoctorFacts& f) {
-    const std::string name = "Link handler";
+    const QString name = Doctor::tr("Link handler");
     const auto& h = f.handler;
     if (!h.xdgMimeFound)
-        return fail(name, "xdg-mime is not installed, so browsers cannot hand print links to any program",
-                    "Install xdg-utils (sudo apt install xdg-utils).");
+        return fail(
+            name, Doctor::tr("xdg-mime is not installed, so browsers cannot hand print links to any program"),
+            Doctor::tr("Install xdg-utils (sudo apt install xdg-utils)."));
     if (h.desktopId.empty())
-        return fail(name, std::string("no program is registered for ") + kUrlScheme + ": links",
-                    kRegisterFix);
+        return fail(name, Doctor::tr("no program is registered for %1: links").arg(QLatin1String(kUrlScheme)),
+                    registerFix());
+    const QString id = q(h.desktopId);
     if (!h.exec)
-        return fail(name, "the registered handler " + h.desktopId + " has no desktop entry", kRegisterFix);
+        return fail(name, Doctor::tr("the registered handler %1 has no desktop entry").arg(id),
+                    registerFix());
     const auto words = platform::splitDesktopExec(*h.exec);
     if (!words || words->empty())
-        return fail(name, h.desktopId + " has an unreadable Exec line: " + *h.exec, kRegisterFix);
+        return fail(name, Doctor::tr("%1 has an unreadable Exec line: %2").arg(id, q(*h.exec)),
+                    registerFix());
     const std::string program = ProgramOfExec(words->front());
     if (program != f.programPath)
         return fail(name,
-                    h.desktopId + " runs " + (program.empty() ? words->front() : program) +
-                        ", not this program (" + f.programPath + ")",
-                    kRegisterFix);
+                    Doctor::tr("%1 runs %2, not this program (%3)")
+                        .arg(id, q(program.empty() ? words->front() : program), q(f.programPath)),
+                    registerFix());
     // Written by an older version: without a desktop environment xdg-open cannot run a quoted program.
     if (h.exec->front() == '"' && platform::desktopExecArgument(words->front()).front() != '"')
-        return fail(name,
-                    h.desktopId + " quotes the program path, which xdg-open cannot run outside a desktop",
-                    kRegisterFix);
-    return pass(name, h.desktopId + " runs this program");
+        return fail(
+            name,
+            Doctor::tr("%1 quotes the program path, which xdg-open cannot run outside a desktop").arg(id),
+            registerFix());
+    return pass(name, Doctor::tr("%1 runs this program").arg(id));
 }
 
 DoctorCheck checkCups(const DoctorFacts& f) {
-    if (f.cups.reachable) return pass("Print system", "CUPS answers at " + f.cups.server);
-    return fail("Print system", "CUPS cannot be reached at " + f.cups.server,
-                "Install and start CUPS (sudo apt install cups; sudo systemctl start cups).");
+    const QString name = Doctor::tr("Print system");
+    if (f.cups.reachable) return pass(name, Doctor::tr("CUPS answers at %1").arg(q(f.cups.server)));
+    return fail(name, Doctor::tr("CUPS cannot be reached at %1").arg(q(f.cups.server)),
+                Doctor::tr("Install and start CUPS (sudo apt install cups; sudo systemctl start cups)."));
 }
 
 DoctorCheck checkPrinters(const DoctorFacts& f) {
-    const std::string name = "Printers";
+    const QString name = Doctor::tr("Printers");
     const auto& c = f.cups;
     if (!c.reachable)
-        return fail(name, "not known while CUPS cannot be reached", "Start CUPS first (see above).");
+        return fail(name, Doctor::tr("not known while CUPS cannot be reached"),
+                    Doctor::tr("Start CUPS first (see above)."));
     if (c.printers.empty())
-        return fail(
-            name, "no printer is installed",
-            "Add a printer in the system's printer settings; until then documents can be previewed or "
-            "saved as PDF only.");
-    const std::string count =
-        std::to_string(c.printers.size()) + (c.printers.size() == 1 ? " printer" : " printers");
+        return fail(name, Doctor::tr("no printer is installed"),
+                    Doctor::tr("Add a printer in the system's printer settings; until then documents can be "
+                               "previewed or saved as PDF only."));
+    const QString count = c.printers.size() == 1
+                              ? Doctor::tr("1 printer")
+                              : Doctor::tr("%1 printers").arg(static_cast<qulonglong>(c.printers.size()));
     if (c.defaultPrinter.empty())
-        return fail(name, count + ", none of them the default",
-                    "Choose a default printer in the printer settings (or lpoptions -d NAME).");
-    return pass(name, count + ", default " + c.defaultPrinter);
+        return fail(name, Doctor::tr("%1, none of them the default").arg(count),
+                    Doctor::tr("Choose a default printer in the printer settings (or lpoptions -d NAME)."));
+    return pass(name, Doctor::tr("%1, default %2").arg(count, q(c.defaultPrinter)));
 }
 
 DoctorCheck checkFont(const DoctorFacts& f) {
+    const QString name = Doctor::tr("Chinese font");
     if (f.font.coversChinese)
-        return pass("Chinese font", f.font.family + " covers the reports' Chinese text");
-    return fail("Chinese font",
-                (f.font.family.empty() ? std::string("no font") : f.font.family) +
-                    " has no Chinese characters",
-                "Install a Chinese font (sudo apt install fonts-wqy-microhei).");
+        return pass(name, Doctor::tr("%1 covers the reports' Chinese text").arg(q(f.font.family)));
+    return fail(name,
+                f.font.family.empty() ? Doctor::tr("no font has Chinese characters")
+                                      : Doctor::tr("%1 has no Chinese characters").arg(q(f.font.family)),
+                Doctor::tr("Install a Chinese font (sudo apt install fonts-wqy-microhei)."));
+}
+
+QString folderName(DoctorFacts::FolderRole role) {
+    switch (role) {
+    case DoctorFacts::FolderRole::Data:
+        return Doctor::tr("Data folder");
+    case DoctorFacts::FolderRole::Log:
+        return Doctor::tr("Log folder");
+    case DoctorFacts::FolderRole::DataAndLog:
+        return Doctor::tr("Data and log folder");
+    case DoctorFacts::FolderRole::Templates:
+        break;
+    }
+    return Doctor::tr("Template folder");
 }
 
 DoctorCheck checkFolder(const DoctorFacts::Folder& folder) {
-    std::string name = folder.role;
-    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    const QString name = folderName(folder.role);
+    const QString path = q(folder.path);
     // Even where root can write: what lands there is left behind by the package manager's removal.
     if (!folder.systemPrefix.empty())
-        return fail(name, folder.path + " is inside the system folder " + folder.systemPrefix,
-                    "Start the program with --data-dir=DIR on a folder outside the system's folders, such as "
-                    "one in this user's home.");
-    if (folder.writable) return pass(name, folder.path + " is writable");
-    return fail(name, folder.path + " is not writable",
-                "Give this user write access to it, or start the program with --data-dir=DIR.");
+        return fail(name, Doctor::tr("%1 is inside the system folder %2").arg(path, q(folder.systemPrefix)),
+                    Doctor::tr("Start the program with --data-dir=DIR on a folder outside the system's "
+                               "folders, such as one in this user's home."));
+    if (folder.writable) return pass(name, Doctor::tr("%1 is writable").arg(path));
+    return fail(name, Doctor::tr("%1 is not writable").arg(path),
+                Doctor::tr("Give this user write access to it, or start the program with --data-dir=DIR."));
 }
 
 DoctorCheck checkKey(const DoctorFacts& f) {
-    const std::string name = "Scramble key";
-    const std::string fix = "Set secret_char in section [VXPRINT] of " + f.settings.iniFile +
-                            " (or VXPRINT_SECRET_CHAR) to the print service's key.";
-    if (f.key.source.empty()) return fail(name, "not configured; scrambled replies cannot be read", fix);
+    const QString name = Doctor::tr("Scramble key");
+    const QString fix =
+        Doctor::tr("Set secret_char in section [VXPRINT] of %1 (or VXPRINT_SECRET_CHAR) to the "
+                   "print service's key.")
+            .arg(q(f.settings.iniFile));
+    if (f.key.source.empty())
+        return fail(name, Doctor::tr("not configured; scrambled replies cannot be read"), fix);
     if (f.key.length < 2)
-        return fail(name, "set in " + f.key.source + ", but shorter than two characters", fix);
-    return pass(name, "set in " + f.key.source);
+        return fail(name, Doctor::tr("set in %1, but shorter than two characters").arg(q(f.key.source)), fix);
+    return pass(name, Doctor::tr("set in %1").arg(q(f.key.source)));
 }
 
 DoctorCheck checkSettings(const DoctorFacts& f) {
-    const std::string name = "Settings";
+    const QString name = Doctor::tr("Settings");
     const auto& s = f.settings;
+    const QString ini = q(s.iniFile);
     if (!s.readable)
-        return fail(name, s.iniFile + " cannot be read", "Give this user read access to " + s.iniFile + ".");
-    if (!s.exists) return pass(name, "no " + s.iniFile + " yet: the defaults are in use");
-    std::vector<std::string> problems;
+        return fail(name, Doctor::tr("%1 cannot be read").arg(ini),
+                    Doctor::tr("Give this user read access to %1.").arg(ini));
+    if (!s.exists) return pass(name, Doctor::tr("no %1 yet: the defaults are in use").arg(ini));
+    QStringList problems;
     for (const auto& [key, value] : s.values) {
         if (key == "showprintview" && value != "true" && value != "false")
-            problems.push_back("showprintview=" + value + " (true or false; anything else counts as false)");
+            problems << Doctor::tr("showprintview=%1 (true or false; anything else counts as false)")
+                            .arg(q(value));
         if (key == "timeout") {
             const auto seconds = platform::tryStrToInt(value);
             if (!seconds || *seconds <= 0)
-                problems.push_back("timeout=" + value + " (whole seconds above 0; 60 is used instead)");
+                problems
+                    << Doctor::tr("timeout=%1 (whole seconds above 0; 60 is used instead)").arg(q(value));
         }
     }
-    if (problems.empty()) return pass(name, s.iniFile + " is valid");
-    std::string detail = s.iniFile + ":";
-    for (size_t i = 0; i < problems.size(); ++i)
-        detail += (i ? "; " : " ") + problems[i];
-    return fail(name, detail, "Correct these values in section [VXPRINT].");
+    if (problems.empty()) return pass(name, Doctor::tr("%1 is valid").arg(ini));
+    return fail(name, ini + QStringLiteral(": ") + problems.join(QStringLiteral("; ")),
+                Doctor::tr("Correct these values in section [VXPRINT]."));
 }
 
 DoctorCheck checkTrustedHosts(const DoctorFacts& f) {
-    const std::string name = "Trusted hosts";
+    const QString name = Doctor::tr("Trusted hosts");
     if (f.trustedHosts.empty())
-        return fail(name, "none: the user is asked about every print service, and --batch refuses them",
-                    "Add the print service to trusted_hosts in section [VXPRINT] of /etc/vxprint/system.ini "
-                    "(or set VXPRINT_TRUSTED_HOSTS).");
-    std::string detail;
+        return fail(name,
+                    Doctor::tr("none: the user is asked about every print service, and --batch refuses them"),
+                    Doctor::tr("Add the print service to trusted_hosts in section [VXPRINT] of "
+                               "/etc/vxprint/system.ini (or set VXPRINT_TRUSTED_HOSTS)."));
+    QStringList hosts;
     for (const auto& host : f.trustedHosts)
-        detail += (detail.empty() ? "" : ", ") + host.entry + " (" + host.source + ")";
-    return pass(name, detail);
+        hosts << QStringLiteral("%1 (%2)").arg(q(host.entry), q(host.source));
+    return pass(name, hosts.join(QStringLiteral(", ")));
 }
 
 void checkService(const DoctorFacts::Service& s, std::vector<DoctorCheck>& checks) {
+    const QString host = q(s.host);
     if (!s.reached) {
-        checks.push_back(fail("Print service", s.host + " cannot be reached: " + s.failure,
-                              "Check the address and port, and that the print service is running."));
+        checks.push_back(
+            fail(Doctor::tr("Print service"), Doctor::tr("%1 cannot be reached: %2").arg(host, q(s.failure)),
+                 Doctor::tr("Check the address and port, and that the print service is running.")));
         return;
     }
-    checks.push_back(pass("Print service", s.host + " is reachable"));
+    checks.push_back(pass(Doctor::tr("Print service"), Doctor::tr("%1 is reachable").arg(host)));
     if (s.answered)
-        checks.push_back(
-            pass("Service replies", s.host + " answers with a readable reply (" + s.detail + ")"));
+        checks.push_back(pass(Doctor::tr("Service replies"),
+                              Doctor::tr("%1 answers with a readable reply (%2)").arg(host, q(s.detail))));
     else
-        checks.push_back(fail("Service replies",
-                              s.host + " answers, but the reply cannot be read: " + s.failure,
-                              "Check that the scramble key and isencry match the print service's."));
+        checks.push_back(
+            fail(Doctor::tr("Service replies"),
+                 Doctor::tr("%1 answers, but the reply cannot be read: %2").arg(host, q(s.failure)),
+                 Doctor::tr("Check that the scramble key and isencry match the print service's.")));
+}
+
+// The columns a terminal gives the text: two for East Asian wide characters, one for the others.
+size_t columnsOf(const std::string& text) {
+    size_t columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        const platform::Utf8Char c = platform::decodeUtf8At(text, i);
+        const char32_t cp = c.cp;
+        const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                          (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                          (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                          (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+        columns += wide ? 2 : 1;
+        i += c.length;
+    }
+    return columns;
 }
 
 } // namespace
@@ -191,11 +253,11 @@ std::vector<DoctorCheck> RunDoctorChecks(const DoctorFacts& facts) {
 std::string FormatDoctorReport(const std::vector<DoctorCheck>& checks) {
     size_t width = 0;
     for (const auto& c : checks)
-        width = std::max(width, c.name.size());
+        width = std::max(width, columnsOf(c.name));
     std::string out;
     for (const auto& c : checks) {
-        out += (c.passed ? "✓ " : "✗ ") + c.name + std::string(width + 2 - c.name.size(), ' ') + c.detail;
-        if (!c.passed) out += ". Fix: " + c.fix;
+        out += (c.passed ? "✓ " : "✗ ") + c.name + std::string(width + 2 - columnsOf(c.name), ' ');
+        out += c.passed ? c.detail : Doctor::tr("%1. Fix: %2").arg(q(c.detail), q(c.fix)).toStdString();
         out += '\n';
     }
     return out;

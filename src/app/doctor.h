@@ -9,6 +9,7 @@
 
 namespace vx::app {
 
+// The names, details and fixes are in the user's language (ui_language.h).
 struct DoctorCheck {
     std::string name;
     bool passed = false;
@@ -37,8 +38,9 @@ struct DoctorFacts {
         bool coversChinese = false;
     } font;
 
+    enum class FolderRole { Data, Log, DataAndLog, Templates };
     struct Folder {
-        std::string role; // "data folder", "log folder", "template folder"
+        FolderRole role = FolderRole::Data;
         std::string path;
         bool writable = false;
         std::string systemPrefix; // the system folder it lies in (SystemPrefixOf); empty: none
@@ -75,7 +77,8 @@ struct DoctorFacts {
 
 std::vector<DoctorCheck> RunDoctorChecks(const DoctorFacts& facts);
 
-// One line a check, "✓ NAME  DETAIL" or "✗ NAME  DETAIL. Fix: FIX".
+// One line a check, "✓ NAME  DETAIL" or "✗ NAME  DETAIL. Fix: FIX" (translated, the marks kept),
+// the details lined up in a terminal.
 std::string FormatDoctorReport(const std::vector<DoctorCheck>& checks);
 
 bool AllPassed(const std::vector<DoctorCheck>& checks);

@@ -10,6 +10,7 @@
 #include "platform/url_scheme.h"
 #include "report/output/qt_measurer.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -32,6 +33,10 @@ namespace vx::app {
 namespace fs = std::filesystem;
 
 namespace {
+
+class Doctor {
+    Q_DECLARE_TR_FUNCTIONS(Doctor)
+};
 
 constexpr int kCupsConnectMs = 2000;
 
@@ -111,10 +116,10 @@ DoctorFacts::Settings probeSettings() {
     return s;
 }
 
-DoctorFacts::Folder probeFolder(std::string role, const std::string& path) {
+DoctorFacts::Folder probeFolder(DoctorFacts::FolderRole role, const std::string& path) {
     std::error_code ec;
     const fs::path real = fs::weakly_canonical(path, ec);
-    return {std::move(role), path, FolderWritable(path), SystemPrefixOf(ec ? path : real.string())};
+    return {role, path, FolderWritable(path), SystemPrefixOf(ec ? path : real.string())};
 }
 
 std::string folderOf(const std::string& file) {
@@ -202,7 +207,7 @@ DoctorFacts::Service ProbePrintService(const std::string& host, const Session& s
     s.host = host;
     TVXHttp http;
     if (!http.Init(host, session.m_asIsA4)) {
-        s.failure = "the HTTP client cannot be set up for this address";
+        s.failure = Doctor::tr("the HTTP client cannot be set up for this address").toStdString();
         return s;
     }
     ActionRequest request = GetTplListRequest(session);
@@ -214,7 +219,7 @@ DoctorFacts::Service ProbePrintService(const std::string& host, const Session& s
     }
     s.reached = true;
     if (reply.empty()) {
-        s.failure = "the reply is empty";
+        s.failure = Doctor::tr("the reply is empty").toStdString();
         return s;
     }
     try {
@@ -244,12 +249,12 @@ DoctorFacts GatherDoctorFacts(const std::optional<std::string>& serviceHost, con
     const DataPaths& paths = dataPaths();
     const std::string logFolder = folderOf(paths.logFile);
     if (logFolder == paths.base) {
-        f.folders.push_back(probeFolder("data and log folder", paths.base));
+        f.folders.push_back(probeFolder(DoctorFacts::FolderRole::DataAndLog, paths.base));
     } else {
-        f.folders.push_back(probeFolder("data folder", paths.base));
-        f.folders.push_back(probeFolder("log folder", logFolder));
+        f.folders.push_back(probeFolder(DoctorFacts::FolderRole::Data, paths.base));
+        f.folders.push_back(probeFolder(DoctorFacts::FolderRole::Log, logFolder));
     }
-    f.folders.push_back(probeFolder("template folder", paths.tempDir));
+    f.folders.push_back(probeFolder(DoctorFacts::FolderRole::Templates, paths.tempDir));
     f.key = probeKey();
     f.settings = probeSettings();
     for (const TrustedHost& host : ReadTrustedHosts())

@@ -4,6 +4,7 @@
 #include "app/doctor_probes.h"
 #include "app/mode_design_form.h"
 #include "app/program_icon.h"
+#include "app/ui_language.h"
 #include "app/url_protocol.h"
 #include "core/data_folder.h"
 #include "core/log.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("vxprint");
     QApplication::setApplicationVersion(VXPRINT_VERSION);
+    // Our texts and Qt's dialogs in the desktop's language (the system's own texts stay as they are).
+    app::InstallTranslations();
     // Decoding the icon's sizes costs a few ms of every start; nothing shows it without a window.
     if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 

@@ -75,7 +75,7 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
 TModeDesignForm::~TModeDesignForm() = default;
 
 void TModeDesignForm::buildWindow() {
-    setWindowTitle(QStringLiteral("打印设计"));
+    setWindowTitle(QStringLiteral("打印设计")); // the system's own caption: never translated
     setFixedSize(580, 400);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -122,8 +122,9 @@ bool TModeDesignForm::FormShow() {
 
 bool TModeDesignForm::RunPrintMode() {
     if (commandLine_.batch && !commandLine_.output && !commandLine_.printer) {
-        MsgError("In batch mode a document is printed with --output=FILE or --printer=NAME.",
-                 platform::kErrorTitle);
+        MsgError(
+            tr("In batch mode a document is printed with --output=FILE or --printer=NAME.").toStdString(),
+            platform::kErrorTitle);
         exitCode_ = kExitErrorShown;
         return true;
     }
@@ -156,7 +157,8 @@ bool TModeDesignForm::RunPrintMode() {
         // success.
         exitCode_ = kExitNothingPrinted;
         if (commandLine_.batch)
-            std::fputs("nothing was printed: the print service sent no template\n", stderr);
+            std::fprintf(stderr, "%s\n",
+                         tr("nothing was printed: the print service sent no template").toUtf8().constData());
     }
     return true;
 }

@@ -45,6 +45,7 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     layout->setContentsMargins(28, 16, 28, 16);
     layout->setSpacing(8);
 
+    // The caption and the three controls' texts below are the system's own: never translated.
     auto* title = new QLabel(QStringLiteral("  Settings  "), this);
     QFont big = title->font();
     big.setPixelSize(29);
@@ -63,20 +64,20 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     checkGrid_->setHorizontalSpacing(8);
     checkGrid_->setVerticalSpacing(3);
     checkGrid_->setColumnStretch(2, 1);
-    checkGrid_->addWidget(smallLabel(QStringLiteral("Checking…"), checksBox), 0, 0, 1, 3);
+    checkGrid_->addWidget(smallLabel(tr("Checking…"), checksBox), 0, 0, 1, 3);
     layout->addWidget(checksBox, 1);
 
     auto* folderRow = new QHBoxLayout;
-    lblFolder_ = smallLabel(QStringLiteral("Data folder: ") + q(dataPaths().base), this);
+    lblFolder_ = smallLabel(tr("Data folder: %1").arg(q(dataPaths().base)), this);
     lblFolder_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    btnOpenFolder_ = new QPushButton(QStringLiteral("Open folder"), this);
+    btnOpenFolder_ = new QPushButton(tr("Open folder"), this);
     folderRow->addWidget(lblFolder_, 1);
     folderRow->addWidget(btnOpenFolder_);
     layout->addLayout(folderRow);
 
     // The user's own list; the machine's and the environment's entries show in the checks.
     auto* trustedRow = new QHBoxLayout;
-    trustedRow->addWidget(smallLabel(QStringLiteral("Trusted print services:"), this));
+    trustedRow->addWidget(smallLabel(tr("Trusted print services:"), this));
     leTrusted_ = new QLineEdit(q(UserTrustedHosts()), this);
     leTrusted_->setPlaceholderText(QStringLiteral("host:port, host:*, [IPv6]:port"));
     trustedRow->addWidget(leTrusted_, 1);
@@ -106,8 +107,9 @@ void SettingsPanel::saveTrustedHosts() {
     const std::string list = leTrusted_->text().toStdString();
     if (list == UserTrustedHosts()) return;
     if (!SetUserTrustedHosts(list)) {
-        MsgError("Cannot save the trusted print services in " + dataPaths().iniFile + ".",
-                 platform::kErrorTitle);
+        MsgError(
+            tr("Cannot save the trusted print services in %1.").arg(q(dataPaths().iniFile)).toStdString(),
+            platform::kErrorTitle);
         return;
     }
     leTrusted_->setText(q(UserTrustedHosts()));
@@ -147,8 +149,8 @@ void SettingsPanel::showChecks() {
         name->setFont(bold);
         QString text = q(check.detail).toHtmlEscaped();
         if (!check.passed)
-            text += QStringLiteral("<br><span style=\"color:#c62828\">Fix: %1</span>")
-                        .arg(q(check.fix).toHtmlEscaped());
+            text += QStringLiteral("<br><span style=\"color:#c62828\">%1</span>")
+                        .arg(tr("Fix: %1").arg(q(check.fix)).toHtmlEscaped());
         auto* detail = smallLabel(text, box);
         detail->setTextFormat(Qt::RichText);
         detail->setWordWrap(true);
@@ -168,8 +170,9 @@ void SettingsPanel::showChecks() {
 void SettingsPanel::openDataFolder() {
     const std::string folder = dataPaths().base;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(folder))))
-        MsgError("Cannot open the data folder " + folder + ": no file manager is set up.",
-                 platform::kErrorTitle);
+        MsgError(
+            tr("Cannot open the data folder %1: no file manager is set up.").arg(q(folder)).toStdString(),
+            platform::kErrorTitle);
 }
 
 } // namespace vx::app

@@ -8,7 +8,15 @@
 #include "platform/interaction.h"
 #include "platform/url_scheme.h"
 
+#include <QCoreApplication>
+
 namespace vx::app {
+
+namespace {
+class UrlProtocol {
+    Q_DECLARE_TR_FUNCTIONS(UrlProtocol)
+};
+} // namespace
 
 bool RegisterUrlProtocol(const std::string& launchUrl) {
     if (!launchUrl.empty() && launchUrl != "0") return false;
@@ -17,10 +25,13 @@ bool RegisterUrlProtocol(const std::string& launchUrl) {
     std::string failed = platform::registerUrlScheme(registration, platform::userUrlSchemeFolders());
     if (!failed.empty()) {
         WriteLog("cannot write " + failed, "注册");
-        MsgError("Failed to register the printing tool: cannot write " + failed, platform::kErrorTitle);
+        MsgError(UrlProtocol::tr("Failed to register the printing tool: cannot write %1")
+                     .arg(QString::fromStdString(failed))
+                     .toStdString(),
+                 platform::kErrorTitle);
         return true;
     }
-    MsgInfo("Printing tool registered successfully!", "提示");
+    MsgInfo("Printing tool registered successfully!", "提示"); // the system's own text: never translated
     return true;
 }
 

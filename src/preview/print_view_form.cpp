@@ -95,7 +95,8 @@ void TPrintViewForm::exportToExcel() {
             if (excel->ShowOptionDlg()) report::Export(*report_, true);
         }
     } catch (const std::exception& e) {
-        MsgError(std::string("Export failed!\r\n") + e.what(), platform::kErrorTitle);
+        MsgError(tr("Export failed!\n%1").arg(QString::fromUtf8(e.what())).toStdString(),
+                 platform::kErrorTitle);
     }
     report_->UnprepareExport();
     viewer_->SetBusy(false);

@@ -28,8 +28,8 @@ DoctorFacts healthyMachine() {
     f.handler = {true, "vxprint.desktop", "/opt/vxprint/vxprint %u"};
     f.cups = {"/run/cups/cups.sock", true, {"Office", "Label"}, "Office"};
     f.font = {"WenQuanYi Micro Hei", true};
-    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true, ""},
-                 {"template folder", "/home/u/.cache/vxprint/temp/", true, ""}};
+    f.folders = {{DoctorFacts::FolderRole::DataAndLog, "/home/u/.local/state/vxprint/", true, ""},
+                 {DoctorFacts::FolderRole::Templates, "/home/u/.cache/vxprint/temp/", true, ""}};
     f.key = {"system.ini", 32};
     f.settings = {
         "/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}, {"timeout", "30"}}};
@@ -132,8 +132,8 @@ TEST(Doctor, EachFaultFailsItsChecksWithTheFix) {
          "to it, or start the program with --data-dir=DIR."},
         {"data folder inside a system folder, writable as root",
          [](DoctorFacts& f) {
-             f.folders = {{"data and log folder", "/usr/bin/", true, "/usr"},
-                          {"template folder", "/usr/bin/temp/", true, "/usr"}};
+             f.folders = {{DoctorFacts::FolderRole::DataAndLog, "/usr/bin/", true, "/usr"},
+                          {DoctorFacts::FolderRole::Templates, "/usr/bin/temp/", true, "/usr"}};
          },
          {"Data and log folder", "Template folder"},
          "✗ Data and log folder  /usr/bin/ is inside the system folder /usr. Fix: Start the program with "

@@ -26,8 +26,8 @@ DoctorFacts machineWithTwoFaults() {
     f.handler = {true, "other-print.desktop", "/usr/bin/other-print %u"};
     f.cups = {"/run/cups/cups.sock", true, {"Office"}, "Office"};
     f.font = {"WenQuanYi Micro Hei", true};
-    f.folders = {{"data and log folder", "/home/u/.local/state/vxprint/", true, ""},
-                 {"template folder", "/home/u/.cache/vxprint/temp/", false, ""}};
+    f.folders = {{DoctorFacts::FolderRole::DataAndLog, "/home/u/.local/state/vxprint/", true, ""},
+                 {DoctorFacts::FolderRole::Templates, "/home/u/.cache/vxprint/temp/", false, ""}};
     f.key = {"system.ini", 32};
     f.settings = {"/home/u/.config/vxprint/system.ini", true, true, {{"showprintview", "true"}}};
     f.trustedHosts = {{"print.example.com:8080", "/etc/vxprint/system.ini"}};

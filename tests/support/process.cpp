@@ -13,7 +13,11 @@ extern char** environ;
 
 namespace vx::test {
 
-ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& given) {
+    // The program speaks English, the language of the texts the tests compare, whatever the
+    // machine's; a test that wants another language sets LC_ALL or LANG itself.
+    std::vector<std::string> extraEnv{"LC_ALL=C.UTF-8", "LANGUAGE="};
+    extraEnv.insert(extraEnv.end(), given.begin(), given.end());
     TempDir dir;
     const std::string outPath = dir.file("out"), errPath = dir.file("err");
     posix_spawn_file_actions_t actions;

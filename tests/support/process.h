@@ -12,7 +12,8 @@ struct ProcessResult {
     long peakKiB = 0; // the process's largest resident set
 };
 
-// `extraEnv` entries ("NAME=value") replace inherited variables of the same name.
+// `extraEnv` entries ("NAME=value") replace inherited variables of the same name. The program runs
+// in English (LC_ALL=C.UTF-8) unless `extraEnv` sets LC_ALL.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
 } // namespace vx::test

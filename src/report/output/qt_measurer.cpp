@@ -1,6 +1,7 @@
 #include "report/output/qt_measurer.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -15,7 +16,14 @@ QString defaultFamily() {
         const QStringList installed = QFontDatabase::families();
         for (const char* candidate : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC",
                                       "WenQuanYi Zen Hei", "Droid Sans Fallback"}) {
-            if (installed.contains(QString::fromUtf8(candidate))) return QString::fromUtf8(candidate);
+            const QString name = QString::fromUtf8(candidate);
+            if (installed.contains(name)) return name;
+            // On a Chinese desktop the list holds the Chinese name (文泉驿微米黑); the English one
+            // still finds the font.
+            const QString listed = QFontInfo(QFont(name)).family();
+            if (listed != name && installed.contains(listed) &&
+                QFontDatabase::writingSystems(listed).contains(QFontDatabase::SimplifiedChinese))
+                return listed;
         }
         return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();

@@ -10,8 +10,8 @@ namespace vx::report {
 
 PreviewDialog::PreviewDialog(report::Report& report, QWidget* parent) : QDialog(parent), report_(report) {
     setWindowTitle(report.Title().empty()
-                       ? QStringLiteral("打印预览")
-                       : QStringLiteral("打印预览 - %1").arg(QString::fromStdString(report.Title())));
+                       ? tr("Print preview")
+                       : tr("Print preview - %1").arg(QString::fromStdString(report.Title())));
     resize(1100, 860);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -40,6 +40,9 @@
 namespace vx::report {
 
 namespace {
+// Both a toolbar button's caption and an entry of the zoom box.
+constexpr const char* kFitWidth = QT_TRANSLATE_NOOP("vx::report::PrintViewer", "Fit width");
+constexpr const char* kFitPage = QT_TRANSLATE_NOOP("vx::report::PrintViewer", "Whole page");
 const int kDefaultToolbar[] = {1, 16, 14, 15, 17, 18, 1, 11, 12, 13, 1, 8, 9, 10, 1, 60, 61, 1, 19};
 } // namespace
 
@@ -273,7 +276,7 @@ void PrintViewer::refreshChrome() {
     }
     if (pageTotal_) pageTotal_->setText(QStringLiteral(" / %1%2 ").arg(count).arg(done ? "" : "…"));
     while (pageList_->count() < count)
-        pageList_->addItem(QStringLiteral("第 %1 页").arg(pageList_->count() + 1));
+        pageList_->addItem(tr("Page %1").arg(pageList_->count() + 1));
     {
         QSignalBlocker block(pageList_);
         pageList_->setCurrentRow(current_);
@@ -283,9 +286,10 @@ void PrintViewer::refreshChrome() {
         zoomBox_->setEditText(QStringLiteral("%1%").arg(int(std::lround(zoom_ * 100))));
     }
     if (error_.isEmpty())
-        status_->setText(count == 0 ? QString()
-                         : done     ? QStringLiteral("共 %1 页").arg(count)
-                                    : QStringLiteral("正在排版… 已完成 %1 页").arg(count));
+        status_->setText(count == 0  ? QString()
+                         : !done     ? tr("Laying out… %1 pages done").arg(count)
+                         : count > 1 ? tr("%1 pages").arg(count)
+                                     : tr("1 page"));
 }
 
 void PrintViewer::ResetToolbarContent() {
@@ -313,7 +317,7 @@ void PrintViewer::addTool(int type) {
         return a;
     };
     if (const ToolDef* tool = toolDef(type)) {
-        button(tool->caption, tool->icon);
+        button(tr(tool->caption), tool->icon);
         return;
     }
     switch (type) {
@@ -332,13 +336,13 @@ void PrintViewer::addTool(int type) {
     case ToolZoomBox: {
         zoomBox_ = new QComboBox(toolbar_);
         zoomBox_->setEditable(true);
-        zoomBox_->addItems({QStringLiteral("适合宽度"), QStringLiteral("整页"), "50%", "75%", "100%", "125%",
-                            "150%", "200%", "300%"});
+        const QString fitWidthText = tr(kFitWidth), fitPageText = tr(kFitPage);
+        zoomBox_->addItems({fitWidthText, fitPageText, "50%", "75%", "100%", "125%", "150%", "200%", "300%"});
         toolbar_->addWidget(zoomBox_);
-        connect(zoomBox_, &QComboBox::textActivated, this, [this](const QString& text) {
-            if (text == QStringLiteral("适合宽度"))
+        connect(zoomBox_, &QComboBox::textActivated, this, [=, this](const QString& text) {
+            if (text == fitWidthText)
                 fitWidth();
-            else if (text == QStringLiteral("整页"))
+            else if (text == fitPageText)
                 fitPage();
             else if (int percent = QString(text).remove('%').trimmed().toInt(); percent > 0)
                 setZoom(percent / 100.0);
@@ -347,21 +351,21 @@ void PrintViewer::addTool(int type) {
     }
     case ToolExport: {
         auto* tool = new QToolButton(toolbar_);
-        tool->setText(QStringLiteral("导出"));
+        tool->setText(tr("Export"));
         tool->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
         tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tool->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(tool);
-        menu->addAction(QStringLiteral("PDF 文件…"), this, [this] { exportPdf(); });
-        menu->addAction(QStringLiteral("PNG 图片…"), this, [this] { exportPng(); });
-        menu->addAction(QStringLiteral("Excel 工作簿…"), this,
+        menu->addAction(tr("PDF file…"), this, [this] { exportPdf(); });
+        menu->addAction(tr("PNG images…"), this, [this] { exportPng(); });
+        menu->addAction(tr("Excel workbook…"), this,
                         [this] { emit customButtonClicked(kExcelFromExportMenu); });
         tool->setMenu(menu);
         toolbar_->addWidget(tool);
         break;
     }
     default:
-        if (type >= ToolFirstCustom) button(QStringLiteral("按钮%1").arg(type), QStyle::SP_CommandLink);
+        if (type >= ToolFirstCustom) button(tr("Button %1").arg(type), QStyle::SP_CommandLink);
         break; // numbers without a meaning add nothing
     }
 }
@@ -370,36 +374,35 @@ void PrintViewer::addTool(int type) {
 // separator, the widgets addTool builds, custom buttons, or nothing.
 const PrintViewer::ToolDef* PrintViewer::toolDef(int type) {
     static const ToolDef kTools[] = {
-        {ToolFirstPage, QStringLiteral("首页"), QStyle::SP_MediaSkipBackward,
+        {ToolFirstPage, QT_TR_NOOP("First page"), QStyle::SP_MediaSkipBackward,
          [](PrintViewer& v) { v.setCurrentPage(0); }},
-        {ToolLastPage, QStringLiteral("末页"), QStyle::SP_MediaSkipForward,
+        {ToolLastPage, QT_TR_NOOP("Last page"), QStyle::SP_MediaSkipForward,
          [](PrintViewer& v) { v.setCurrentPage(v.pageCount() - 1); }},
-        {ToolZoomIn, QStringLiteral("放大"), QStyle::SP_ArrowUp,
+        {ToolZoomIn, QT_TR_NOOP("Zoom in"), QStyle::SP_ArrowUp,
          [](PrintViewer& v) { v.setZoom(v.zoom_ * 1.25); }},
-        {ToolZoomOut, QStringLiteral("缩小"), QStyle::SP_ArrowDown,
+        {ToolZoomOut, QT_TR_NOOP("Zoom out"), QStyle::SP_ArrowDown,
          [](PrintViewer& v) { v.setZoom(v.zoom_ / 1.25); }},
-        {ToolRefresh, QStringLiteral("刷新"), QStyle::SP_BrowserReload, [](PrintViewer& v) { v.Start(); }},
-        {ToolPriorPage, QStringLiteral("上页"), QStyle::SP_ArrowBack,
+        {ToolRefresh, QT_TR_NOOP("Refresh"), QStyle::SP_BrowserReload, [](PrintViewer& v) { v.Start(); }},
+        {ToolPriorPage, QT_TR_NOOP("Previous page"), QStyle::SP_ArrowBack,
          [](PrintViewer& v) { v.setCurrentPage(v.current_ - 1); }},
-        {ToolNextPage, QStringLiteral("下页"), QStyle::SP_ArrowForward,
+        {ToolNextPage, QT_TR_NOOP("Next page"), QStyle::SP_ArrowForward,
          [](PrintViewer& v) { v.setCurrentPage(v.current_ + 1); }},
-        {ToolFitWidth, QStringLiteral("适合宽度"), QStyle::SP_ToolBarHorizontalExtensionButton,
+        {ToolFitWidth, kFitWidth, QStyle::SP_ToolBarHorizontalExtensionButton,
          [](PrintViewer& v) { v.fitWidth(); }},
-        {ToolFitPage, QStringLiteral("整页"), QStyle::SP_TitleBarMaxButton,
-         [](PrintViewer& v) { v.fitPage(); }},
-        {ToolPageSetup, QStringLiteral("页面设置"), QStyle::SP_FileDialogDetailedView,
+        {ToolFitPage, kFitPage, QStyle::SP_TitleBarMaxButton, [](PrintViewer& v) { v.fitPage(); }},
+        {ToolPageSetup, QT_TR_NOOP("Page setup"), QStyle::SP_FileDialogDetailedView,
          [](PrintViewer& v) { v.pageSetup(); }},
-        {ToolPrint, QStringLiteral("打印"), QStyle::SP_DialogSaveButton,
+        {ToolPrint, QT_TR_NOOP("Print"), QStyle::SP_DialogSaveButton,
          [](PrintViewer& v) { v.printWithDialog(); }},
-        {ToolQuickPrint, QStringLiteral("直接打印"), QStyle::SP_DialogApplyButton,
+        {ToolQuickPrint, QT_TR_NOOP("Print now"), QStyle::SP_DialogApplyButton,
          [](PrintViewer& v) { v.quickPrint(); }},
-        {ToolPageList, QStringLiteral("页列表"), QStyle::SP_FileDialogListView,
+        {ToolPageList, QT_TR_NOOP("Page list"), QStyle::SP_FileDialogListView,
          [](PrintViewer& v) { v.pageList_->setVisible(!v.pageList_->isVisible()); }},
-        {ToolClose, QStringLiteral("关闭"), QStyle::SP_DialogCloseButton,
+        {ToolClose, QT_TR_NOOP("Close"), QStyle::SP_DialogCloseButton,
          [](PrintViewer& v) { emit v.closeButtonClicked(); }},
-        {ToolContinuous, QStringLiteral("连续/单页"), QStyle::SP_FileDialogContentsView,
+        {ToolContinuous, QT_TR_NOOP("Continuous/single page"), QStyle::SP_FileDialogContentsView,
          [](PrintViewer& v) { v.setContinuous(!v.continuous_); }},
-        {ToolExcel, QStringLiteral("导出Excel"), QStyle::SP_DriveFDIcon,
+        {ToolExcel, QT_TR_NOOP("Export to Excel"), QStyle::SP_DriveFDIcon,
          [](PrintViewer& v) { emit v.customButtonClicked(kExcelButton); }},
     };
     for (const ToolDef& tool : kTools)
@@ -440,7 +443,7 @@ void PrintViewer::sendWithProgress(const QString& label,
                                    const std::function<std::unique_ptr<PageOutput>(const Document&)>& open,
                                    const std::vector<int>& pages) {
     const std::shared_ptr<const Document> doc = document_; // kept should the report start over
-    QProgressDialog progress(label, QStringLiteral("取消"), 0, int(pages.size()), this);
+    QProgressDialog progress(label, tr("Cancel"), 0, int(pages.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(kProgressDelayMs);
     progress.setAutoReset(false);
@@ -471,8 +474,7 @@ void PrintViewer::quickPrint() {
 void PrintViewer::print(const PrintOptions& options) {
     if (!finishLayout()) return;
     sendWithProgress(
-        QStringLiteral("正在打印…"),
-        [&options](const Document& doc) { return openPrinterOutput(doc, options); },
+        tr("Printing…"), [&options](const Document& doc) { return openPrinterOutput(doc, options); },
         selectedPages(*document_, options));
 }
 
@@ -522,16 +524,18 @@ void PrintViewer::pageSetup() {
 }
 
 void PrintViewer::exportPdf() {
-    auto file = platform::interaction().saveFileName("导出 PDF 文件", {{"PDF 文件 (*.pdf)", "*.pdf"}},
+    auto file = platform::interaction().saveFileName(tr("Export PDF file").toStdString(),
+                                                     {{tr("PDF files (*.pdf)").toStdString(), "*.pdf"}},
                                                      report_ ? report_->Title() + ".pdf" : "report.pdf");
     if (!file || !finishLayout()) return;
     sendWithProgress(
-        QStringLiteral("正在导出…"), [&file](const Document& doc) { return openPdfOutput(doc, *file); },
+        tr("Exporting…"), [&file](const Document& doc) { return openPdfOutput(doc, *file); },
         selectedPages(*document_, {}));
 }
 
 void PrintViewer::exportPng() {
-    auto file = platform::interaction().saveFileName("导出 PNG 图片", {{"PNG 图片 (*.png)", "*.png"}},
+    auto file = platform::interaction().saveFileName(tr("Export PNG images").toStdString(),
+                                                     {{tr("PNG images (*.png)").toStdString(), "*.png"}},
                                                      report_ ? report_->Title() + ".png" : "report.png");
     if (!file || !finishLayout()) return;
     try {

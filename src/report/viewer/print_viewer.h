@@ -141,7 +141,7 @@ class PrintViewer : public QWidget {
     void addTool(int type);
     struct ToolDef {
         int id;
-        QString caption;
+        const char* caption; // source text, translated where shown
         QStyle::StandardPixmap icon;
         void (*action)(PrintViewer&);
     };

@@ -1,0 +1,467 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Doctor</name>
+    <message>
+        <source>Click Register in the settings panel, or run `vxprint --register`.</source>
+        <translation>在设置面板中点击 Register，或运行 `vxprint --register`。</translation>
+    </message>
+    <message>
+        <source>Link handler</source>
+        <translation>链接处理程序</translation>
+    </message>
+    <message>
+        <source>xdg-mime is not installed, so browsers cannot hand print links to any program</source>
+        <translation>未安装 xdg-mime，浏览器无法把打印链接交给任何程序</translation>
+    </message>
+    <message>
+        <source>Install xdg-utils (sudo apt install xdg-utils).</source>
+        <translation>请安装 xdg-utils（sudo apt install xdg-utils）。</translation>
+    </message>
+    <message>
+        <source>no program is registered for %1: links</source>
+        <translation>没有为 %1: 链接注册的程序</translation>
+    </message>
+    <message>
+        <source>the registered handler %1 has no desktop entry</source>
+        <translation>已注册的处理程序 %1 没有桌面项文件</translation>
+    </message>
+    <message>
+        <source>%1 has an unreadable Exec line: %2</source>
+        <translation>%1 的 Exec 行无法读取：%2</translation>
+    </message>
+    <message>
+        <source>%1 runs %2, not this program (%3)</source>
+        <translation>%1 运行的是 %2，而不是本程序（%3）</translation>
+    </message>
+    <message>
+        <source>%1 quotes the program path, which xdg-open cannot run outside a desktop</source>
+        <translation>%1 给程序路径加了引号，桌面环境之外的 xdg-open 无法运行它</translation>
+    </message>
+    <message>
+        <source>%1 runs this program</source>
+        <translation>%1 运行本程序</translation>
+    </message>
+    <message>
+        <source>Print system</source>
+        <translation>打印系统</translation>
+    </message>
+    <message>
+        <source>CUPS answers at %1</source>
+        <translation>CUPS 在 %1 应答</translation>
+    </message>
+    <message>
+        <source>CUPS cannot be reached at %1</source>
+        <translation>无法在 %1 连接 CUPS</translation>
+    </message>
+    <message>
+        <source>Install and start CUPS (sudo apt install cups; sudo systemctl start cups).</source>
+        <translation>请安装并启动 CUPS（sudo apt install cups; sudo systemctl start cups）。</translation>
+    </message>
+    <message>
+        <source>Printers</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>not known while CUPS cannot be reached</source>
+        <translation>无法连接 CUPS，因此未知</translation>
+    </message>
+    <message>
+        <source>Start CUPS first (see above).</source>
+        <translation>请先启动 CUPS（见上）。</translation>
+    </message>
+    <message>
+        <source>no printer is installed</source>
+        <translation>未安装打印机</translation>
+    </message>
+    <message>
+        <source>Add a printer in the system&apos;s printer settings; until then documents can be previewed or saved as PDF only.</source>
+        <translation>请在系统的打印机设置中添加打印机；在此之前单据只能预览或保存为 PDF。</translation>
+    </message>
+    <message>
+        <source>1 printer</source>
+        <translation>1 台打印机</translation>
+    </message>
+    <message>
+        <source>%1 printers</source>
+        <translation>%1 台打印机</translation>
+    </message>
+    <message>
+        <source>%1, none of them the default</source>
+        <translation>%1，均不是默认打印机</translation>
+    </message>
+    <message>
+        <source>Choose a default printer in the printer settings (or lpoptions -d NAME).</source>
+        <translation>请在打印机设置中选择默认打印机（或运行 lpoptions -d 打印机名）。</translation>
+    </message>
+    <message>
+        <source>%1, default %2</source>
+        <translation>%1，默认为 %2</translation>
+    </message>
+    <message>
+        <source>Chinese font</source>
+        <translation>中文字体</translation>
+    </message>
+    <message>
+        <source>%1 covers the reports&apos; Chinese text</source>
+        <translation>%1 可显示报表中的中文</translation>
+    </message>
+    <message>
+        <source>no font has Chinese characters</source>
+        <translation>没有含中文字符的字体</translation>
+    </message>
+    <message>
+        <source>%1 has no Chinese characters</source>
+        <translation>%1 不含中文字符</translation>
+    </message>
+    <message>
+        <source>Install a Chinese font (sudo apt install fonts-wqy-microhei).</source>
+        <translation>请安装中文字体（sudo apt install fonts-wqy-microhei）。</translation>
+    </message>
+    <message>
+        <source>Data folder</source>
+        <translation>数据文件夹</translation>
+    </message>
+    <message>
+        <source>Log folder</source>
+        <translation>日志文件夹</translation>
+    </message>
+    <message>
+        <source>Data and log folder</source>
+        <translation>数据和日志文件夹</translation>
+    </message>
+    <message>
+        <source>Template folder</source>
+        <translation>模板文件夹</translation>
+    </message>
+    <message>
+        <source>%1 is inside the system folder %2</source>
+        <translation>%1 位于系统文件夹 %2 中</translation>
+    </message>
+    <message>
+        <source>Start the program with --data-dir=DIR on a folder outside the system&apos;s folders, such as one in this user&apos;s home.</source>
+        <translation>请用 --data-dir=DIR 指定系统文件夹以外的文件夹（例如本用户主目录中的文件夹）启动程序。</translation>
+    </message>
+    <message>
+        <source>%1 is writable</source>
+        <translation>%1 可写</translation>
+    </message>
+    <message>
+        <source>%1 is not writable</source>
+        <translation>%1 不可写</translation>
+    </message>
+    <message>
+        <source>Give this user write access to it, or start the program with --data-dir=DIR.</source>
+        <translation>请给本用户写入权限，或用 --data-dir=DIR 启动程序。</translation>
+    </message>
+    <message>
+        <source>Scramble key</source>
+        <translation>加密密钥</translation>
+    </message>
+    <message>
+        <source>Set secret_char in section [VXPRINT] of %1 (or VXPRINT_SECRET_CHAR) to the print service&apos;s key.</source>
+        <translation>请把 %1 中 [VXPRINT] 节的 secret_char（或 VXPRINT_SECRET_CHAR）设为打印服务的密钥。</translation>
+    </message>
+    <message>
+        <source>not configured; scrambled replies cannot be read</source>
+        <translation>未配置；无法读取加密的应答</translation>
+    </message>
+    <message>
+        <source>set in %1, but shorter than two characters</source>
+        <translation>已在 %1 中设置，但不足两个字符</translation>
+    </message>
+    <message>
+        <source>set in %1</source>
+        <translation>已在 %1 中设置</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>Give this user read access to %1.</source>
+        <translation>请给本用户 %1 的读取权限。</translation>
+    </message>
+    <message>
+        <source>no %1 yet: the defaults are in use</source>
+        <translation>尚无 %1：使用默认值</translation>
+    </message>
+    <message>
+        <source>showprintview=%1 (true or false; anything else counts as false)</source>
+        <translation>showprintview=%1（应为 true 或 false；其他值均视为 false）</translation>
+    </message>
+    <message>
+        <source>timeout=%1 (whole seconds above 0; 60 is used instead)</source>
+        <translation>timeout=%1（应为大于 0 的整秒数；改用 60）</translation>
+    </message>
+    <message>
+        <source>%1 is valid</source>
+        <translation>%1 有效</translation>
+    </message>
+    <message>
+        <source>Correct these values in section [VXPRINT].</source>
+        <translation>请更正 [VXPRINT] 节中的这些值。</translation>
+    </message>
+    <message>
+        <source>Trusted hosts</source>
+        <translation>受信任的主机</translation>
+    </message>
+    <message>
+        <source>none: the user is asked about every print service, and --batch refuses them</source>
+        <translation>无：每个打印服务都要询问用户，--batch 则一律拒绝</translation>
+    </message>
+    <message>
+        <source>Add the print service to trusted_hosts in section [VXPRINT] of /etc/vxprint/system.ini (or set VXPRINT_TRUSTED_HOSTS).</source>
+        <translation>请把打印服务加入 /etc/vxprint/system.ini 中 [VXPRINT] 节的 trusted_hosts（或设置 VXPRINT_TRUSTED_HOSTS）。</translation>
+    </message>
+    <message>
+        <source>Print service</source>
+        <translation>打印服务</translation>
+    </message>
+    <message>
+        <source>%1 cannot be reached: %2</source>
+        <translation>无法连接 %1：%2</translation>
+    </message>
+    <message>
+        <source>Check the address and port, and that the print service is running.</source>
+        <translation>请检查地址和端口，并确认打印服务正在运行。</translation>
+    </message>
+    <message>
+        <source>%1 is reachable</source>
+        <translation>可以连接 %1</translation>
+    </message>
+    <message>
+        <source>Service replies</source>
+        <translation>服务应答</translation>
+    </message>
+    <message>
+        <source>%1 answers with a readable reply (%2)</source>
+        <translation>%1 返回了可读的应答（%2）</translation>
+    </message>
+    <message>
+        <source>%1 answers, but the reply cannot be read: %2</source>
+        <translation>%1 有应答，但应答无法读取：%2</translation>
+    </message>
+    <message>
+        <source>Check that the scramble key and isencry match the print service&apos;s.</source>
+        <translation>请检查加密密钥和 isencry 是否与打印服务的一致。</translation>
+    </message>
+    <message>
+        <source>%1. Fix: %2</source>
+        <translation>%1。解决办法：%2</translation>
+    </message>
+    <message>
+        <source>the HTTP client cannot be set up for this address</source>
+        <translation>无法为此地址设置 HTTP 客户端</translation>
+    </message>
+    <message>
+        <source>the reply is empty</source>
+        <translation>应答为空</translation>
+    </message>
+</context>
+<context>
+    <name>UrlProtocol</name>
+    <message>
+        <source>Failed to register the printing tool: cannot write %1</source>
+        <translation>注册打印工具失败：无法写入 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::app::SettingsPanel</name>
+    <message>
+        <source>Checking…</source>
+        <translation>正在检查…</translation>
+    </message>
+    <message>
+        <source>Data folder: %1</source>
+        <translation>数据文件夹：%1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Trusted print services:</source>
+        <translation>受信任的打印服务：</translation>
+    </message>
+    <message>
+        <source>Cannot save the trusted print services in %1.</source>
+        <translation>无法把受信任的打印服务保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Fix: %1</source>
+        <translation>解决办法：%1</translation>
+    </message>
+    <message>
+        <source>Cannot open the data folder %1: no file manager is set up.</source>
+        <translation>无法打开数据文件夹 %1：未设置文件管理器。</translation>
+    </message>
+</context>
+<context>
+    <name>vx::app::TModeDesignForm</name>
+    <message>
+        <source>In batch mode a document is printed with --output=FILE or --printer=NAME.</source>
+        <translation>批处理模式下须用 --output=FILE 或 --printer=NAME 打印单据。</translation>
+    </message>
+    <message>
+        <source>nothing was printed: the print service sent no template</source>
+        <translation>未打印任何内容：打印服务没有发送模板</translation>
+    </message>
+</context>
+<context>
+    <name>vx::preview::TPrintViewForm</name>
+    <message>
+        <source>Export failed!
+%1</source>
+        <translation>导出失败！
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::PreviewDialog</name>
+    <message>
+        <source>Print preview</source>
+        <translation>打印预览</translation>
+    </message>
+    <message>
+        <source>Print preview - %1</source>
+        <translation>打印预览 - %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::PrintViewer</name>
+    <message>
+        <source>Fit width</source>
+        <translation>适合宽度</translation>
+    </message>
+    <message>
+        <source>Whole page</source>
+        <translation>整页</translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation>第 %1 页</translation>
+    </message>
+    <message>
+        <source>Laying out… %1 pages done</source>
+        <translation>正在排版… 已完成 %1 页</translation>
+    </message>
+    <message>
+        <source>%1 pages</source>
+        <translation>共 %1 页</translation>
+    </message>
+    <message>
+        <source>1 page</source>
+        <translation>共 1 页</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>PDF file…</source>
+        <translation>PDF 文件…</translation>
+    </message>
+    <message>
+        <source>PNG images…</source>
+        <translation>PNG 图片…</translation>
+    </message>
+    <message>
+        <source>Excel workbook…</source>
+        <translation>Excel 工作簿…</translation>
+    </message>
+    <message>
+        <source>Button %1</source>
+        <translation>按钮%1</translation>
+    </message>
+    <message>
+        <source>First page</source>
+        <translation>首页</translation>
+    </message>
+    <message>
+        <source>Last page</source>
+        <translation>末页</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上页</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>下页</translation>
+    </message>
+    <message>
+        <source>Page setup</source>
+        <translation>页面设置</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>Print now</source>
+        <translation>直接打印</translation>
+    </message>
+    <message>
+        <source>Page list</source>
+        <translation>页列表</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Continuous/single page</source>
+        <translation>连续/单页</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>导出Excel</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Printing…</source>
+        <translation>正在打印…</translation>
+    </message>
+    <message>
+        <source>Export PDF file</source>
+        <translation>导出 PDF 文件</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF 文件 (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>正在导出…</translation>
+    </message>
+    <message>
+        <source>Export PNG images</source>
+        <translation>导出 PNG 图片</translation>
+    </message>
+    <message>
+        <source>PNG images (*.png)</source>
+        <translation>PNG 图片 (*.png)</translation>
+    </message>
+</context>
+</TS>
