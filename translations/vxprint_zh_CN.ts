@@ -314,6 +314,25 @@
     </message>
 </context>
 <context>
+    <name>vx::designer::BillPreview</name>
+    <message>
+        <source>Preview bill:</source>
+        <translation>预览单据：</translation>
+    </message>
+    <message>
+        <source>bill id</source>
+        <translation>单据号</translation>
+    </message>
+    <message>
+        <source>Lay the preview out with this bill of the print service; empty: made-up rows</source>
+        <translation>用打印服务中的这张单据排版预览；留空则用示例行</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+</context>
+<context>
     <name>vx::preview::TPrintViewForm</name>
     <message>
         <source>Export failed!
