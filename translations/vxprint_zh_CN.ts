@@ -364,6 +364,25 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::designer::BillPreview</name>
+    <message>
+        <source>Preview bill:</source>
+        <translation>预览单据：</translation>
+    </message>
+    <message>
+        <source>bill id</source>
+        <translation>单据号</translation>
+    </message>
+    <message>
+        <source>Lay the preview out with this bill of the print service; empty: made-up rows</source>
+        <translation>用打印服务中的这张单据排版预览；留空则用示例行</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+</context>
+<context>
     <name>vx::platform::Convert</name>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>

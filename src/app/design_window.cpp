@@ -1,10 +1,11 @@
 #include "app/design_window.h"
 
+#include "core/session.h"
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
-#include "print/print_data_load.h"
 #include "print/report_binding.h"
+#include "print/sample_document.h"
 #include "report/designer/report_designer.h"
 #include "report/report.h"
 #include "report/report_output.h"
@@ -41,8 +42,9 @@ DesignSources LoadDesignSources(const std::string& templatePath,
         const std::string xml = readSampleDocument(*samplePath);
         sources.sampleData = std::make_unique<print::PrintData>();
         const Session noLaunchUrl; // the sample is read as on the default service line
+        ForceLocaleFormats();      // and its dates with the formats a print job reads them in
         try {
-            print::ReadPrintPayload(xml, *sources.sampleData, noLaunchUrl);
+            print::ReadSampleDocument(xml, *sources.sampleData, noLaunchUrl);
         } catch (const std::exception& e) {
             throw std::runtime_error("cannot read sample document " + *samplePath + ": " + e.what());
         }

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -280,15 +281,22 @@ void TModeDesignForm::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(exitCode_);
 }
 
-// FormKeyDown: Insert is New while the list shows; Escape closes the window. Keys the grid does not
-// use reach the window too: the grid holds the focus from the start.
+// FormKeyDown: while the list shows, Escape closes the window as 关闭 does, and Insert is New when
+// it comes from the grid (keys the grid does not use reach the window; the grid holds the focus from
+// the start). In the other modes Escape closes the window.
 void TModeDesignForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    if (templateListShown()) {
+        if (event->key() == Qt::Key_Escape && plain) {
+            CloseBtnClick();
+            return;
+        }
+        if (event->key() == Qt::Key_Insert && plain && plnList->grid()->hasFocus()) {
+            AddBtnClick();
+            return;
+        }
+    } else if (event->key() == Qt::Key_Escape) {
         close();
-        return;
-    }
-    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && templateListShown()) {
-        AddBtnClick();
         return;
     }
     QWidget::keyPressEvent(event);

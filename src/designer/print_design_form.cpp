@@ -1,11 +1,13 @@
 #include "designer/print_design_form.h"
 
 #include "core/messages.h"
+#include "designer/bill_preview.h"
 #include "designer/field_catalogue.h"
 #include "designer/unsent_copies.h"
 #include "designer/upload_design.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "print/report_binding.h"
 #include "report/designer/report_designer.h"
 
 #include <QCloseEvent>
@@ -45,6 +47,7 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::
     rptMain_.SetQuerySQL("");
     // Bound last: binding reloads the designer from the report as the steps above left it.
     grdDesign_->SetReport(&rptMain_);
+    new BillPreview(session_, iPrintid_, *grdDesign_); // lives in the preview tab
 
     connect(grdDesign_, &report::ReportDesigner::OpenReport, this, &TPrintDesignForm::grdDesignOpenReport);
     connect(grdDesign_, &report::ReportDesigner::SaveReport, this, &TPrintDesignForm::grdDesignSaveReport);
@@ -57,7 +60,9 @@ TPrintDesignForm::~TPrintDesignForm() {
 
 bool TPrintDesignForm::loadTemplate() {
     if (rptMain_.LoadFromFile(asFrptFileName_)) return true;
-    MsgError("无法读取打印模板文件：" + asFrptFileName_ + "\r\n" + rptMain_.LastError(),
+    const std::string reason = print::TemplateLoadFailure(rptMain_);
+    MsgError(rptMain_.LastErrorNotATemplate() ? reason
+                                              : "无法读取打印模板文件：" + asFrptFileName_ + "\r\n" + reason,
              platform::kErrorTitle);
     return false;
 }

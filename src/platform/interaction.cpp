@@ -1,6 +1,7 @@
 #include "platform/interaction.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vx::platform {
 
@@ -63,8 +64,19 @@ int ScriptedInteraction::answerAndRecord(const std::string& message, const std::
     return answer;
 }
 
-std::optional<std::string>
-ScriptedInteraction::openFileName(const std::string&, const std::vector<FileFilter>&, const std::string&) {
+std::string Interaction::documentsFolder() const {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+std::string ScriptedInteraction::documentsFolder() const {
+    return documentsFolder_.empty() ? Interaction::documentsFolder() : documentsFolder_;
+}
+
+std::optional<std::string> ScriptedInteraction::openFileName(const std::string&,
+                                                             const std::vector<FileFilter>&,
+                                                             const std::string& start) {
+    fileDialogStarts_.push_back(start);
     if (fileNames_.empty()) return std::nullopt;
     auto name = std::move(fileNames_.front());
     fileNames_.pop_front();

@@ -53,6 +53,8 @@ class Interaction {
                        const std::vector<std::string>& buttons) = 0;
     // Whether there is someone to ask: false where questions can only take their default (--batch).
     virtual bool canAsk() const { return true; }
+    // The user's documents folder, where file dialogs start when nothing better is known.
+    virtual std::string documentsFolder() const;
     // Long work: the wait cursor of a blocking request.
     virtual void beginBusy() {}
     virtual void endBusy() {}
@@ -82,6 +84,8 @@ class ScriptedInteraction : public Interaction {
     int choose(const std::string& message, const std::string& title,
                const std::vector<std::string>& buttons) override;
     bool canAsk() const override { return canAsk_; }
+    std::string documentsFolder() const override;
+    void setDocumentsFolder(std::string folder) { documentsFolder_ = std::move(folder); }
     // Tests of a window mode's questions; --batch leaves it off.
     void setCanAsk(bool canAsk) { canAsk_ = canAsk; }
 
@@ -89,6 +93,8 @@ class ScriptedInteraction : public Interaction {
     void queueFileName(std::optional<std::string> path) { fileNames_.push_back(std::move(path)); }
 
     const std::vector<Shown>& shown() const { return shown_; }
+    // Where each file dialog started: the open dialogs' folder, the save dialogs' suggested path.
+    const std::vector<std::string>& fileDialogStarts() const { return fileDialogStarts_; }
     bool errorShown() const;
     void clear() { shown_.clear(); }
 
@@ -102,6 +108,8 @@ class ScriptedInteraction : public Interaction {
     std::deque<int> answers_;
     std::deque<std::optional<std::string>> fileNames_;
     std::vector<Shown> shown_;
+    std::vector<std::string> fileDialogStarts_;
+    std::string documentsFolder_;
 };
 
 // The wait cursor for as long as one blocking operation runs (a request, a report generation).

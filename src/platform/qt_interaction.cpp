@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
 
@@ -97,6 +98,11 @@ std::optional<std::string> QtInteraction::saveFileName(const std::string& title,
                                                 filterText(filters));
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
+}
+
+std::string QtInteraction::documentsFolder() const {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? Interaction::documentsFolder() : folder.toStdString();
 }
 
 void QtInteraction::beginBusy() {

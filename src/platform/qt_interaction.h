@@ -13,6 +13,7 @@ class QtInteraction : public Interaction {
                                             const std::string& initialDir) override;
     std::optional<std::string> saveFileName(const std::string& title, const std::vector<FileFilter>& filters,
                                             const std::string& suggestedPath) override;
+    std::string documentsFolder() const override;
     void beginBusy() override;
     void endBusy() override;
 };

@@ -10,7 +10,15 @@ namespace vx::print {
 namespace {
 constexpr const char* kNoDetailGrid =
     "The print template has no detail grid, so the document's rows cannot be printed.";
+constexpr const char* kNotOurTemplate =
+    "The print template is not one of this program's templates (it was made with another program, "
+    "or the file is damaged); make one in design mode with 新增.";
 } // namespace
+
+std::string TemplateLoadFailure(const report::Report& report) {
+    WriteLog("Cannot load the print template: " + report.LastError(), "模板");
+    return report.LastErrorNotATemplate() ? kNotOurTemplate : report.LastError();
+}
 
 ReportBinding::ReportBinding(PrintData& data, const Session& session)
     : data_(data), m_asModeID(session.m_asModeID) {
@@ -55,7 +63,8 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
 
 void ReportBinding::OnGridppReportInitialize() {
     WriteLog("打印初始化....... ", "打印");
-    GridppReport.LoadFromFile(m_asTplFile);
+    // A template that does not load fails the generation; this names a foreign file plainly.
+    if (!GridppReport.LoadFromFile(m_asTplFile)) throw report::ReportError(TemplateLoadFailure(GridppReport));
     GridppReport.SetTitle(GetModeTitle(m_asModeID));
     GridppReport.SetConnectionString("");
     GridppReport.SetQuerySQL("");

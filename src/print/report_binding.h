@@ -43,6 +43,11 @@ class ReportBinding {
     std::string m_asModeID;
 };
 
+// What a user is told when `report` could not load its template: for a file that is no template of
+// this program, one sentence saying so and how to make one; otherwise the kit's reason. The kit's
+// reason also goes to the log (category "模板"), so the detail of a foreign file is kept.
+std::string TemplateLoadFailure(const report::Report& report);
+
 // Pushes every row of `dataSet` into the detail grid of `report`, field by database field name.
 // Fields are matched once, not per row: the result is the same, the cost is not.
 void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet);

@@ -300,12 +300,14 @@ template <typename Read> bool Report::loadDefinition(Read&& read) {
         std::vector<std::string> warnings;
         SetDefinition(read(&warnings));
         lastError_.clear();
+        lastErrorNotATemplate_ = false;
         loadWarnings_.clear();
         for (auto& w : warnings)
             warn(loadWarnings_, std::move(w));
         return true;
     } catch (const TemplateError& e) {
         lastError_ = e.what();
+        lastErrorNotATemplate_ = e.kind() == TemplateError::Kind::NotATemplate;
         loadFailure_ = lastError_;
         return false;
     }
@@ -324,9 +326,11 @@ bool Report::SaveToFile(const std::string& path) {
     try {
         saveTemplateFile(path, *def_);
         lastError_.clear();
+        lastErrorNotATemplate_ = false;
         return true;
     } catch (const TemplateError& e) {
         lastError_ = e.what();
+        lastErrorNotATemplate_ = false;
         return false;
     }
 }

@@ -221,6 +221,8 @@ class Report {
     bool LoadFromText(std::string_view json);
     std::string SaveToText() const;
     const std::string& LastError() const { return lastError_; }
+    // Whether the last failed load met a file that is no template of this format at all.
+    bool LastErrorNotATemplate() const { return lastErrorNotATemplate_; }
     // Warnings of the last load (a key that looks mistyped) and the last generation (what prints
     // cut off); the report still prints. Each also goes to OnWarning as it arises (the log).
     std::vector<std::string> Warnings() const;
@@ -294,6 +296,7 @@ class Report {
     std::shared_ptr<ReportDefinition> def_;
     std::shared_ptr<RecordTable> records_;
     std::string lastError_;
+    bool lastErrorNotATemplate_ = false;
     std::vector<std::string> loadWarnings_, generationWarnings_;
     std::optional<std::string> loadFailure_;
     std::unique_ptr<report::DetailGrid> grid_;

@@ -2,7 +2,9 @@
 #include "templates/template_manager.h"
 
 #include "templates/command_steps.h"
+#include "templates/dialog_folder.h"
 #include "templates/template_file_names.h"
+#include "templates/template_rows.h"
 
 #include "core/messages.h"
 #include "net/request_cycle.h"
@@ -10,6 +12,7 @@
 #include "platform/interaction.h"
 #include "platform/text_file.h"
 #include "report/model/template_file_kind.h"
+#include "report/report.h"
 
 #include <cerrno>
 #include <cstring>
@@ -62,6 +65,17 @@ bool readImportFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+// The kit reads the file as a print job would: what it cannot print is not sent over a template
+// that works. False after showing why.
+bool isReadableTemplate(const std::string& path, const std::string& bytes) {
+    report::Report check;
+    if (check.LoadFromText(bytes)) return true;
+    MsgError("The file " + path + " is not a print template of this program (" + check.LastError() +
+                 "). Nothing was sent.",
+             platform::kErrorTitle);
+    return false;
+}
+
 // Writes `content` to `target` under a temporary name beside it and renames it into place: a
 // failed write leaves no half file and an existing file as it was. The reason on failure.
 std::string writeReplacing(const std::string& target, const std::string& content) {
@@ -88,15 +102,23 @@ void TemplateManager::ImportCommand() {
         SelectionRequest request;
         request.mode = SelectMode::LeadingIn;
         request.rows = &cdsPrint;
+        request.chosenKey = CurrentTemplateRow(cdsPrint).printId;
         const std::optional<Selection> chosen = select_(request);
         if (!chosen) {
             LoadTemplateList();
             return;
         }
+        if (chosen->printId == 0) return; // no template to replace
+        const std::string path = chosen->filePath + chosen->fileName;
+        std::string bytes;
+        if (!readImportFile(path, bytes)) return;
+        if (!isReadableTemplate(path, bytes)) return;
+        const std::string target = TemplateNameOf(cdsPrint, chosen->printId);
+        if (MsgYesNo("Replace the template “" + target + "” with " + chosen->fileName + "?", "询问") !=
+            platform::IdYes)
+            return;
         ActionRequest upload =
             ImportTplFileRequest(session_, chosen->printId, chosen->filePath, chosen->fileName);
-        std::string bytes;
-        if (!readImportFile(chosen->filePath + chosen->fileName, bytes)) return;
         upload.uploadContent = std::move(bytes);
 
         ActionResult result = run(upload);
@@ -134,9 +156,10 @@ void TemplateManager::ExportCommand() {
         }
 
         // The dialog asks before it lets an existing file be chosen.
+        const std::string folder = TemplateDialogFolder(session_.m_asTplPath);
         const std::optional<std::string> chosen = platform::interaction().saveFileName(
             "", {report::kTemplateFileFilter},
-            session_.TemplateFile(SuggestedExportName(row.printName, m_iPrintid)));
+            (std::filesystem::path(folder) / SuggestedExportName(row.printName, m_iPrintid)).string());
         if (!chosen) return; // the download stays until the next clean-up of this template
         const std::string target = WithTemplateExtension(*chosen);
         // ".grf" appended names a file the dialog did not ask about.
@@ -144,11 +167,14 @@ void TemplateManager::ExportCommand() {
         if (target != *chosen && std::filesystem::exists(target, ec) &&
             MsgYesNo(target + " already exists. Replace it?", "询问") != platform::IdYes)
             return;
+        // The copy may be the download itself (by another name, or a link to it): it stays.
+        const bool targetIsDownload = std::filesystem::equivalent(target, downloaded, ec);
         if (std::string failure = writeReplacing(target, *content); !failure.empty()) {
             MsgError("The print style was not exported: " + failure, platform::kErrorTitle);
             return;
         }
-        std::filesystem::remove(downloaded, ec);
+        RememberTemplateDialogFolder(target, session_.m_asTplPath);
+        if (!targetIsDownload) std::filesystem::remove(downloaded, ec);
         MsgInfo("Print style exported successfully!", "提示");
     });
 }

@@ -43,8 +43,11 @@ void TemplateManager::RestoreCommand() {
         request.mode = SelectMode::Recover;
         request.rows = &systemTemplates;
         request.name = row.printName;
+        // The only system template needs no choosing.
+        if (systemTemplates.recordCount() == 1)
+            request.chosenKey = CurrentTemplateRow(systemTemplates).printId;
         const std::optional<Selection> chosen = select_(request);
-        if (!chosen) return;
+        if (!chosen || chosen->printId == 0) return;
 
         ActionResult result =
             run(RecoveryTplRequest(session_, m_iModid, m_iPrintid, m_iMenukind, chosen->printId));

@@ -1,5 +1,6 @@
 #include "templates/select_print_mode_form.h"
 
+#include "templates/dialog_folder.h"
 #include "templates/template_rows.h"
 #include "templates/title_panel.h"
 
@@ -88,9 +89,20 @@ TemplateLookup::TemplateLookup(QWidget* parent, platform::DataSet* rows) : QComb
 
 int TemplateLookup::key() const {
     if (!rows_ || !rows_->active()) return 0;
-    // The row is the one whose name the box shows, however it got there (picked or typed).
-    const int row = findText(currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (row < 0) return 0;
+    const QString shown = currentText();
+    // The chosen row while the box still shows its name: two templates may bear one name.
+    int row = currentIndex();
+    if (row < 0 || itemText(row) != shown) {
+        // A typed name stands for the one row that bears it; none, or more than one, is no choice.
+        row = -1;
+        if (shown.isEmpty()) return 0;
+        for (int candidate = 0; candidate < count(); ++candidate) {
+            if (itemText(candidate) != shown) continue;
+            if (row >= 0) return 0;
+            row = candidate;
+        }
+        if (row < 0) return 0;
+    }
     const platform::Field* id = rows_->findField("printid");
     if (!id) return 0;
     return platform::tryStrToInt(rows_->valueAt(row, id->index()).toString()).value_or(0);
@@ -178,9 +190,10 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
 }
 
 void TSelectPrintModeForm::edtRptnameClick() {
-    const std::optional<std::string> chosen =
-        platform::interaction().openFileName("Select a file", {report::kTemplateFileFilter}, asTplPath_);
+    const std::optional<std::string> chosen = platform::interaction().openFileName(
+        "Select a file", {report::kTemplateFileFilter}, TemplateDialogFolder(asTplPath_));
     if (!chosen) return;
+    RememberTemplateDialogFolder(*chosen, asTplPath_);
     const std::filesystem::path path(*chosen);
     SelectedFileName = path.filename().string();
     SelectedFilePath = path.parent_path().string() + "/";
@@ -232,6 +245,7 @@ std::optional<Selection> ShowSelectionDialog(QWidget* owner, const Session& sess
                                              const SelectionRequest& request) {
     TSelectPrintModeForm form(owner, request.rows, request.mode, session);
     if (request.mode == SelectMode::Recover) form.edtRptname->setText(q(request.name));
+    if (request.chosenKey != 0) form.lkpTemplate->selectKey(request.chosenKey);
     if (form.exec() != QDialog::Accepted) return std::nullopt;
     return form.selection();
 }

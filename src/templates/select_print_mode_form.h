@@ -52,7 +52,7 @@ class TSelectPrintModeForm : public QDialog {
     static constexpr int kHeight = 221;
 
     // New hides the template row on the session's service line "10"; Leading-In's file dialog opens
-    // in the session's template folder.
+    // where template files were last chosen (dialog_folder.h), never in the session's template folder.
     TSelectPrintModeForm(QWidget* owner, platform::DataSet* dataSet, SelectMode mode, const Session& session);
 
     const SelectMode selectMode;
@@ -81,7 +81,7 @@ class TSelectPrintModeForm : public QDialog {
   private:
     bool FormCloseQuery();
 
-    std::string asTplPath_;
+    std::string asTplPath_; // the template cache, which the file dialog avoids
 };
 
 // Creates the dialog for `request`, shows it modally, reads it and frees it.

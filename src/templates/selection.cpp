@@ -6,8 +6,8 @@ namespace vx::templates {
 
 SelectionProblem CheckSelection(const SelectionState& state) {
     if (platform::trimBlanks(state.name).empty()) return SelectionProblem::NoName;
-    if (state.mode == SelectMode::New && state.templateRowVisible &&
-        (state.key == 0 || state.displayText.empty()))
+    // Every mode acts on the chosen row: New copies it, Recover applies it, Leading-In replaces it.
+    if (state.templateRowVisible && (state.key == 0 || state.displayText.empty()))
         return SelectionProblem::NoTemplate;
     return SelectionProblem::None;
 }

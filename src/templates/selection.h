@@ -17,6 +17,7 @@ struct SelectionRequest {
     SelectMode mode = SelectMode::New;
     platform::DataSet* rows = nullptr; // the lookup's rows (printid, printname)
     std::string name;                  // Recover: the template's name, shown and not editable
+    int chosenKey = 0;                 // the row chosen when the dialog opens (0: none)
 };
 
 // What OK hands back.

@@ -58,6 +58,17 @@ TemplateRow CurrentTemplateRow(const DataSet& dataSet) {
     return row;
 }
 
+std::string TemplateNameOf(const DataSet& dataSet, int printId) {
+    const platform::Field* id = dataSet.active() ? dataSet.findField("printid") : nullptr;
+    const platform::Field* name = dataSet.active() ? dataSet.findField("printname") : nullptr;
+    if (!id || !name) return {};
+    const std::string wanted = std::to_string(printId);
+    for (int row = 0; row < dataSet.recordCount(); ++row)
+        if (dataSet.valueAt(row, id->index()).toString() == wanted)
+            return dataSet.valueAt(row, name->index()).toString();
+    return {};
+}
+
 std::string TemplateListing(const DataSet& dataSet) {
     std::string out;
     for (int row = 0; row < dataSet.recordCount(); ++row) {

@@ -29,6 +29,8 @@ struct TemplateRow {
 };
 // Throws platform::ConversionError for a value that is not an integer.
 TemplateRow CurrentTemplateRow(const platform::DataSet& dataSet);
+// The printname of the row with this printid (the first, should two share it); empty when none.
+std::string TemplateNameOf(const platform::DataSet& dataSet, int printId);
 // Only the menu kind: 1 when the list is empty or the field is null.
 int CurrentMenukind(const platform::DataSet& dataSet);
 

@@ -71,6 +71,9 @@ ProcessResult checkTemplate(const std::vector<std::string>& files) {
 std::string sampleTemplate(const std::string& name) {
     return std::string(VX_SOURCE_DIR) + "/samples/templates/" + name;
 }
+std::string sampleDocument(const std::string& name) {
+    return std::string(VX_SOURCE_DIR) + "/samples/documents/" + name;
+}
 } // namespace
 
 // `--batch --design` checks a template for scripts: no window, the kit's findings after the path.
@@ -119,6 +122,19 @@ TEST(DesignBatch, TheTemplateCheckNamesEachFindingAndNeverWaits) {
          {"--design=" + dir.file("none.grf")},
          1,
          "vxprint: cannot read template file " + dir.file("none.grf") + "\n"},
+        {"sales order with its sample",
+         {"--design=" + sample, "--sample=" + sampleDocument("sales_order_1001.xml")},
+         0,
+         ""},
+        {"fee list with its sample",
+         {"--design=" + sampleTemplate("fee_list.grf"), "--sample=" + sampleDocument("fee_list_2057.xml")},
+         0,
+         ""},
+        {"long document with its sample",
+         {"--design=" + sampleTemplate("long_document.grf"),
+          "--sample=" + sampleDocument("long_order_9001.xml")},
+         0,
+         ""},
         {"sample FIFO",
          {"--design=" + sample, "--sample=" + dir.file("fifo.xml")},
          1,

@@ -2,14 +2,20 @@
 // the local file and the service, the catalogue while it opens, the copy of a design that never
 // reached the service, and the edited template in the next print job.
 #include "core/launch.h"
+#include "designer/bill_preview.h"
 #include "designer/print_design_form.h"
 #include "designer/unsent_copies.h"
 #include "designer_fixture.h"
 #include "print/print_job.h"
+#include "report/designer/design_workspace.h"
 #include "report/designer/report_designer.h"
+#include "report/viewer/print_viewer.h"
 #include "support/process.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -293,6 +299,79 @@ TEST_F(DesignFormTest, AFileThatCannotBeReadIsNamedAndTheDesignerOpensEmpty) {
     EXPECT_EQ(ui->shown()[0].message.rfind("无法读取打印模板文件：" + localFile() + "\r\n", 0), 0u);
     form->grdDesign()->Post(); // what the designer shows
     EXPECT_FALSE(form->rptMain().Definition().detailGrid.has_value());
+    EXPECT_TRUE(form->close());
+}
+
+// Another program's template, or one damaged past reading: one sentence, and the detail in the log.
+TEST_F(DesignFormTest, ATemplateOfAnotherProgramIsNamedAsSuch) {
+    test::writeFile(localFile(), "<?xml version=\"1.0\"?><Report Version=\"6\"/>");
+    auto form = open();
+    ASSERT_EQ(ui->shown().size(), 1u);
+    EXPECT_EQ(ui->shown()[0].title, "错误");
+    EXPECT_EQ(ui->shown()[0].message,
+              "The print template is not one of this program's templates (it was made with another program, "
+              "or the file is damaged); make one in design mode with 新增.");
+    EXPECT_NE(test::readFile(dataPaths().logFile).find("not a valid template file (line 1"),
+              std::string::npos);
+    EXPECT_TRUE(form->close());
+}
+
+// The preview lays the design out with a real bill fetched as a print job fetches it, and goes
+// back to the made-up rows with an empty id; a bill the service does not have changes nothing.
+TEST_F(DesignFormTest, ThePreviewShowsARealBillByItsId) {
+    ForceLocaleFormats(); // as the launch of design mode does
+    auto form = open();
+    auto* bill = form->findChild<designer::BillPreview*>();
+    ASSERT_NE(bill, nullptr);
+    report::PrintViewer& viewer = form->grdDesign()->workspace().previewViewer();
+    auto laidOut = [&viewer] {
+        for (int i = 0; i < 500 && !viewer.layoutDone(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        return viewer.layoutDone() && viewer.errorText().isEmpty();
+    };
+    const struct {
+        const char* label;
+        const char* billId;
+        bool shown;
+        int rows; // of the previewed report's detail grid
+        std::string boxes;
+    } cases[] = {
+        {"a bill of the service", " 1001 ", true, 30, ""},
+        {"a bill it does not have", "4711", false, 30, "[错误] 单据不存在（类型 2012，单据 4711）\n"},
+        {"no id: made-up rows", "", true, 30, ""},
+    };
+    report::Report* billReport = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ui->clear();
+        service.clearRequestLog();
+        if (*c.billId == ' ') { // typed and confirmed with Enter, as a user does
+            bill->billIdEdit()->setText(QString::fromUtf8(c.billId));
+            QTest::keyClick(bill->billIdEdit(), Qt::Key_Return);
+        } else {
+            EXPECT_EQ(bill->showBill(c.billId), c.shown);
+        }
+        EXPECT_EQ(boxes(), c.boxes);
+        ASSERT_TRUE(laidOut()) << viewer.errorText().toStdString();
+        EXPECT_EQ(form->grdDesign()->workspace().tabs().currentIndex(), 1);
+        ASSERT_NE(viewer.Report(), nullptr);
+        EXPECT_EQ(viewer.Report()->DetailGrid()->Recordset().RecordCount(), c.rows);
+        if (*c.billId == ' ') {
+            billReport = viewer.Report();
+            form->resize(1200, 800);
+            fs::create_directories(VX_BINARY_DIR "/screenshots");
+            EXPECT_TRUE(form->grab().save(VX_BINARY_DIR "/screenshots/print-design-bill-preview.png"));
+            EXPECT_NE(viewer.Report(), &form->rptMain());
+            const auto sent = requestsOf("GetPrintData");
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_NE(sent[0].body.find("modeid=2012&billid=1001&printid=1&"), std::string::npos)
+                << sent[0].body;
+        } else if (c.shown) {
+            EXPECT_NE(viewer.Report(), billReport) << "the made-up rows' report";
+        } else {
+            EXPECT_EQ(viewer.Report(), billReport) << "the bill shown before stays";
+        }
+    }
     EXPECT_TRUE(form->close());
 }
 

@@ -1,14 +1,18 @@
 // The print job's first step against the sample print service and against scripted peers.
 #include "core/application.h"
 #include "core/session.h"
-#include "print/payload.h"
-#include "print/print_data_fixture.h"
 #include "net/mime64.h"
 #include "net/raw_server.h"
+#include "print/payload.h"
+#include "print/print_data_fixture.h"
 #include "print/print_data_load.h"
+#include "print/sample_document.h"
 #include "support/print_service.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <pugixml.hpp>
 
 using namespace vx;
 using namespace vx::print;
@@ -291,4 +295,51 @@ TEST_F(ScriptedLoad, UndecodableReply) {
         errors()[0].rfind("Failed to get print data！\r\nThe reply is scrambled but no scramble key", 0), 0u)
         << errors()[0];
     EXPECT_EQ(count(log(), kEnd), 1);
+}
+
+// --sample reads each sample document as print mode gets the same bills from the service: the
+// same sets, rows and values.
+TEST_F(SampleServiceLoad, EverySampleDocumentReadsAsTheServiceSendsIt) {
+    namespace fs = std::filesystem;
+    int documents = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(VX_SOURCE_DIR) + "/samples/documents")) {
+        if (entry.path().extension() != ".xml") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++documents;
+        const std::string xml = test::readFile(entry.path().string());
+        pugi::xml_document file;
+        ASSERT_TRUE(file.load_string(xml.c_str()));
+        const pugi::xml_node document = file.child("document");
+        const std::string key = document.child_value("keyfield");
+        std::string billIds;
+        for (pugi::xml_node row : document.child("master_data").children())
+            billIds += (billIds.empty() ? "" : ",") + std::string(row.child_value(key.c_str()));
+        ASSERT_TRUE(load(document.attribute("modeid").value(), billIds.c_str()));
+
+        PrintData sample;
+        ReadSampleDocument(xml, sample, session);
+        EXPECT_EQ(sample.m_asKeyField, data.m_asKeyField);
+        EXPECT_EQ(sample.m_asCompanyname, data.m_asCompanyname);
+        const std::pair<const char*, std::pair<const DataSet*, const DataSet*>> sets[] = {
+            {"MasterSet", {&sample.MasterSet, &data.MasterSet}},
+            {"Detail1Set", {&sample.Detail1Set, &data.Detail1Set}},
+            {"Detail2Set", {&sample.Detail2Set, &data.Detail2Set}},
+            {"Detail3Set", {&sample.Detail3Set, &data.Detail3Set}},
+            {"ApprovedSet", {&sample.ApprovedSet, &data.ApprovedSet}},
+            {"MergedSet", {&sample.MergedSet, &data.MergedSet}},
+        };
+        for (const auto& [name, pair] : sets) {
+            const auto& [read, served] = pair;
+            SCOPED_TRACE(name);
+            ASSERT_EQ(read->recordCount(), served->recordCount());
+            ASSERT_EQ(read->fieldCount(), served->fieldCount());
+            int differing = 0;
+            for (int row = 0; row < read->recordCount(); ++row)
+                for (int field = 0; field < read->fieldCount(); ++field)
+                    differing += read->valueAt(row, field) == served->valueAt(row, field) ? 0 : 1;
+            EXPECT_EQ(differing, 0);
+        }
+        EXPECT_GT(sample.MergedSet.recordCount(), 0);
+    }
+    EXPECT_EQ(documents, 3);
 }

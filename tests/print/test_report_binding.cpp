@@ -152,6 +152,39 @@ TEST_F(ReportBindingTest, TemplateWithoutDetailGridFailsClearly) {
     }
 }
 
+// A template this program cannot read: print mode says so in one sentence; a fault inside one of
+// its own templates keeps the kit's reason. Both reasons go to the log.
+TEST_F(ReportBindingTest, ATemplateOfAnotherProgramIsNamedAsSuch) {
+    const struct {
+        const char* label;
+        std::string text;
+        std::string message; // the start of what the print fails with
+    } cases[] = {
+        {"another program's file", "<?xml version=\"1.0\"?><Report/>",
+         "The print template is not one of this program's templates (it was made with another program, "
+         "or the file is damaged); make one in design mode with 新增."},
+        {"a JSON file of another format", R"({"format": "x", "version": 1})",
+         "The print template is not one of this program's templates"},
+        {"a fault in one of ours", R"({"format": "vxprint-report", "version": 1, "title": 5})",
+         "template file " + dir.file("order.grf") + ": template error at template.title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        load(orderPayload(), c.text);
+        try {
+            generate();
+            ADD_FAILURE() << "printed";
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+    const std::string log = test::readFile(dataPaths().logFile);
+    EXPECT_NE(log.find("Cannot load the print template: template file " + dir.file("order.grf") +
+                       ": not a valid template file (line 1"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(ReportBindingTest, NoRowsGiveAnEmptyGridWithParameters) {
     load("<xml_data>" + test::headerElements() +
              test::fieldList("detail1_field", {{"goodsname", "varchar|50"}}) + "</xml_data>",

@@ -322,6 +322,47 @@ TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
     }
 }
 
+// Whether a file is no template of this format at all decides what a user is told.
+TEST(TemplateFile, TheErrorSaysWhetherTheTextIsATemplateAtAll) {
+    const std::string head = R"({"format": "vxprint-report", "version": 1, )";
+    const struct {
+        const char* label;
+        std::string text;
+        bool notATemplate;
+    } cases[] = {
+        {"empty", "", true},
+        {"plain text", "销售订单\n", true},
+        {"another program's XML", "<?xml version=\"1.0\"?><Report/>", true},
+        {"cut short", std::string(kCanonical).substr(0, 300), true},
+        {"not an object", "[1, 2]", true},
+        {"another format name", R"({"format": "other", "version": 1})", true},
+        {"no format name", R"({"version": 1})", true},
+        {"no version", R"({"format": "vxprint-report"})", false},
+        {"newer version", R"({"format": "vxprint-report", "version": 2})", false},
+        {"a bad value", head + R"("title": 5})", false},
+    };
+    for (const auto& c : cases) {
+        try {
+            readTemplate(c.text);
+            ADD_FAILURE() << c.label << ": accepted";
+        } catch (const TemplateError& e) {
+            EXPECT_EQ(e.kind() == TemplateError::Kind::NotATemplate, c.notATemplate)
+                << c.label << ": " << e.what();
+        }
+    }
+    // The report keeps it with the reason, and a later success clears it.
+    test::TempDir dir;
+    test::writeFile(dir.file("other.grf"), "<Report/>");
+    Report report;
+    EXPECT_FALSE(report.LoadFromFile(dir.file("other.grf")));
+    EXPECT_TRUE(report.LastErrorNotATemplate());
+    EXPECT_FALSE(report.LoadFromFile(dir.file("missing.grf")));
+    EXPECT_FALSE(report.LastErrorNotATemplate()) << "a file not read is not called foreign";
+    EXPECT_FALSE(report.LoadFromFile(dir.file("other.grf")));
+    ASSERT_TRUE(report.LoadFromText(kCanonical));
+    EXPECT_FALSE(report.LastErrorNotATemplate());
+}
+
 TEST(TemplateFile, AHundredMegabyteStringIsRefusedBeforeParsing) {
     std::string text =
         R"({"format": "vxprint-report", "version": 1, "title": ")" + std::string(100u << 20, 'x') + "\"}";

@@ -3,6 +3,7 @@
 // service's log.
 #include "templates/template_manager.h"
 
+#include "core/ini_values.h"
 #include "net/net_test_session.h"
 #include "net/protocol.h"
 #include "support/print_service.h"
@@ -43,7 +44,7 @@ class TemplateCommands : public test::NetTest {
         std::vector<std::string> offered;
         for (int row = 0; request.rows && row < request.rows->recordCount(); ++row)
             offered.push_back(request.rows->valueAt(row, 3).toString());
-        dialogs_.push_back({request.mode, request.name, offered});
+        dialogs_.push_back({request.mode, request.name, offered, request.chosenKey});
         if (selections_.empty()) return std::nullopt;
         auto next = selections_.front();
         selections_.pop_front();
@@ -121,6 +122,7 @@ class TemplateCommands : public test::NetTest {
         SelectMode mode;
         std::string name;
         std::vector<std::string> offered;
+        int chosenKey;
     };
 
     SamplePrintService service_;
@@ -277,6 +279,7 @@ TEST_F(TemplateCommands, RestoreBringsTheSystemTemplatesContentBack) {
     EXPECT_EQ(dialogs_[0].mode, SelectMode::Recover);
     EXPECT_EQ(dialogs_[0].name, "销售订单");
     EXPECT_EQ(dialogs_[0].offered, std::vector<std::string>{"销售订单(系统标准)"});
+    EXPECT_EQ(dialogs_[0].chosenKey, 101) << "the only system template is chosen already";
     EXPECT_EQ(requests(),
               (std::vector<std::string>{"GetSysTplList prodid=1&accName=华东&modeid=2012&menukind=1&opid=7",
                                         "RecoveryTpl prodid=1&accName=华东&modeid=2012&printid=1&menukind=1&"
@@ -317,15 +320,20 @@ TEST_F(TemplateCommands, ExportThenImportGivesTheSameBytesOnTheService) {
         session.m_asIsPG = ispg;
         service_.clearRequestLog();
         boxes_->clear();
+        selectRow("销售订单(大批量明细)");
         selections_.push_back(Selection{"exported.grf", 2, dir_.path() + "/", "exported.grf"});
+        boxes_->queueAnswer(platform::IdYes);
         manager_.ImportCommand();
         EXPECT_EQ(dialogs_.back().mode, SelectMode::LeadingIn);
         EXPECT_EQ(dialogs_.back().offered, kSampleNames);
+        EXPECT_EQ(dialogs_.back().chosenKey, 2) << "the row chosen in the list";
         EXPECT_EQ(requests(),
                   std::vector<std::string>{
                       "UploadTplFile prodid=1&accName=华东&modeid=2012&opid=7&printid=2&menukind=1"})
             << "no reload after an upload that went through";
-        EXPECT_EQ(shown(), std::vector<std::string>{"[提示] 上传成功"});
+        EXPECT_EQ(shown(), (std::vector<std::string>{
+                               "[询问] Replace the template “销售订单(大批量明细)” with exported.grf?",
+                               "[提示] 上传成功"}));
         EXPECT_EQ(serviceTemplate(2), original);
     }
 }
@@ -373,18 +381,33 @@ TEST_F(TemplateCommands, ImportSendsNothingForAFileItCannotTake) {
     test::writeFile(unreadable, "x");
     fs::permissions(unreadable, fs::perms::none);
     const bool rootReadsAnything = test::readFile(unreadable) == "x";
+    const std::string good = serviceTemplate(1);
+    test::writeFile(dir_.file("good.grf"), good);
+    test::writeFile(dir_.file("bad.grf"), "a note, not a template\n");
+    test::writeFile(dir_.file("other.grf"), R"({"format": "another-program", "pages": []})");
+    test::writeFile(dir_.file("cut.grf"), good.substr(0, good.size() / 2));
+    const std::string folder = dir_.path() + "/";
+    const std::string notOurs = "[错误] The file " + folder;
     const struct {
         const char* label;
         Selection selection;
-        std::string shownStart;
+        std::string shownStart; // empty: nothing shown
     } cases[] = {
         {"a typed name picks no file", Selection{"typed.grf", 1, "", ""}, "[错误] 文件不存在,请检查!"},
-        {"missing file", Selection{"gone.grf", 1, dir_.path() + "/", "gone.grf"},
-         "[错误] 文件不存在,请检查!"},
-        {"too large", Selection{"big.grf", 1, dir_.path() + "/", "big.grf"},
+        {"missing file", Selection{"gone.grf", 1, folder, "gone.grf"}, "[错误] 文件不存在,请检查!"},
+        {"too large", Selection{"big.grf", 1, folder, "big.grf"},
          "[错误] The file " + big + " is larger than 32 MiB"},
-        {"unreadable", Selection{"locked.grf", 1, dir_.path() + "/", "locked.grf"},
+        {"unreadable", Selection{"locked.grf", 1, folder, "locked.grf"},
          "[错误] Cannot read the template file " + unreadable + ": Permission denied"},
+        {"a text file", Selection{"bad.grf", 1, folder, "bad.grf"},
+         notOurs + "bad.grf is not a print template of this program (not a valid template file (line 1"},
+        {"another program's format", Selection{"other.grf", 1, folder, "other.grf"},
+         notOurs + "other.grf is not a print template of this program (not a report template"},
+        {"a template cut short", Selection{"cut.grf", 1, folder, "cut.grf"},
+         notOurs + "cut.grf is not a print template of this program (not a valid template file ("},
+        {"no template chosen", Selection{"good.grf", 0, folder, "good.grf"}, ""},
+        {"replacing declined", Selection{"good.grf", 2, folder, "good.grf"},
+         "[询问] Replace the template “销售订单(大批量明细)” with good.grf?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -394,13 +417,75 @@ TEST_F(TemplateCommands, ImportSendsNothingForAFileItCannotTake) {
         selections_.push_back(c.selection);
         manager_.ImportCommand();
         EXPECT_EQ(actions(), std::vector<std::string>{}) << "nothing sent, no reload";
+        if (c.shownStart.empty()) {
+            EXPECT_EQ(shown(), std::vector<std::string>{});
+            continue;
+        }
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].rfind(c.shownStart, 0), 0u) << shown()[0];
+        if (c.shownStart.find(" is not a print template") != std::string::npos) {
+            EXPECT_EQ(shown()[0].substr(shown()[0].size() - 20), "). Nothing was sent.") << shown()[0];
+        }
     }
     // Cancelled: the list is reloaded.
     service_.clearRequestLog();
     manager_.ImportCommand();
     EXPECT_EQ(actions(), std::vector<std::string>{"GetTplList"});
+}
+
+TEST_F(TemplateCommands, RestoreWithNoSystemTemplateChosenSendsNothing) {
+    selectRow("销售订单");
+    selections_.push_back(Selection{"销售订单", 0, "", ""});
+    manager_.RestoreCommand();
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(actions(), std::vector<std::string>{"GetSysTplList"});
+    EXPECT_EQ(shown(), std::vector<std::string>{});
+}
+
+TEST_F(TemplateCommands, ExportOntoTheDownloadedCopyKeepsIt) {
+    const std::string original = serviceTemplate(1);
+    selectRow("销售订单");
+    boxes_->queueFileName(std::nullopt); // learns the download's name, which stays
+    manager_.ExportCommand();
+    ASSERT_EQ(templateFolder().size(), 1u);
+    const std::string downloaded = session.m_asTplPath + templateFolder()[0];
+    fs::create_directories(dir_.file("links"));
+    const std::string link = dir_.file("links/link.grf");
+    fs::create_symlink(downloaded, link);
+    const std::string viaDots = session.m_asTplPath + "../" +
+                                fs::path(session.m_asTplPath).parent_path().filename().string() + "/" +
+                                templateFolder()[0];
+    for (const std::string& chosen : {downloaded, viaDots, link}) {
+        SCOPED_TRACE(chosen);
+        boxes_->clear();
+        boxes_->queueFileName(chosen);
+        manager_.ExportCommand();
+        EXPECT_EQ(shown(), std::vector<std::string>{"[提示] Print style exported successfully!"});
+        EXPECT_EQ(test::readFile(downloaded), original) << "what was written stays";
+        fs::remove(link);
+        fs::create_symlink(downloaded, link);
+    }
+}
+
+TEST_F(TemplateCommands, FileDialogsOpenInTheDocumentsOrTheLastFolderNeverInTheCache) {
+    const std::string documents = dir_.file("Documents");
+    boxes_->setDocumentsFolder(documents);
+    selectRow("销售订单");
+    const std::string out = dir_.file("out");
+    fs::create_directories(out);
+    boxes_->queueFileName(out + "/mine.grf");
+    manager_.ExportCommand();
+    boxes_->queueFileName(std::nullopt);
+    manager_.ExportCommand();
+    WriteIniString("VXPRINT", "template_folder", session.m_asTplPath); // the cache is never offered
+    boxes_->queueFileName(std::nullopt);
+    manager_.ExportCommand();
+    WriteIniString("VXPRINT", "template_folder", dir_.file("gone"));
+    boxes_->queueFileName(std::nullopt);
+    manager_.ExportCommand();
+    EXPECT_EQ(boxes_->fileDialogStarts(),
+              (std::vector<std::string>{documents + "/销售订单", out + "/销售订单", documents + "/销售订单",
+                                        documents + "/销售订单"}));
 }
 
 TEST_F(TemplateCommands, OnAnEmptyListTheRowCommandsDoNothing) {

@@ -131,7 +131,7 @@ TEST(TemplateFileNames, ExportNameAndExtension) {
         EXPECT_EQ(WithTemplateExtension(n.chosen), n.written) << n.chosen;
 }
 
-TEST(SelectionChecks, NameFirstThenTemplateInNewModeOnly) {
+TEST(SelectionChecks, NameFirstThenTemplateInEveryMode) {
     using M = SelectMode;
     using P = SelectionProblem;
     const struct {
@@ -144,9 +144,11 @@ TEST(SelectionChecks, NameFirstThenTemplateInNewModeOnly) {
         {"key without text", {M::New, "n", 3, "", true}, P::NoTemplate},
         {"template row hidden (line 10)", {M::New, "n", 0, "", false}, P::None},
         {"new, complete", {M::New, " n ", 3, "A", true}, P::None},
-        {"recover without a system template", {M::Recover, "n", 0, "", true}, P::None},
+        {"recover without a system template", {M::Recover, "n", 0, "", true}, P::NoTemplate},
         {"recover with an empty name", {M::Recover, "", 101, "S", true}, P::NoName},
-        {"leading-in without a row", {M::LeadingIn, "f.grf", 0, "", true}, P::None},
+        {"leading-in without a row", {M::LeadingIn, "f.grf", 0, "", true}, P::NoTemplate},
+        {"leading-in, complete", {M::LeadingIn, "f.grf", 2, "B", true}, P::None},
+        {"recover, complete", {M::Recover, "n", 101, "S", true}, P::None},
         {"leading-in without a file", {M::LeadingIn, "", 1, "A", true}, P::NoName},
     };
     for (const auto& c : cases)

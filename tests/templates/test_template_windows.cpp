@@ -132,14 +132,68 @@ TEST_F(TemplateWindows, OkChecksTheNameThenTheTemplateAndTypingLocatesARow) {
     EXPECT_EQ(chosen.printId, 7);
 }
 
-TEST_F(TemplateWindows, RecoverNeedsNoTemplateAndLeadingInPicksAFileByClick) {
+// Two templates may bear one name, and a row may have none: the key is the chosen row's.
+TEST_F(TemplateWindows, TheLookupGivesTheKeyOfTheChosenRow) {
+    fillList(list_, {{"1", "销售订单"}, {"5", "销售订单"}, {"8", ""}, {"7", "报价单"}});
+    const struct {
+        const char* label;
+        int chosenRow;     // -1: none
+        const char* typed; // nullptr: nothing typed after choosing
+        int key;
+    } cases[] = {
+        {"nothing chosen (a row has an empty name)", -1, nullptr, 0},
+        {"the first of two of one name", 0, nullptr, 1},
+        {"the second of two of one name", 1, nullptr, 5},
+        {"the row without a name", 2, nullptr, 8},
+        {"a name two rows bear, typed", -1, "销售订单", 0},
+        {"a name one row bears, typed", -1, "报价单", 7},
+        {"chosen, then another name typed", 1, "报价单", 7},
+        {"chosen, then the text cleared", 3, "", 0},
+        {"a name no row bears", 0, "销售", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TemplateLookup lookup(nullptr, &list_);
+        if (c.chosenRow >= 0) lookup.setCurrentIndex(c.chosenRow);
+        if (c.typed) lookup.setEditText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(lookup.key(), c.key);
+    }
+    // OK hands back the second 销售订单, and Recover opens with its row chosen.
+    TSelectPrintModeForm form(nullptr, &list_, SelectMode::New, session);
+    form.show();
+    form.edtRptname->setText(QStringLiteral("副本"));
+    form.lkpTemplate->setCurrentIndex(1);
+    form.okBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.selection().printId, 5);
+
+    std::optional<Selection> recovered;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<TSelectPrintModeForm*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(dialog->lkpTemplate->currentText().toStdString(), "销售订单");
+            screenshot(*dialog, "select-recover-preselected.png");
+            dialog->btOkClick();
+        }
+    });
+    SelectionRequest request;
+    request.mode = SelectMode::Recover;
+    request.rows = &list_;
+    request.name = "销售订单";
+    request.chosenKey = 5;
+    recovered = ShowSelectionDialog(nullptr, session, request);
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->printId, 5);
+}
+
+TEST_F(TemplateWindows, RecoverNeedsATemplateAndLeadingInPicksAFileByClick) {
     {
         TSelectPrintModeForm form(nullptr, &list_, SelectMode::Recover, session);
         form.show();
         form.edtRptname->setText(QStringLiteral("销售订单"));
         form.okBtn->click();
-        EXPECT_EQ(form.result(), QDialog::Accepted);
-        EXPECT_EQ(form.selection().printId, 0);
+        EXPECT_TRUE(form.isVisible()) << "nothing to recover from";
+        EXPECT_EQ(shown(), std::vector<std::string>{"[hint] Select a template!"});
+        boxes_->clear();
     }
     TSelectPrintModeForm form(nullptr, &list_, SelectMode::LeadingIn, session);
     form.show();
@@ -155,6 +209,14 @@ TEST_F(TemplateWindows, RecoverNeedsNoTemplateAndLeadingInPicksAFileByClick) {
     EXPECT_EQ(form.edtRptname->text().toStdString(), "模板.grf");
     EXPECT_EQ(form.SelectedFilePath, dir_.path() + "/in/");
     EXPECT_EQ(form.SelectedFileName, "模板.grf");
+    // The file dialog opened in the documents folder, then where the last file was chosen.
+    std::filesystem::create_directories(dir_.path() + "/in");
+    boxes_->queueFileName(std::nullopt);
+    QApplication::sendEvent(form.edtRptname, &press);
+    EXPECT_EQ(boxes_->fileDialogStarts(),
+              (std::vector<std::string>{boxes_->documentsFolder(), boxes_->documentsFolder(),
+                                        dir_.path() + "/in"}));
+    form.lkpTemplate->selectKey(2);
     form.okBtn->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(form.selection().fileName, "模板.grf");
@@ -203,17 +265,32 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
     grid->selectRow(0);
     std::string shotPath = screenshot(form, "template-list.png");
 
-    // Insert from the grid reaches the window: New's dialog opens (and is cancelled here).
+    // Insert from the grid reaches the window: New's dialog opens (and is cancelled here); from
+    // anywhere else it does nothing.
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
     std::string dialogTitle;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<TSelectPrintModeForm*>(QApplication::activeModalWidget())) {
-            dialogTitle = dialog->pnlTop->titleLabel()->text().toStdString();
-            dialog->btCancelClick();
-        }
-    });
+    auto cancelDialog = [&] {
+        // Bound to the window: a timer that did not fire dies with it, not in a later test.
+        QTimer::singleShot(0, &form, [&] {
+            if (auto* dialog = qobject_cast<TSelectPrintModeForm*>(QApplication::activeModalWidget())) {
+                dialogTitle = dialog->pnlTop->titleLabel()->text().toStdString();
+                dialog->btCancelClick();
+            }
+        });
+    };
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    cancelDialog();
     QApplication::sendEvent(grid, &insert);
     EXPECT_EQ(dialogTitle, "New");
+    dialogTitle.clear();
+    grid->clearFocus();
+    cancelDialog();
+    QApplication::sendEvent(&form, &insert);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogTitle, "") << "Insert away from the list";
     EXPECT_EQ(shown(), std::vector<std::string>{});
     unsetenv("VXPRINT_SECRET_CHAR");
 }
@@ -255,14 +332,20 @@ TEST_F(TemplateWindows, AfterEditTheNextPrintJobPrintsTheEditedTemplate) {
     EXPECT_NE(text.find("改版订单"), std::string::npos) << text; // pdftotext drops the blanks
 }
 
-TEST_F(TemplateWindows, EscapeClosesTheListWindow) {
+// Escape ends the program's loop as 关闭 does (run inside the loop, which also leaves the next
+// test's modal dialogs free to run).
+TEST_F(TemplateWindows, EscapeClosesTheListWindowAndEndsTheLoop) {
     app::CommandLine commandLine;
     commandLine.launchUrl = "ZEVIdadudODADudadAzu:host=127.0.0.1:1;optype=2;modeid=2012";
     app::TModeDesignForm form(commandLine);
     form.show();
     ASSERT_TRUE(form.isVisible());
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(form.templateListPanel()->grid(), &escape);
+    QTimer::singleShot(0, &form, [&] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.templateListPanel()->grid(), &escape);
+    });
+    QTimer::singleShot(5000, &form, [] { QCoreApplication::exit(99); });
+    EXPECT_NE(QCoreApplication::exec(), 99) << "still open";
     EXPECT_FALSE(form.isVisible());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The sample documents (print data) of the service: one XML file per document or group of
 // documents, texts unescaped (see samples/documents/). Loaded once; read-only afterwards.
+#include "print/sample_document.h"
+
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
@@ -26,11 +28,8 @@ class Documents {
     std::vector<std::unique_ptr<pugi::xml_document>> docs_;
 };
 
-// Replaces a row list marked repeat="N" by N rows, cycling through its pattern rows; in every text
-// "{n}" becomes the row number and "{n:0W}" the row number padded with zeros to W digits.
-void ExpandRepeatedRows(pugi::xml_node list);
-
-// Splits "11,12" into its bill ids (blanks trimmed, empty items dropped).
-std::vector<std::string> SplitBillIds(const std::string& text);
+// The sample documents' file form is the print library's (print/sample_document.h).
+using print::ExpandRepeatedRows;
+using print::SplitBillIds;
 
 } // namespace vx::service

@@ -1,16 +1,15 @@
 #pragma once
 // Replies as the print service sends them: an envelope (errno, errmsg, xml_data) whose text values
 // are escaped, serialised without an XML declaration, and optionally scrambled.
+#include "core/escaped_text.h"
+
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
 
 namespace vx::service {
 
-// Escapes one text value the way the program decodes it: text with non-ASCII characters as "\u"
-// escapes of its UTF-16 units (a leading run of plain ASCII stays as it is), any other text as the
-// hexadecimal digits of its bytes. Invalid UTF-8 goes as hexadecimal bytes.
-std::string EscapeText(std::string_view utf8);
+using vx::EscapeText; // core/escaped_text.h
 
 class Reply {
   public:

@@ -25,14 +25,6 @@ constexpr std::array kActions = {"GetTplList",   "GetSysTplList", "AppendTpl",  
 constexpr std::array kLineBases = {"/common/print/printdata", "/OA/common/print/printdata",
                                    "/WB/common/print/printdata", "/ERP/common/print/printdata"};
 
-// Payload elements of the print data, in the order the service sends them.
-constexpr std::array kHeaderTexts = {"keyfield",  "companyname", "printor",
-                                     "printdate", "reportname",  "accsetname"};
-constexpr std::array kFieldLists = {"master_field", "detail1_field", "detail2_field", "detail3_field",
-                                    "approved_field"};
-constexpr std::array kRowLists = {"master_data", "detail1_data", "detail2_data", "detail3_data",
-                                  "approved_data"};
-
 int intValue(const FormFields& f, const char* name) {
     return platform::tryStrToInt(FormValue(f, name)).value_or(0);
 }
@@ -215,32 +207,7 @@ Reply PrintService::printData(const FormFields& f) const {
         return Reply::failure("单据不存在（类型 " + modeid + "，单据 " + FormValue(f, "billid") + "）");
 
     Reply reply;
-    pugi::xml_node data = reply.data();
-    const pugi::xml_node first = docs.front();
-    for (const char* name : kFieldLists) {
-        pugi::xml_node list = first.child(name);
-        if (!list) continue;
-        pugi::xml_node out = data.append_child(name);
-        for (pugi::xml_node field : list.children())
-            AddText(out, field.name(), field.child_value());
-    }
-    for (const char* name : kHeaderTexts)
-        if (first.child(name)) AddText(data, name, first.child_value(name));
-
-    const std::string key = first.child_value("keyfield");
-    for (const char* name : kRowLists) {
-        pugi::xml_node out;
-        for (pugi::xml_node doc : docs) {
-            for (pugi::xml_node row : doc.child(name).children()) {
-                if (std::find(billIds.begin(), billIds.end(), row.child_value(key.c_str())) == billIds.end())
-                    continue;
-                if (!out) out = data.append_child(name);
-                pugi::xml_node copy = out.append_child(row.name());
-                for (pugi::xml_node column : row.children())
-                    AddText(copy, column.name(), column.child_value());
-            }
-        }
-    }
+    print::AppendPrintPayload(reply.data(), docs, billIds);
     return reply;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -88,6 +89,18 @@ ReportDesigner::ReportDesigner(QWidget* parent)
 
 void ReportDesigner::SetPreviewReport(Report* report) {
     workspace_->setPreviewReport(report);
+}
+
+void ReportDesigner::ShowPreview() {
+    workspace_->showPreview();
+}
+
+void ReportDesigner::AddPreviewWidget(QWidget* widget) {
+    QWidget* previewTab = workspace_->tabs().widget(1);
+    if (auto* bar = previewTab ? previewTab->findChild<QToolBar*>() : nullptr) {
+        bar->addSeparator();
+        bar->addWidget(widget);
+    }
 }
 
 ReportDesigner::~ReportDesigner() = default;

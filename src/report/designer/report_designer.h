@@ -81,6 +81,11 @@ class ReportDesigner : public QWidget {
     // The report the live preview lays out (owned by the caller; its events fill it), or nullptr
     // for sample rows made from the fields' types.
     void SetPreviewReport(Report* report);
+    // Lays the design out in the preview tab, and shows the tab.
+    void ShowPreview();
+    // Puts `widget` on the preview tab's bar, after its own controls (the designer's owner adds
+    // what feeds its preview report).
+    void AddPreviewWidget(QWidget* widget);
 
   signals:
     void OpenReport();

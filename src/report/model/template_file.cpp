@@ -643,13 +643,17 @@ ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* w
     try {
         json = parseJson(text);
     } catch (const JsonError& e) {
-        throw TemplateError(std::string("not a valid template file (") + e.what() + ")");
+        throw TemplateError(std::string("not a valid template file (") + e.what() + ")",
+                            TemplateError::Kind::NotATemplate);
     }
-    if (!json.isObject()) throw TemplateError("not a valid template file (the text is not a JSON object)");
+    if (!json.isObject())
+        throw TemplateError("not a valid template file (the text is not a JSON object)",
+                            TemplateError::Kind::NotATemplate);
     const Json* format = json.find("format");
     if (!format || !format->isString() || format->asString() != kTemplateFormatName)
         throw TemplateError("not a report template: the \"format\" key must be \"" +
-                            std::string(kTemplateFormatName) + "\"");
+                                std::string(kTemplateFormatName) + "\"",
+                            TemplateError::Kind::NotATemplate);
     const Json* version = json.find("version");
     if (!version || !version->isNumber() || version->asNumber() != std::trunc(version->asNumber()) ||
         version->asNumber() < 1)
@@ -681,7 +685,7 @@ ReportDefinition loadTemplateFile(const std::string& path, std::vector<std::stri
     try {
         return readTemplate(text, warnings);
     } catch (const TemplateError& e) {
-        throw TemplateError("template file " + path + ": " + e.what());
+        throw TemplateError("template file " + path + ": " + e.what(), e.kind());
     }
 }
 

@@ -15,7 +15,15 @@ constexpr int kTemplateFormatVersion = 1;
 
 class TemplateError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // NotATemplate: the text is no template of this format at all (another program's file, or one
+    // damaged past reading); Fault: a template of this format with a fault, or a file not read.
+    enum class Kind { Fault, NotATemplate };
+    explicit TemplateError(const std::string& what, Kind kind = Kind::Fault)
+        : std::runtime_error(what), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+  private:
+    Kind kind_;
 };
 
 // Reads a template text; throws TemplateError with a message that names the place of the fault.
