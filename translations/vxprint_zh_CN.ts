@@ -399,6 +399,17 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::print::ReportBinding</name>
+    <message>
+        <source>The print template has no detail grid, so the document&apos;s rows cannot be printed.</source>
+        <translation>打印模板没有明细网格，无法打印单据的明细行。</translation>
+    </message>
+    <message>
+        <source>The print template is not one of this program&apos;s templates (it was made with another program, or the file is damaged); make one in design mode with 新增.</source>
+        <translation>该打印模板不是本程序的模板（由其他程序制作，或文件已损坏）；请在设计模式中用「新增」制作模板。</translation>
+    </message>
+</context>
+<context>
     <name>vx::report::E2XLSOption</name>
     <message>
         <source>Export to Excel</source>
@@ -564,6 +575,17 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>cannot write the Excel file %1: %2</source>
         <translation>无法写入 Excel 文件 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>vx::templates::TemplateManager</name>
+    <message>
+        <source>The file %1 is not a print template of this program (%2). Nothing was sent.</source>
+        <translation>文件 %1 不是本程序的打印模板（%2），未上传任何内容。</translation>
+    </message>
+    <message>
+        <source>Replace the template “%1” with %2?</source>
+        <translation>用 %2 替换模板「%1」？</translation>
     </message>
 </context>
 </TS>

@@ -2,22 +2,29 @@
 
 #include "core/log.h"
 #include "core/mode_titles.h"
+#include "platform/translation.h"
 
 #include <vector>
 
 namespace vx::print {
 
 namespace {
-constexpr const char* kNoDetailGrid =
-    "The print template has no detail grid, so the document's rows cannot be printed.";
-constexpr const char* kNotOurTemplate =
-    "The print template is not one of this program's templates (it was made with another program, "
-    "or the file is damaged); make one in design mode with 新增.";
+std::string noDetailGrid() {
+    return platform::translate("vx::print::ReportBinding",
+                               "The print template has no detail grid, so the document's rows "
+                               "cannot be printed.");
+}
+std::string notOurTemplate() {
+    return platform::translate("vx::print::ReportBinding",
+                               "The print template is not one of this program's templates (it was "
+                               "made with another program, or the file is damaged); make one in "
+                               "design mode with 新增.");
+}
 } // namespace
 
 std::string TemplateLoadFailure(const report::Report& report) {
     WriteLog("Cannot load the print template: " + report.LastError(), "模板");
-    return report.LastErrorNotATemplate() ? kNotOurTemplate : report.LastError();
+    return report.LastErrorNotATemplate() ? notOurTemplate() : report.LastError();
 }
 
 ReportBinding::ReportBinding(PrintData& data, const Session& session)
@@ -41,7 +48,7 @@ void ReportBinding::clearDataSource(report::Report& report) {
 
 void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
     report::DetailGrid* grid = report.DetailGrid();
-    if (!grid) throw report::ReportError(kNoDetailGrid);
+    if (!grid) throw report::ReportError(noDetailGrid());
     report::Recordset& records = grid->Recordset();
 
     const int fieldCount = dataSet.fieldCount();
@@ -72,7 +79,7 @@ void ReportBinding::OnGridppReportInitialize() {
 
 void ReportBinding::OnGridppReportFetchRecord() {
     WriteLog("设置打印明细数据....... ", "打印");
-    if (!GridppReport.DetailGrid()) throw report::ReportError(kNoDetailGrid);
+    if (!GridppReport.DetailGrid()) throw report::ReportError(noDetailGrid());
     if (data_.MergedSet.active()) FeedDetailRecords(GridppReport, data_.MergedSet);
 
     WriteLog("设置打印参数集合....... ", "打印");

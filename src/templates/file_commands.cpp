@@ -1,6 +1,8 @@
 // Import and Export: template files between the print service and the user's folders.
 #include "templates/template_manager.h"
 
+#include "platform/translation.h"
+
 #include "templates/command_steps.h"
 #include "templates/dialog_folder.h"
 #include "templates/template_file_names.h"
@@ -11,6 +13,7 @@
 #include "net/server_actions.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
+#include "platform/translation.h"
 #include "report/model/template_file_kind.h"
 #include "report/report.h"
 
@@ -70,8 +73,10 @@ bool readImportFile(const std::string& path, std::string& bytes) {
 bool isReadableTemplate(const std::string& path, const std::string& bytes) {
     report::Report check;
     if (check.LoadFromText(bytes)) return true;
-    MsgError("The file " + path + " is not a print template of this program (" + check.LastError() +
-                 "). Nothing was sent.",
+    MsgError(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                    "The file %1 is not a print template of this "
+                                                    "program (%2). Nothing was sent."),
+                                {path, check.LastError()}),
              platform::kErrorTitle);
     return false;
 }
@@ -114,9 +119,10 @@ void TemplateManager::ImportCommand() {
         if (!readImportFile(path, bytes)) return;
         if (!isReadableTemplate(path, bytes)) return;
         const std::string target = TemplateNameOf(cdsPrint, chosen->printId);
-        if (MsgYesNo("Replace the template “" + target + "” with " + chosen->fileName + "?", "询问") !=
-            platform::IdYes)
-            return;
+        const std::string question = platform::withArgs(
+            platform::translate("vx::templates::TemplateManager", "Replace the template “%1” with %2?"),
+            {target, chosen->fileName});
+        if (MsgYesNo(question, "询问") != platform::IdYes) return;
         ActionRequest upload =
             ImportTplFileRequest(session_, chosen->printId, chosen->filePath, chosen->fileName);
         upload.uploadContent = std::move(bytes);
