@@ -7,6 +7,7 @@
 #include "designer_fixture.h"
 #include "print/print_job.h"
 #include "report/designer/report_designer.h"
+#include "report/model/template_file.h"
 #include "support/process.h"
 
 #include <QApplication>
@@ -340,7 +341,8 @@ TEST_F(DesignFormTest, ShowPrintDesignReturnsWhenTheMaximisedWindowHasClosed) {
         window->close();
     });
     designer::ShowPrintDesign(session, fileName, 1, 1, 2012, "");
-    EXPECT_EQ(title.toStdString(), session.m_asTitle);
+    // The template's own title names it, before the session's.
+    EXPECT_EQ(title.toStdString(), report::loadTemplateFile(localFile()).title + " - " + session.m_asTitle);
     EXPECT_TRUE(maximised);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes(), "");

@@ -238,11 +238,19 @@ TEST_F(DesignerFixture, ClickSelectsDragMovesWithSnapAndOneUndo) {
     designer.undoStack()->redo();
     EXPECT_EQ(findControl(designer.Design(), title)->left, 3);
 
-    // Arrow keys: 0.1 mm, 1 mm with Shift.
-    QTest::keyClick(&canvas(), Qt::Key_Right);
-    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, 3.1);
-    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, 13);
+    // Arrow keys: one step of the 1 mm grid; 0.1 mm with Alt.
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double left, top;
+    };
+    for (const Key& k : {Key{Qt::Key_Right, {}, 4, 12}, Key{Qt::Key_Down, {}, 4, 13},
+                         Key{Qt::Key_Left, Qt::AltModifier, 3.9, 13}, Key{Qt::Key_Up, Qt::AltModifier, 3.9, 12.9},
+                         Key{Qt::Key_Up, {}, 3.9, 11.9}}) {
+        QTest::keyClick(&canvas(), k.key, k.modifiers);
+        EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, k.left) << k.key;
+        EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, k.top) << k.key;
+    }
 }
 
 TEST_F(DesignerFixture, ResizeByTheLowerRightHandle) {

@@ -91,6 +91,37 @@ void layOut(BandPicture& picture, ReportDefinition band, std::shared_ptr<RecordT
 
 } // namespace
 
+std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
+                                        const std::shared_ptr<const TextMeasurer>& measurer) {
+    auto data = std::make_shared<ReportData>();
+    data->def = std::make_shared<const ReportDefinition>(def);
+    data->records = std::make_shared<RecordTable>();
+    LayoutOptions options;
+    options.printDate = platform::DateTime{};
+    std::vector<DesignCutOff> out;
+    std::shared_ptr<const Document> document;
+    try {
+        // Starting a layout finds them; no page is laid out.
+        document = LayoutJob(data, measurer, options).document();
+    } catch (const std::exception&) {
+        return out; // a design that cannot be laid out says so when it is previewed or printed
+    }
+    for (const CutOff& found : document->cutOffs()) {
+        DesignCutOff cut;
+        cut.kind = found.kind;
+        cut.overflowMm = found.overflowMm;
+        cut.inSubReport = found.report != data->def.get();
+        if (found.control) cut.name = found.control->name;
+        if (found.control && !cut.inSubReport)
+            for (SectionKind kind : kSectionKinds)
+                if (const auto& section = sectionSlot(*data->def, kind))
+                    for (std::size_t i = 0; i < section->controls.size(); ++i)
+                        if (&section->controls[i] == found.control) cut.control = {kind, static_cast<int>(i)};
+        out.push_back(std::move(cut));
+    }
+    return out;
+}
+
 std::optional<std::string> designText(const ControlDef& c) {
     switch (c.type) {
     case ControlType::Text:

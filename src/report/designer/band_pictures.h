@@ -35,6 +35,19 @@ struct GridPicture : BandPicture {
 // The detail grid: its title row, one content row and its total rows.
 GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer);
 
+// What of the design prints cut off: the layout engine's own findings (LayoutJob's cutOffs), each
+// with the control of the design it names. `control` is unset for the grid and for what lies in
+// a sub-report's own design.
+struct DesignCutOff {
+    CutOff::Kind kind = CutOff::Kind::ControlOffPage;
+    std::optional<ControlRef> control;
+    bool inSubReport = false;
+    std::string name; // the control's
+    double overflowMm = 0;
+};
+std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
+                                        const std::shared_ptr<const TextMeasurer>& measurer);
+
 // The text a control shows on the canvas in place of data (see above); nullopt for a control that
 // shows no text (line, rectangle, image, sub-report).
 std::optional<std::string> designText(const ControlDef& control);

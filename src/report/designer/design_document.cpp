@@ -15,8 +15,12 @@ class DesignCommand : public QUndoCommand {
         : QUndoCommand(text), document_(document), before_(std::move(before)), after_(std::move(after)),
           mergeKey_(mergeKey) {}
 
-    void undo() override { document_.setDefinition(before_); }
-    void redo() override { document_.setDefinition(after_); }
+    void undo() override { document_.setDefinition(before_, true); }
+    // The first redo is the edit itself: its caller chooses what is selected after it.
+    void redo() override {
+        document_.setDefinition(after_, !first_);
+        first_ = false;
+    }
     int id() const override { return mergeKey_; }
     bool mergeWith(const QUndoCommand* other) override {
         after_ = static_cast<const DesignCommand*>(other)->after_;
@@ -29,6 +33,7 @@ class DesignCommand : public QUndoCommand {
     DesignDocument& document_;
     ReportDefinition before_, after_;
     int mergeKey_;
+    bool first_ = true;
 };
 
 DesignDocument::DesignDocument(QObject* parent) : QObject(parent), undo_(std::make_unique<QUndoStack>()) {
@@ -86,9 +91,13 @@ std::vector<ControlRef> DesignDocument::selectedControls() const {
     return out;
 }
 
-void DesignDocument::setDefinition(const ReportDefinition& definition) {
+void DesignDocument::setDefinition(const ReportDefinition& definition, bool selectChanged) {
+    // Undo and redo select what they changed, so the user sees what came back or went.
+    std::vector<DesignItem> changed;
+    if (selectChanged) changed = changedItems(definition_, definition);
     definition_ = definition; // assigned, so the strings and lists of a design of the same shape are reused
     definitionChanged();
+    if (!changed.empty()) setSelection(std::move(changed));
 }
 
 void DesignDocument::definitionChanged() {

@@ -23,6 +23,17 @@ struct LayoutOptions {
 
 class DocumentState;
 
+// Something that prints cut off, as found when layout starts; the report still prints. The one
+// record the print's warnings and the designer's marks are made from.
+struct CutOff {
+    enum class Kind { ControlOffPage, GridTooWide };
+    Kind kind = Kind::ControlOffPage;
+    const ReportDefinition* report = nullptr; // the (sub-)report it belongs to, in the laid-out data
+    const ControlDef* control = nullptr;      // ControlOffPage: the control in `report`
+    double overflowMm = 0; // past the paper's edge (a control), past the printable width (a grid)
+    std::string text;      // what warnings() says of it
+};
+
 // What an output keeps for a document while the document lives (decoded images): made on first
 // use, one of each kind, dropped with the document.
 class OutputCache {
@@ -45,6 +56,8 @@ class Document {
     // What will print cut off (a grid wider than the printable width, a control off the page),
     // found when layout starts; the report still prints.
     const std::vector<std::string>& warnings() const;
+    // The same, one record each, for what marks them (the designer).
+    const std::vector<CutOff>& cutOffs() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
     // The output's cache of kind `Cache` (an OutputCache with a default constructor).

@@ -71,8 +71,8 @@ class LayoutJob::Paginator {
             s_->pageFooter = &*def.pageFooter;
             s_->pageFooterFont = def.pageFooter->font.over(base);
         }
-        if (s_->pageHeader) checkControls(*s_->pageHeader, "page header", s_->contentLeft);
-        if (s_->pageFooter) checkControls(*s_->pageFooter, "page footer", s_->contentLeft);
+        if (s_->pageHeader) checkControls(def, *s_->pageHeader, "page header", s_->contentLeft);
+        if (s_->pageFooter) checkControls(def, *s_->pageFooter, "page footer", s_->contentLeft);
         footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
         limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
     }
@@ -83,14 +83,22 @@ class LayoutJob::Paginator {
         return buffer;
     }
 
+    void addCutOff(CutOff cutOff) {
+        s_->warnings.push_back(cutOff.text);
+        s_->cutOffs.push_back(std::move(cutOff));
+    }
+
     // A control that reaches off the paper is printed cut off; the template's author hears of it.
-    void checkControls(const Section& section, std::string_view sectionName, Lu originX) {
+    void checkControls(const ReportDefinition& report, const Section& section, std::string_view sectionName,
+                       Lu originX) {
         for (const auto& c : section.controls) {
             const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
             if (left >= 0 && right <= s_->pageWidth) continue;
-            s_->warnings.push_back("control \"" + c.name + "\" of the " + std::string(sectionName) +
-                                   " lies outside the page (" + mmText(left) + " to " + mmText(right) +
-                                   " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off");
+            addCutOff({CutOff::Kind::ControlOffPage, &report, &c,
+                       toMm(std::max<Lu>(-left, right - s_->pageWidth)),
+                       "control \"" + c.name + "\" of the " + std::string(sectionName) +
+                           " lies outside the page (" + mmText(left) + " to " + mmText(right) + " on a page " +
+                           mmText(s_->pageWidth) + " wide): it prints cut off"});
         }
     }
 
@@ -98,7 +106,8 @@ class LayoutJob::Paginator {
     void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer,
                     std::string_view sectionName) {
         if (!section.visible) return;
-        checkControls(section, sectionName, s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
+        checkControls(*s_->bodies[static_cast<std::size_t>(bodyIndex)].def, section, sectionName,
+                      s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
         std::vector<const ControlDef*> subs;
         for (const auto& c : section.controls)
             if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
@@ -212,9 +221,10 @@ class LayoutJob::Paginator {
             b.titleFont.push_back(toSpec(col.title.font.over(titleBase)));
         }
         if (b.colX.back() > s_->contentRight)
-            s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
-                                   " wide and reaches " + mmText(b.colX.back() - s_->contentRight) +
-                                   " past the printable width: it prints cut off");
+            addCutOff({CutOff::Kind::GridTooWide, b.def, nullptr, toMm(b.colX.back() - s_->contentRight),
+                       "the detail grid is " + mmText(b.colX.back() - b.colX.front()) + " wide and reaches " +
+                           mmText(b.colX.back() - s_->contentRight) +
+                           " past the printable width: it prints cut off"});
         b.rowHeight = toLu(g.rowHeight);
         b.padH = toLu(g.padding);
         b.padV = toLu(g.padding / 2);
