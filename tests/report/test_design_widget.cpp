@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
@@ -245,8 +246,8 @@ TEST_F(DesignerFixture, ClickSelectsDragMovesWithSnapAndOneUndo) {
         double left, top;
     };
     for (const Key& k : {Key{Qt::Key_Right, {}, 4, 12}, Key{Qt::Key_Down, {}, 4, 13},
-                         Key{Qt::Key_Left, Qt::AltModifier, 3.9, 13}, Key{Qt::Key_Up, Qt::AltModifier, 3.9, 12.9},
-                         Key{Qt::Key_Up, {}, 3.9, 11.9}}) {
+                         Key{Qt::Key_Left, Qt::AltModifier, 3.9, 13},
+                         Key{Qt::Key_Up, Qt::AltModifier, 3.9, 12.9}, Key{Qt::Key_Up, {}, 3.9, 11.9}}) {
         QTest::keyClick(&canvas(), k.key, k.modifiers);
         EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, k.left) << k.key;
         EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, k.top) << k.key;
@@ -566,6 +567,139 @@ TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
             designer.grab().save(QString::fromStdString(std::string(folder) + "/preview-" +
                                                         entry.path().stem().string() + ".png"));
         }
+    }
+}
+
+// Undo and redo bring what they changed into view: the controls (or columns) they touched are the
+// selection afterwards, whatever was selected in between.
+TEST_F(DesignerFixture, UndoAndRedoSelectWhatTheyChanged) {
+    using Refs = std::vector<ControlRef>;
+    const ControlRef a{SectionKind::ReportHeader, 4}, b{SectionKind::ReportHeader, 6};
+    const SectionKind rf = SectionKind::ReportFooter;
+    const int footerCount = static_cast<int>(designer.Design().reportFooter->controls.size());
+    struct Case {
+        const char* name;
+        Refs selectFirst;
+        std::function<void()> edit;
+        Refs afterUndo, afterRedo;
+    };
+    const Case cases[] = {
+        {"nudge", {a}, [&] { canvas().nudge(1, 0); }, {a}, {a}},
+        {"property of two",
+         {a, b},
+         [&] { designer.workspace().propertyEditor().setValue("font.bold", true); },
+         {a, b},
+         {a, b}},
+        {"delete", {b}, [&] { canvas().deleteSelection(); }, {b}, {}},
+        {"insert",
+         {},
+         [&] { canvas().insertControl(ControlType::Text, at(rf, 150, 60)); },
+         {},
+         {ControlRef{rf, footerCount}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DesignItem> items;
+        for (const ControlRef& r : c.selectFirst)
+            items.push_back(DesignItem::control(r));
+        document().setSelection(items);
+        c.edit();
+        document().setSelection({DesignItem::sectionOf(SectionKind::PageFooter)}); // looked elsewhere
+        designer.undoStack()->undo();
+        if (!c.afterUndo.empty()) {
+            EXPECT_EQ(document().selectedControls(), c.afterUndo);
+        }
+        document().setSelection({DesignItem::sectionOf(SectionKind::PageFooter)});
+        designer.undoStack()->redo();
+        if (!c.afterRedo.empty()) {
+            EXPECT_EQ(document().selectedControls(), c.afterRedo);
+        }
+        designer.undoStack()->undo();
+    }
+    EXPECT_FALSE(designer.Dirty());
+}
+
+// A toolbox item dragged onto a band is put where it is dropped, as a click would; the grid and
+// the space off the page take none.
+TEST_F(DesignerFixture, ToolboxItemDroppedOnABandIsInsertedThere) {
+    const SectionKind rf = SectionKind::ReportFooter;
+    const auto count = designer.Design().reportFooter->controls.size();
+    auto dropAt = [&](ControlType type, QPoint point) {
+        const std::unique_ptr<QMimeData> data = toolMimeData(type);
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &move);
+        QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &drop);
+        return std::pair{move.isAccepted(), drop.isAccepted()};
+    };
+    EXPECT_EQ(dropAt(ControlType::Barcode, at(rf, 140.3, 30.4)), std::pair(true, true));
+    const auto& controls = designer.Design().reportFooter->controls;
+    ASSERT_EQ(controls.size(), count + 1);
+    EXPECT_EQ(controls.back().type, ControlType::Barcode);
+    EXPECT_EQ(boxOf(controls.back()).left, 140);
+    EXPECT_EQ(boxOf(controls.back()).top, 30);
+    EXPECT_EQ(document().selectedControls(), (std::vector<ControlRef>{{rf, static_cast<int>(count)}}));
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    const std::string before = text();
+    EXPECT_FALSE(dropAt(ControlType::Text, canvas().columnRect(1).center().toPoint()).first);
+    EXPECT_EQ(text(), before);
+}
+
+// What prints cut off is found by the layout as the design changes: the same findings as the
+// print's warnings, marked on the canvas and named with their overflow in the warning bar; the
+// design still saves.
+TEST_F(DesignerFixture, WhatPrintsCutOffIsNamedWithItsOverflowAndStillSaves) {
+    auto* bar = designer.findChild<QLabel*>("cutOffWarnings");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(canvas().cutOffs().empty());
+    EXPECT_TRUE(bar->isHidden());
+    struct Case {
+        const char* name;
+        std::function<void(ReportDefinition&)> edit;
+        CutOff::Kind kind;
+        std::optional<ControlRef> control;
+        double overflowMm;
+        const char* says; // in the bar
+    };
+    const ControlRef barcode{SectionKind::ReportHeader, 2}; // 20 mm wide, paper 210, margin 12
+    const Case cases[] = {
+        {"control past the paper's right edge",
+         [&](ReportDefinition& d) { findControl(d, barcode)->left = 185.5; }, CutOff::Kind::ControlOffPage,
+         barcode, 7.5, "7.5 mm"},
+        {"grid past the printable width",
+         [](ReportDefinition& d) { d.detailGrid->columns.front().width += 12.25; }, CutOff::Kind::GridTooWide,
+         std::nullopt, 12.3, "12.3 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        designer.Edit(QString::fromUtf8(c.name), c.edit);
+        QApplication::processEvents();
+        ASSERT_EQ(canvas().cutOffs().size(), 1u);
+        const DesignCutOff& cut = canvas().cutOffs().front();
+        EXPECT_EQ(cut.kind, c.kind);
+        EXPECT_EQ(cut.control, c.control);
+        EXPECT_NEAR(cut.overflowMm, c.overflowMm, 0.051);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(bar->text().contains(c.says)) << bar->text().toStdString();
+        // The print says the same.
+        Report printed;
+        printed.SetDefinition(designer.Design());
+        printed.Generate(qtMeasurer());
+        EXPECT_EQ(printed.Warnings().size(), 1u);
+        // Saving still works and keeps it.
+        designer.Post();
+        const vx::test::TempDir dir;
+        ASSERT_TRUE(report.SaveToFile(dir.file("cut.grf"))) << report.LastError();
+        EXPECT_EQ(loadTemplateFile(dir.file("cut.grf")), designer.Design());
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"))
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/cutoff-" +
+                                                        std::to_string(&c - cases) + ".png"));
+        designer.undoStack()->undo();
+        QApplication::processEvents();
+        EXPECT_TRUE(canvas().cutOffs().empty());
+        EXPECT_TRUE(bar->isHidden());
     }
 }
 

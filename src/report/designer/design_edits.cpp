@@ -424,7 +424,8 @@ std::vector<DesignItem> changedItems(const ReportDefinition& from, const ReportD
     }
     if (to.detailGrid) {
         static const std::vector<Column> kNoColumns;
-        for (int i : unmatched(from.detailGrid ? from.detailGrid->columns : kNoColumns, to.detailGrid->columns))
+        for (int i :
+             unmatched(from.detailGrid ? from.detailGrid->columns : kNoColumns, to.detailGrid->columns))
             out.push_back(DesignItem::column(i));
     }
     return out;

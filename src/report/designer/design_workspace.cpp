@@ -12,10 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -136,8 +136,8 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     cutOffBar_->setObjectName("cutOffWarnings");
     cutOffBar_->setWordWrap(true);
     cutOffBar_->setTextFormat(Qt::PlainText);
-    cutOffBar_->setStyleSheet(
-        "QLabel { background: #fff4ce; color: #5c3b00; border-bottom: 1px solid #e0b252; padding: 4px 8px; }");
+    cutOffBar_->setStyleSheet("QLabel { background: #fff4ce; color: #5c3b00; border-bottom: 1px solid "
+                              "#e0b252; padding: 4px 8px; }");
     cutOffBar_->hide();
     canvasLayout->addWidget(cutOffBar_);
     canvasLayout->addWidget(scroll_, 1);
