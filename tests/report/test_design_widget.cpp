@@ -8,6 +8,7 @@
 #include "report/designer/report_designer.h"
 #include "report/model/template_file.h"
 #include "report/output/qt_measurer.h"
+#include "report/output/qt_painter.h"
 #include "report/report.h"
 #include "report/viewer/print_viewer.h"
 #include "support/qt_app.h"
@@ -700,6 +701,53 @@ TEST_F(DesignerFixture, WhatPrintsCutOffIsNamedWithItsOverflowAndStillSaves) {
         QApplication::processEvents();
         EXPECT_TRUE(canvas().cutOffs().empty());
         EXPECT_TRUE(bar->isHidden());
+    }
+}
+
+// Large text whose line is taller than its box rises above the box, and in print nothing cuts it
+// off: the canvas shows it the same, ink for ink, even at the top of a band (where the band's own
+// frame cut its top off).
+TEST_F(DesignerFixture, LargeTextAtTheTopOfABandShowsWholeAsItPrints) {
+    struct Case {
+        double size, height; // points, the box's millimetres
+    };
+    for (const Case& c : {Case{14, 2.5}, Case{14, 7}, Case{20, 4}, Case{9, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " pt in " << c.height << " mm");
+        designer.Edit("big text", [&](ReportDefinition& d) {
+            ControlDef text = newControl(ControlType::Text, 30, 0);
+            text.text = "大字标题 Ågj";
+            text.font.size = c.size;
+            text.width = 80;
+            text.height = c.height;
+            d.reportHeader->controls = {text};
+        });
+        QApplication::processEvents();
+        const QRectF box = canvas().controlRect({SectionKind::ReportHeader, 0});
+        // The topmost row with ink in the box's columns, counted from the box's top, in pixels.
+        auto firstInk = [](const QImage& image, int left, int right, int boxTop) {
+            for (int y = std::max(0, boxTop - 30); y < image.height(); ++y)
+                for (int x = left; x < right; ++x)
+                    if (qGray(image.pixel(x, y)) < 110) return y - boxTop;
+            return 10000;
+        };
+        const QImage onCanvas = canvas().grab().toImage();
+        const int canvasInk = firstInk(onCanvas, int(box.left()) + 1, int(box.right()) - 1, int(box.top()));
+        // The printed page at the canvas's scale: the report header lies at the top margin.
+        Report printed;
+        printed.SetDefinition(designer.Design());
+        const auto document = printed.Generate(qtMeasurer());
+        const double dpi = canvas().pxPerMm() * 25.4 * onCanvas.devicePixelRatio();
+        const QImage onPaper = renderPage(*document, 0, dpi);
+        const double s = dpi / 25.4;
+        const Margins& m = designer.Design().page.margins;
+        const int paperInk = firstInk(onPaper, int((m.left + 30) * s) + 1, int((m.left + 110) * s) - 1,
+                                      int(std::lround(m.top * s)));
+        ASSERT_LT(paperInk, 10000);
+        EXPECT_NEAR(canvasInk, paperInk, 2);
+        if (c.height == 2.5)
+            if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"))
+                onCanvas.copy(box.adjusted(-40, -60, 60, 30).toRect())
+                    .save(QString::fromStdString(std::string(folder) + "/large-text.png"));
     }
 }
 

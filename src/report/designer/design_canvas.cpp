@@ -348,6 +348,13 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
     for (const Band& band : bands_)
         paintBand(p, band);
+    // The bands' contents over all the bands' strips, clipped to the page only: nothing clips ink
+    // to its band in print, so a large font that rises above its box shows whole here as well.
+    p.save();
+    p.setClipRect(page);
+    for (const Band& band : bands_)
+        paintBandPicture(p, band);
+    p.restore();
 
     // Guides of the drag under way.
     p.setPen(QPen(kGuide, 0, Qt::DashLine));
@@ -392,16 +399,22 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
             for (double y = 0; y <= band.height + 0.01; y += 5)
                 p.drawPoint(toPx(x, band.top + y));
     }
-    const BandPicture& picture = band.grid ? static_cast<const BandPicture&>(band.gridPicture) : band.picture;
-    p.save();
-    p.setClipRect(body.adjusted(-2, -2, 2, 2));
-    if (hidden) p.setOpacity(0.45);
-    if (picture.document) paintPage(p, *picture.document, picture.page, pxPerMm() / kLuPerMm, body.topLeft());
-    p.restore();
     if (!band.grid && present) { // the lower edge, dragged to change the height
         p.setPen(QPen(QColor(150, 170, 200), 0, Qt::DotLine));
         p.drawLine(body.bottomLeft(), body.bottomRight());
     }
+}
+
+void DesignCanvas::paintBandPicture(QPainter& p, const Band& band) {
+    const ReportDefinition& def = document_.definition();
+    const BandPicture& picture = band.grid ? static_cast<const BandPicture&>(band.gridPicture) : band.picture;
+    if (!picture.document) return;
+    const bool hidden =
+        !band.grid && sectionSlot(def, band.section) && !sectionSlot(def, band.section)->visible;
+    p.save();
+    if (hidden) p.setOpacity(0.45);
+    paintPage(p, *picture.document, picture.page, pxPerMm() / kLuPerMm, toPx(0, band.top));
+    p.restore();
 }
 
 // What prints cut off: a red frame round it and a red edge where the paper or the printable

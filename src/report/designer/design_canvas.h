@@ -115,7 +115,8 @@ class DesignCanvas : public QWidget {
     void dragTo(QPointF px);
     void finishRubberBand();
     void editInPlace(const DesignItem& item);
-    void paintBand(QPainter& p, const Band& band);
+    void paintBand(QPainter& p, const Band& band); // its strip, grid dots and lower edge
+    void paintBandPicture(QPainter& p, const Band& band);
     void paintSelection(QPainter& p);
     void paintCutOffs(QPainter& p);
     void paintRulers(QPainter& p);
