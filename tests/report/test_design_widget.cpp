@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -748,6 +749,83 @@ TEST_F(DesignerFixture, LargeTextAtTheTopOfABandShowsWholeAsItPrints) {
             if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"))
                 onCanvas.copy(box.adjusted(-40, -60, 60, 30).toRect())
                     .save(QString::fromStdString(std::string(folder) + "/large-text.png"));
+    }
+}
+
+// A section flows around its sub-reports in print: a control beside a sub-report prints before it
+// and pushes it (and what follows) down. The canvas draws and places the controls where they print:
+// the tops on the canvas are the tops in the laid-out page.
+TEST(DesignPicture, ControlsBesideASubReportAreWhereTheyPrint) {
+    app();
+    struct Case {
+        const char* name;
+        double besideTop;                 // a 7 mm box at x 110 beside the sub-report's 100 mm
+        double subPrintsAt, bandHeightMm; // from the section's top
+    };
+    // The sub-report is 12 mm high at 10 mm; the section 40 mm; a box below it at 30 mm.
+    const Case cases[] = {
+        {"beside, level with its top", 10, 17, 47},
+        {"beside, lower down", 15, 22, 52},
+        {"above it", 2, 10, 40},
+        {"below it", 22, 10, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportDefinition def;
+        Section& header = def.reportHeader.emplace();
+        header.height = 40;
+        auto rect = [](double left, double top, double width, double height) {
+            ControlDef r = newControl(ControlType::Rect, left, top);
+            r.width = width;
+            r.height = height;
+            return r;
+        };
+        ControlDef sub = newControl(ControlType::SubReport, 0, 10);
+        sub.width = 100;
+        sub.height = 12;
+        ReportDefinition& inner = *sub.subReport.emplace();
+        inner.reportHeader.emplace().height = 12;
+        inner.reportHeader->controls.push_back(rect(0, 0, 100, 12));
+        header.controls = {sub, rect(110, c.besideTop, 50, 7), rect(0, 30, 20, 5)};
+
+        DesignDocument document;
+        document.reset(def);
+        DesignCanvas canvas(document);
+        const double s = canvas.pxPerMm();
+        const double bandTop = canvas.bandRect(SectionKind::ReportHeader).top();
+        auto canvasTop = [&](int index) {
+            return (canvas.controlRect({SectionKind::ReportHeader, index}).top() - bandTop) / s;
+        };
+        EXPECT_NEAR(canvas.bandRect(SectionKind::ReportHeader).height() / s, c.bandHeightMm, 0.05);
+
+        Report printed;
+        printed.SetDefinition(def);
+        const auto laidOut = printed.Generate(qtMeasurer());
+        // By left edge, from the section's top (the top margin); at x 0 the first, the sub-report's.
+        std::map<Lu, Lu> printedTop;
+        for (const PageItem& item : laidOut->page(0).items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->penWidth > 0)
+                printedTop.emplace(r->x - toLu(def.page.margins.left), r->y - toLu(def.page.margins.top));
+        ASSERT_EQ(printedTop.size(), 2u) << "the sub-report's frame and the box below it at x 0, one beside";
+        EXPECT_NEAR(toMm(printedTop[0]), c.subPrintsAt, 0.01);
+        EXPECT_NEAR(canvasTop(0), toMm(printedTop[0]), 0.05);         // the sub-report
+        EXPECT_NEAR(canvasTop(1), toMm(printedTop[toLu(110)]), 0.05); // the box beside it
+        // The box below the sub-report prints after it (the frame at x 0 is the sub-report's; the
+        // box below shares its left edge, so it is the later of the two there).
+        Lu below = 0;
+        for (const PageItem& item : laidOut->page(0).items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->x == toLu(def.page.margins.left))
+                below = std::max(below, r->y - toLu(def.page.margins.top));
+        EXPECT_NEAR(canvasTop(2), toMm(below), 0.05);
+        // Its picture draws the box where it is placed.
+        bool drawn = false;
+        for (const PageItem& item : pictureOfSection(def, SectionKind::ReportHeader, qtMeasurer()).page.items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->x == toLu(def.page.margins.left + 110))
+                drawn = std::abs(toMm(r->y) - canvasTop(1)) < 0.05;
+        EXPECT_TRUE(drawn);
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"); folder && &c == cases)
+            canvas.grab(canvas.bandRect(SectionKind::ReportHeader).adjusted(-40, -30, 40, 10).toRect())
+                .save(QString::fromStdString(std::string(folder) + "/beside-subreport.png"));
     }
 }
 

@@ -145,19 +145,47 @@ std::optional<std::string> designText(const ControlDef& c) {
     }
 }
 
+FlowedSection flowedTops(const Section& section) {
+    const SectionFlow flow = sectionFlow(section);
+    FlowedSection out;
+    out.topsMm.reserve(section.controls.size());
+    for (const ControlDef& c : section.controls)
+        out.topsMm.push_back(c.top); // a sub-report without a design of its own prints nothing
+    auto indexOf = [&](const ControlDef* c) { return static_cast<std::size_t>(c - section.controls.data()); };
+    Lu top = 0; // where the region or sub-report being placed prints
+    for (std::size_t i = 0; i < flow.regions.size(); ++i) {
+        const SectionFlow::Region& region = flow.regions[i];
+        for (const ControlDef* c : region.controls)
+            out.topsMm[indexOf(c)] = toMm(top + toLu(c->top) - region.y0);
+        if (i + 1 == flow.regions.size()) {
+            out.heightMm = section.height + toMm(top - region.y0);
+            break;
+        }
+        top += region.height;
+        const ControlDef* sub = flow.subReports[i];
+        out.topsMm[indexOf(sub)] = toMm(top);
+        top += toLu(sub->height);
+    }
+    return out;
+}
+
 BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
                              const std::shared_ptr<const TextMeasurer>& measurer) {
     const auto& slot = sectionSlot(def, kind);
     if (!slot) return {};
     ReportDefinition band = bandDefinition(def);
+    const FlowedSection flowed = flowedTops(*slot);
     Section section = *slot;
     section.visible = true;
-    section.controls = designControls(slot->controls);
+    for (std::size_t i = 0; i < section.controls.size(); ++i)
+        section.controls[i].top = flowed.topsMm[i];
+    section.controls = designControls(section.controls);
     // Placed as a report header, where nothing else decides its place.
     band.reportHeader = std::move(section);
     BandPicture picture;
     layOut(picture, std::move(band), std::make_shared<RecordTable>(), measurer);
-    picture.heightMm = slot->height;
+    picture.heightMm = flowed.heightMm;
+    picture.controlTopsMm = flowed.topsMm;
     return picture;
 }
 

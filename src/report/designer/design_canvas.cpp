@@ -157,8 +157,13 @@ QRectF DesignCanvas::controlRect(ControlRef ref) const {
     const Band* b = bandOf(ref.section);
     if (!c || !b) return {};
     const double left = document_.definition().page.margins.left;
-    return QRectF(toPx(left + c->left, b->top + c->top),
-                  toPx(left + c->left + c->width, b->top + c->top + c->height))
+    // Where it prints: a control beside a sub-report pushes the sub-report down.
+    const auto& tops = b->picture.controlTopsMm;
+    const double top = ref.index >= 0 && static_cast<std::size_t>(ref.index) < tops.size()
+                           ? tops[static_cast<std::size_t>(ref.index)]
+                           : c->top;
+    return QRectF(toPx(left + c->left, b->top + top),
+                  toPx(left + c->left + c->width, b->top + top + c->height))
         .normalized();
 }
 

@@ -23,6 +23,21 @@ struct LayoutOptions {
 
 class DocumentState;
 
+// How a section prints around its sub-reports (those with a design of their own): static regions
+// with the sub-reports between them, ordered by top. A control goes to the region after the last
+// sub-report that ends at or above its top, so a control beside a sub-report prints before it and
+// pushes it down; each region is as tall as its space in the section or its lowest control.
+// The paginator flows sections by it and the designer draws them by it.
+struct SectionFlow {
+    struct Region {
+        Lu y0 = 0, height = 0; // from the section's top, and its height
+        std::vector<const ControlDef*> controls;
+    };
+    std::vector<Region> regions;               // one more than subReports
+    std::vector<const ControlDef*> subReports; // after regions[i] comes subReports[i]
+};
+SectionFlow sectionFlow(const Section& section);
+
 // Something that prints cut off, as found when layout starts; the report still prints. The one
 // record the print's warnings and the designer's marks are made from.
 struct CutOff {
