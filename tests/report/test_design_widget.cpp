@@ -653,7 +653,7 @@ TEST_F(DesignerFixture, ToolboxItemDroppedOnABandIsInsertedThere) {
 // print's warnings, marked on the canvas and named with their overflow in the warning bar; the
 // design still saves.
 TEST_F(DesignerFixture, WhatPrintsCutOffIsNamedWithItsOverflowAndStillSaves) {
-    auto* bar = designer.findChild<QLabel*>("cutOffWarnings");
+    auto* bar = designer.findChild<QLabel*>("layoutFindings");
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(canvas().cutOffs().empty());
     EXPECT_TRUE(bar->isHidden());
@@ -797,6 +797,14 @@ TEST(DesignPicture, ControlsBesideASubReportAreWhereTheyPrint) {
             return (canvas.controlRect({SectionKind::ReportHeader, index}).top() - bandTop) / s;
         };
         EXPECT_NEAR(canvas.bandRect(SectionKind::ReportHeader).height() / s, c.bandHeightMm, 0.05);
+        // A sub-report moved down is named, with how far.
+        if (c.subPrintsAt > 10) {
+            ASSERT_EQ(canvas.flowNotes().size(), 1u);
+            EXPECT_EQ(canvas.flowNotes().front().subReport, (ControlRef{SectionKind::ReportHeader, 0}));
+            EXPECT_NEAR(canvas.flowNotes().front().pushMm, c.subPrintsAt - 10, 0.01);
+        } else {
+            EXPECT_TRUE(canvas.flowNotes().empty());
+        }
 
         Report printed;
         printed.SetDefinition(def);

@@ -57,6 +57,7 @@ struct DesignCutOff {
     bool inSubReport = false;
     std::string name; // the control's
     double overflowMm = 0;
+    friend bool operator==(const DesignCutOff&, const DesignCutOff&) = default;
 };
 std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
                                         const std::shared_ptr<const TextMeasurer>& measurer);

@@ -102,16 +102,21 @@ void DesignCanvas::rebuild() {
     addSection(SectionKind::ReportFooter);
     pageHeightMm_ = y + def.page.margins.bottom;
     auto cutOffs = designCutOffs(def, measurer);
-    const bool changedCutOffs = cutOffs.size() != cutOffs_.size() ||
-                                !std::equal(cutOffs.begin(), cutOffs.end(), cutOffs_.begin(),
-                                            [](const DesignCutOff& a, const DesignCutOff& b) {
-                                                return a.kind == b.kind && a.control == b.control &&
-                                                       a.name == b.name && a.overflowMm == b.overflowMm;
-                                            });
+    std::vector<FlowNote> notes;
+    for (const Band& band : bands_)
+        if (const auto& section = band.grid ? std::nullopt : sectionSlot(def, band.section))
+            for (std::size_t i = 0; i < section->controls.size() && i < band.picture.controlTopsMm.size();
+                 ++i)
+                if (const ControlDef& c = section->controls[i];
+                    c.type == ControlType::SubReport && band.picture.controlTopsMm[i] - c.top > 0.005)
+                    notes.push_back(
+                        {{band.section, static_cast<int>(i)}, band.picture.controlTopsMm[i] - c.top});
+    const bool changed = cutOffs != cutOffs_ || notes != flowNotes_;
     cutOffs_ = std::move(cutOffs);
+    flowNotes_ = std::move(notes);
     updateSize();
     update();
-    if (changedCutOffs) emit cutOffsChanged();
+    if (changed) emit findingsChanged();
 }
 
 void DesignCanvas::updateSize() {

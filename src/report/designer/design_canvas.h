@@ -58,13 +58,21 @@ class DesignCanvas : public QWidget {
     void nudge(double dxMm, double dyMm);
     // What of the design prints cut off, found again at each change and marked in red.
     const std::vector<DesignCutOff>& cutOffs() const { return cutOffs_; }
+    // A sub-report that prints lower than placed, below the controls beside it (flowedTops), and
+    // by how much: the canvas draws it there.
+    struct FlowNote {
+        ControlRef subReport;
+        double pushMm = 0;
+        friend bool operator==(const FlowNote&, const FlowNote&) = default;
+    };
+    const std::vector<FlowNote>& flowNotes() const { return flowNotes_; }
     // Puts a new control of `type` where `px` is (snapped), selected, as one undoable step; false
     // where no section takes controls (off the bands, the grid).
     bool insertControl(ControlType type, QPointF px);
 
   signals:
     void zoomChanged(double zoom);
-    void cutOffsChanged();
+    void findingsChanged(); // cutOffs() or flowNotes()
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -125,6 +133,7 @@ class DesignCanvas : public QWidget {
     DesignDocument& document_;
     std::vector<Band> bands_;
     std::vector<DesignCutOff> cutOffs_;
+    std::vector<FlowNote> flowNotes_;
     double pageHeightMm_ = 0;
     double zoom_ = 1;
     bool snap_ = true;

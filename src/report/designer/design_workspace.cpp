@@ -127,23 +127,23 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
             new ToolDragStarter(button, type);
     }
     split->addWidget(toolbox);
-    // The canvas under a bar that names what prints cut off, shown only then.
+    // The canvas under a bar that names what prints cut off or moved by the flow, shown only then.
     auto* canvasColumn = new QWidget;
     auto* canvasLayout = new QVBoxLayout(canvasColumn);
     canvasLayout->setContentsMargins(0, 0, 0, 0);
     canvasLayout->setSpacing(0);
-    cutOffBar_ = new QLabel;
-    cutOffBar_->setObjectName("cutOffWarnings");
-    cutOffBar_->setWordWrap(true);
-    cutOffBar_->setTextFormat(Qt::PlainText);
-    cutOffBar_->setStyleSheet("QLabel { background: #fff4ce; color: #5c3b00; border-bottom: 1px solid "
-                              "#e0b252; padding: 4px 8px; }");
-    cutOffBar_->hide();
-    canvasLayout->addWidget(cutOffBar_);
+    findingsBar_ = new QLabel;
+    findingsBar_->setObjectName("layoutFindings");
+    findingsBar_->setWordWrap(true);
+    findingsBar_->setTextFormat(Qt::PlainText);
+    findingsBar_->setStyleSheet("QLabel { background: #fff4ce; color: #5c3b00; border-bottom: 1px solid "
+                                "#e0b252; padding: 4px 8px; }");
+    findingsBar_->hide();
+    canvasLayout->addWidget(findingsBar_);
     canvasLayout->addWidget(scroll_, 1);
     split->addWidget(canvasColumn);
-    connect(canvas_, &DesignCanvas::cutOffsChanged, this, &DesignWorkspace::showCutOffs);
-    showCutOffs();
+    connect(canvas_, &DesignCanvas::findingsChanged, this, &DesignWorkspace::showFindings);
+    showFindings();
     auto* side = new QSplitter(Qt::Vertical);
     tree_ = new ObjectTree(document_);
     properties_ = new PropertyEditor(document_);
@@ -240,12 +240,20 @@ QString cutOffMessage(const ReportDefinition& def, const DesignCutOff& cut) {
         .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
 }
 
-void DesignWorkspace::showCutOffs() {
+void DesignWorkspace::showFindings() {
     QStringList lines;
+    const ReportDefinition& def = document_.definition();
     for (const DesignCutOff& cut : canvas_->cutOffs())
-        lines << QStringLiteral("⚠ ") + cutOffMessage(document_.definition(), cut);
-    cutOffBar_->setText(lines.join('\n'));
-    cutOffBar_->setVisible(!lines.isEmpty());
+        lines << QStringLiteral("⚠ ") + cutOffMessage(def, cut);
+    for (const DesignCanvas::FlowNote& note : canvas_->flowNotes())
+        lines << QStringLiteral("ⓘ ") + tr("%1 (%2) prints %3 mm lower than placed, below the controls "
+                                           "beside it: a section prints "
+                                           "what lies beside a sub-report before it.")
+                                            .arg(itemLabel(def, DesignItem::control(note.subReport)),
+                                                 captionOf(note.subReport.section),
+                                                 QString::number(note.pushMm, 'f', 1));
+    findingsBar_->setText(lines.join('\n'));
+    findingsBar_->setVisible(!lines.isEmpty());
 }
 
 void DesignWorkspace::fitWidth() {

@@ -55,14 +55,14 @@ class DesignWorkspace : public QWidget {
 
   private:
     void addCommands(QToolBar& bar);
-    void showCutOffs();
+    void showFindings();
     void fitWidth();
     void fitPage();
 
     DesignDocument& document_;
     QTabWidget* tabs_;
     QScrollArea* scroll_;
-    QLabel* cutOffBar_;
+    QLabel* findingsBar_;
     DesignCanvas* canvas_;
     PropertyEditor* properties_;
     ObjectTree* tree_;
