@@ -4,6 +4,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <optional>
 
 namespace vx::report {
 
@@ -92,12 +93,32 @@ std::vector<ControlRef> DesignDocument::selectedControls() const {
 }
 
 void DesignDocument::setDefinition(const ReportDefinition& definition, bool selectChanged) {
-    // Undo and redo select what they changed, so the user sees what came back or went.
-    std::vector<DesignItem> changed;
-    if (selectChanged) changed = changedItems(definition_, definition);
+    // Undo and redo select what they changed, so the user sees what came back. When that is
+    // nothing (a removal redone), the selection keeps only controls and columns whose index still
+    // names the same one: after a removal an index may name the next.
+    std::optional<std::vector<DesignItem>> select;
+    if (selectChanged) {
+        select = changedItems(definition_, definition);
+        if (select->empty()) {
+            select = selection_;
+            std::erase_if(*select, [&](const DesignItem& item) {
+                if (!exists(definition, item)) return true;
+                if (item.kind == DesignItem::Kind::Control) {
+                    const ControlDef* was = findControl(definition_, item.controlRef());
+                    const ControlDef* is = findControl(definition, item.controlRef());
+                    return !was || !is || !(*was == *is);
+                }
+                if (item.kind == DesignItem::Kind::Column)
+                    return !exists(definition_, item) || !exists(definition, item) ||
+                           !(definition_.detailGrid->columns[static_cast<std::size_t>(item.index)] ==
+                             definition.detailGrid->columns[static_cast<std::size_t>(item.index)]);
+                return false;
+            });
+        }
+    }
     definition_ = definition; // assigned, so the strings and lists of a design of the same shape are reused
     definitionChanged();
-    if (!changed.empty()) setSelection(std::move(changed));
+    if (select) setSelection(std::move(*select));
 }
 
 void DesignDocument::definitionChanged() {

@@ -43,7 +43,7 @@ class DesignDocument : public QObject {
 
     // What is selected, in the order it was selected (the first is the anchor of alignment and
     // drags). Items that an edit, undo or redo takes away leave the selection with it; undo and redo
-    // select the controls and columns they changed.
+    // select the controls and columns they changed (or none, when they changed none).
     const std::vector<DesignItem>& selection() const { return selection_; }
     void setSelection(std::vector<DesignItem> items);
     // The selected controls, in selection order.
