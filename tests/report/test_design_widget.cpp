@@ -831,9 +831,14 @@ TEST(DesignPicture, ControlsBesideASubReportAreWhereTheyPrint) {
             if (const auto* r = std::get_if<RectItem>(&item); r && r->x == toLu(def.page.margins.left + 110))
                 drawn = std::abs(toMm(r->y) - canvasTop(1)) < 0.05;
         EXPECT_TRUE(drawn);
-        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"); folder && &c == cases)
-            canvas.grab(canvas.bandRect(SectionKind::ReportHeader).adjusted(-40, -30, 40, 10).toRect())
-                .save(QString::fromStdString(std::string(folder) + "/beside-subreport.png"));
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"); folder && &c == cases) {
+            ReportDesigner designer; // the whole window, with the findings bar
+            designer.SetReport(&printed);
+            designer.resize(1300, 600);
+            designer.show();
+            QApplication::processEvents();
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/beside-subreport.png"));
+        }
     }
 }
 
