@@ -410,6 +410,29 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::report::DesignWorkspace</name>
+    <message>
+        <source>The detail grid of a sub-report reaches %1 mm past the printable width: it prints cut off.</source>
+        <translation>子报表的明细网格超出可打印宽度 %1 mm：打印时会被截断。</translation>
+    </message>
+    <message>
+        <source>The detail grid reaches %1 mm past the printable width: it prints cut off.</source>
+        <translation>明细网格超出可打印宽度 %1 mm：打印时会被截断。</translation>
+    </message>
+    <message>
+        <source>%1 in a sub-report lies %2 mm outside the paper: it prints cut off.</source>
+        <translation>子报表中的 %1 超出纸张 %2 mm：打印时会被截断。</translation>
+    </message>
+    <message>
+        <source>%1 (%2) lies %3 mm outside the paper: it prints cut off.</source>
+        <translation>%1（%2）超出纸张 %3 mm：打印时会被截断。</translation>
+    </message>
+    <message>
+        <source>%1 (%2) prints %3 mm lower than placed, below the controls beside it: a section prints what lies beside a sub-report before it.</source>
+        <translation>%1（%2）将比放置位置低 %3 mm 打印，位于其旁边的控件之下：同一区中与子报表并排的内容先于子报表打印。</translation>
+    </message>
+</context>
+<context>
     <name>vx::report::E2XLSOption</name>
     <message>
         <source>Export to Excel</source>
@@ -560,6 +583,25 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>PNG images (*.png)</source>
         <translation>PNG 图片 (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::PropertyEditor</name>
+    <message>
+        <source>Inherited: a value set here applies to this item only.</source>
+        <translation>继承值：在此设置的值只作用于本项。</translation>
+    </message>
+    <message>
+        <source>(inherited)</source>
+        <translation>(继承)</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Inherit</source>
+        <translation>继承</translation>
     </message>
 </context>
 <context>

@@ -150,7 +150,10 @@ void ShowPrintDesign(const Session& session, const std::string& asFilename, int 
                      int iModid, const std::string& asNewPrintid) {
     TPrintDesignForm form(nullptr, session, asFilename, iPrintid, iMenukind, iModid);
     form.setWindowState(Qt::WindowMaximized);
-    form.setWindowTitle(QString::fromStdString(session.m_asTitle));
+    // Which template is open, before the session's title: several designers may be open at once.
+    const std::string& name = form.rptMain().Title();
+    const std::string shown = name.empty() ? std::filesystem::path(asFilename).stem().string() : name;
+    form.setWindowTitle(QString::fromStdString(shown + " - " + session.m_asTitle));
     form.SetNewPrintid(asNewPrintid);
     form.exec();
 }

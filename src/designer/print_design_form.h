@@ -78,7 +78,7 @@ class TPrintDesignForm : public QDialog {
 };
 
 // Shows the designer on the session's template file asFilename, maximised and titled with the
-// session title, and returns when it has closed; every save and upload happens inside.
+// template's title (its file name when it has none) and the session title, and returns when it has closed; every save and upload happens inside.
 // asNewPrintid: the id to upload under when it is not iPrintid (empty otherwise).
 void ShowPrintDesign(const Session& session, const std::string& asFilename, int iPrintid, int iMenukind,
                      int iModid, const std::string& asNewPrintid);

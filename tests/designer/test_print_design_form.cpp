@@ -9,6 +9,7 @@
 #include "print/print_job.h"
 #include "report/designer/design_workspace.h"
 #include "report/designer/report_designer.h"
+#include "report/model/template_file.h"
 #include "report/viewer/print_viewer.h"
 #include "support/process.h"
 
@@ -419,7 +420,8 @@ TEST_F(DesignFormTest, ShowPrintDesignReturnsWhenTheMaximisedWindowHasClosed) {
         window->close();
     });
     designer::ShowPrintDesign(session, fileName, 1, 1, 2012, "");
-    EXPECT_EQ(title.toStdString(), session.m_asTitle);
+    // The template's own title names it, before the session's.
+    EXPECT_EQ(title.toStdString(), report::loadTemplateFile(localFile()).title + " - " + session.m_asTitle);
     EXPECT_TRUE(maximised);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(boxes(), "");

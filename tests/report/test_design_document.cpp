@@ -62,23 +62,42 @@ class DesignDocumentTest : public ::testing::Test {
 using Signals = std::vector<std::string>;
 
 TEST_F(DesignDocumentTest, EachEditIsOneCommandUndoneAndRedoneExactly) {
+    using Items = std::vector<DesignItem>;
     struct Case {
         const char* name;
         std::function<void(ReportDefinition&)> change;
+        Items selectedAfterUndo, selectedAfterRedo; // what they changed, in view
     };
+    const Items columns{DesignItem::column(0), DesignItem::column(1)};
     const std::vector<Case> cases = {
-        {"title", [](ReportDefinition& d) { d.title = "改过"; }},
+        {"title", [](ReportDefinition& d) { d.title = "改过"; }, {}, {}},
         {"move",
          [](ReportDefinition& d) {
              moveControls(d, {kFirst, kThird}, 1.5, -1);
-         }},
+         },
+         {DesignItem::control(kFirst), DesignItem::control(kThird)},
+         {DesignItem::control(kFirst), DesignItem::control(kThird)}},
         {"add control",
          [](ReportDefinition& d) {
              addControl(d, SectionKind::PageFooter, newControl(ControlType::Line, 0, 0));
-         }},
-        {"remove control", [](ReportDefinition& d) { removeControls(d, {kSecond}); }},
-        {"column width", [](ReportDefinition& d) { setColumnWidth(d, 1, 33); }},
-        {"remove the grid", [](ReportDefinition& d) { d.detailGrid.reset(); }},
+         },
+         {},
+         {DesignItem::control({SectionKind::PageFooter, 0})}},
+        {"remove control",
+         [](ReportDefinition& d) { removeControls(d, {kSecond}); },
+         {DesignItem::control(kSecond)},
+         {}},
+        {"column width",
+         [](ReportDefinition& d) { setColumnWidth(d, 1, 33); },
+         {DesignItem::column(1)},
+         {DesignItem::column(1)}},
+        {"remove the grid", [](ReportDefinition& d) { d.detailGrid.reset(); }, columns, {}},
+    };
+    // The signals apart from the selection's, which the selection itself is checked for.
+    auto takeChanges = [&] {
+        Signals heard = recorder.take();
+        std::erase(heard, "selection");
+        return heard;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,16 +114,19 @@ TEST_F(DesignDocumentTest, EachEditIsOneCommandUndoneAndRedoneExactly) {
         doc.undo();
         EXPECT_EQ(doc.definition(), original);
         EXPECT_FALSE(doc.dirty());
-        EXPECT_EQ(recorder.take(), (Signals{"changed", "clean"}));
+        EXPECT_EQ(takeChanges(), (Signals{"changed", "clean"}));
+        EXPECT_EQ(doc.selection(), c.selectedAfterUndo);
 
         doc.redo();
         EXPECT_EQ(doc.definition(), expected);
-        EXPECT_EQ(recorder.take(), (Signals{"changed", "dirty"}));
+        EXPECT_EQ(takeChanges(), (Signals{"changed", "dirty"}));
+        EXPECT_EQ(doc.selection(), c.selectedAfterRedo);
+        doc.setSelection({});
 
         doc.reset(original); // the next case starts from the same design and an empty history
         EXPECT_EQ(doc.undoStack().count(), 0);
         EXPECT_FALSE(doc.dirty());
-        EXPECT_EQ(recorder.take(), (Signals{"clean", "changed"}));
+        EXPECT_EQ(takeChanges(), (Signals{"clean", "changed"}));
     }
 }
 

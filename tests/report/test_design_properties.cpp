@@ -217,5 +217,80 @@ TEST(DesignProperties, ABarcodesRowsInTheEditorsOrder) {
                              "线宽 (mm) 线型 条码类型 显示条码文字"));
 }
 
+// A font property the item leaves unset shows the value in effect where it is (from its section,
+// the grid, the report, the kit's 9 pt), greyed and marked inherited; a value entered there is the
+// item's own, and going back to "inherit" (0 for a size) shows the inherited value again.
+TEST(DesignProperties, InheritedFontValuesShowWhatIsInEffectAndCanBeOverridden) {
+    vx::test::qtApp();
+    ReportDefinition def = loadTemplateFile(kSample);
+    def.font.size = 10.5;
+    def.pageHeader->font.bold = true;
+    def.detailGrid->font.size = 11;
+    def.detailGrid->titleFont = {};
+    Report report;
+    report.SetDefinition(def);
+    ReportDesigner designer;
+    designer.SetReport(&report);
+    PropertyEditor& properties = designer.workspace().propertyEditor();
+    auto editorOf = [&](const QString& key) -> QWidget* {
+        QApplication::processEvents();
+        for (int row = 0; row < properties.table()->rowCount(); ++row)
+            if (properties.table()->item(row, 0)->data(Qt::UserRole) == key)
+                return properties.table()->cellWidget(row, 1);
+        return nullptr;
+    };
+    auto shown = [](QWidget* editor) -> std::pair<QString, bool> { // the value shown, marked inherited
+        if (auto* box = qobject_cast<QDoubleSpinBox*>(editor))
+            return {QString::number(box->value()), box->suffix().contains("(inherited)")};
+        if (auto* box = qobject_cast<QCheckBox*>(editor))
+            return {box->isChecked() ? "on" : "off", box->text().contains("(inherited)")};
+        return {};
+    };
+    struct Case {
+        const char* name;
+        DesignItem item;
+        QString key;
+        QString inherited;  // what the editor shows before
+        QVariant entered;   // what the user enters
+        QString overridden; // what it shows after
+    };
+    const DesignItem pageHeaderText = DesignItem::control({SectionKind::PageHeader, 1});
+    const Case cases[] = {
+        {"a control's size from the report", DesignItem::control({SectionKind::ReportHeader, 4}), "font.size",
+         "10.5", 14.0, "14"},
+        {"a control's bold from its section", pageHeaderText, "font.bold", "on", false, "off"},
+        {"the grid's title bold by default", DesignItem{DesignItem::Kind::Grid}, "titlefont.bold", "on",
+         false, "off"},
+        {"the grid's title size from its own font", DesignItem{DesignItem::Kind::Grid}, "titlefont.size",
+         "11", 8.0, "8"},
+        {"the report's size from the kit", DesignItem{DesignItem::Kind::Report}, "font.size", "9", 12.0,
+         "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.item.kind == DesignItem::Kind::Report)
+            designer.Edit("unset", [](ReportDefinition& d) { d.font.size.reset(); });
+        designer.document().setSelection({c.item});
+        QWidget* editor = editorOf(c.key);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(shown(editor), std::pair(c.inherited, true));
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"); folder && &c == cases) {
+            properties.resize(360, 700);
+            properties.grab().save(QString::fromStdString(std::string(folder) + "/inherited-properties.png"));
+        }
+        if (auto* box = qobject_cast<QDoubleSpinBox*>(editor))
+            box->setValue(c.entered.toDouble());
+        else if (auto* check = qobject_cast<QCheckBox*>(editor))
+            check->click();
+        EXPECT_EQ(shown(editorOf(c.key)), std::pair(c.overridden, false));
+        EXPECT_EQ(propertyValue(designer.Design(), c.item, c.key), c.entered);
+        // It is kept in the file as set, even where it matches an inherited value.
+        EXPECT_EQ(propertyValue(readTemplate(writeTemplate(designer.Design())), c.item, c.key), c.entered);
+        // Back to inheriting.
+        properties.setValue(c.key, c.entered.typeId() == QMetaType::Bool ? QVariant() : QVariant(0.0));
+        EXPECT_EQ(shown(editorOf(c.key)), std::pair(c.inherited, true));
+    }
+}
+
 } // namespace
 } // namespace vx::report

@@ -8,6 +8,7 @@
 #include "report/designer/report_designer.h"
 #include "report/model/template_file.h"
 #include "report/output/qt_measurer.h"
+#include "report/output/qt_painter.h"
 #include "report/report.h"
 #include "report/viewer/print_viewer.h"
 #include "support/qt_app.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
@@ -29,6 +31,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -238,11 +241,19 @@ TEST_F(DesignerFixture, ClickSelectsDragMovesWithSnapAndOneUndo) {
     designer.undoStack()->redo();
     EXPECT_EQ(findControl(designer.Design(), title)->left, 3);
 
-    // Arrow keys: 0.1 mm, 1 mm with Shift.
-    QTest::keyClick(&canvas(), Qt::Key_Right);
-    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, 3.1);
-    EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, 13);
+    // Arrow keys: one step of the 1 mm grid; 0.1 mm with Alt.
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double left, top;
+    };
+    for (const Key& k : {Key{Qt::Key_Right, {}, 4, 12}, Key{Qt::Key_Down, {}, 4, 13},
+                         Key{Qt::Key_Left, Qt::AltModifier, 3.9, 13},
+                         Key{Qt::Key_Up, Qt::AltModifier, 3.9, 12.9}, Key{Qt::Key_Up, {}, 3.9, 11.9}}) {
+        QTest::keyClick(&canvas(), k.key, k.modifiers);
+        EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->left, k.left) << k.key;
+        EXPECT_DOUBLE_EQ(findControl(designer.Design(), title)->top, k.top) << k.key;
+    }
 }
 
 TEST_F(DesignerFixture, ResizeByTheLowerRightHandle) {
@@ -557,6 +568,276 @@ TEST(DesignerRoundTrip, SampleTemplatesSaveToTheSameBytes) {
                 QTest::qWait(20);
             designer.grab().save(QString::fromStdString(std::string(folder) + "/preview-" +
                                                         entry.path().stem().string() + ".png"));
+        }
+    }
+}
+
+// Undo and redo bring what they changed into view: the controls (or columns) they touched are the
+// selection afterwards, whatever was selected in between.
+TEST_F(DesignerFixture, UndoAndRedoSelectWhatTheyChanged) {
+    using Refs = std::vector<ControlRef>;
+    const ControlRef a{SectionKind::ReportHeader, 4}, b{SectionKind::ReportHeader, 6};
+    const SectionKind rf = SectionKind::ReportFooter;
+    const int footerCount = static_cast<int>(designer.Design().reportFooter->controls.size());
+    struct Case {
+        const char* name;
+        Refs selectFirst;
+        std::function<void()> edit;
+        Refs afterUndo, afterRedo;
+    };
+    const Case cases[] = {
+        {"nudge", {a}, [&] { canvas().nudge(1, 0); }, {a}, {a}},
+        {"property of two",
+         {a, b},
+         [&] { designer.workspace().propertyEditor().setValue("font.bold", true); },
+         {a, b},
+         {a, b}},
+        {"delete", {b}, [&] { canvas().deleteSelection(); }, {b}, {}},
+        {"insert",
+         {},
+         [&] { canvas().insertControl(ControlType::Text, at(rf, 150, 60)); },
+         {},
+         {ControlRef{rf, footerCount}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DesignItem> items;
+        for (const ControlRef& r : c.selectFirst)
+            items.push_back(DesignItem::control(r));
+        document().setSelection(items);
+        c.edit();
+        document().setSelection({DesignItem::sectionOf(SectionKind::PageFooter)}); // looked elsewhere
+        designer.undoStack()->undo();
+        if (!c.afterUndo.empty()) {
+            EXPECT_EQ(document().selectedControls(), c.afterUndo);
+        }
+        document().setSelection({DesignItem::sectionOf(SectionKind::PageFooter)});
+        designer.undoStack()->redo();
+        if (!c.afterRedo.empty()) {
+            EXPECT_EQ(document().selectedControls(), c.afterRedo);
+        }
+        designer.undoStack()->undo();
+    }
+    EXPECT_FALSE(designer.Dirty());
+}
+
+// A toolbox item dragged onto a band is put where it is dropped, as a click would; the grid and
+// the space off the page take none.
+TEST_F(DesignerFixture, ToolboxItemDroppedOnABandIsInsertedThere) {
+    const SectionKind rf = SectionKind::ReportFooter;
+    const auto count = designer.Design().reportFooter->controls.size();
+    auto dropAt = [&](ControlType type, QPoint point) {
+        const std::unique_ptr<QMimeData> data = toolMimeData(type);
+        QDragEnterEvent enter(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &enter);
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &move);
+        QDropEvent drop(point, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &drop);
+        return std::pair{move.isAccepted(), drop.isAccepted()};
+    };
+    EXPECT_EQ(dropAt(ControlType::Barcode, at(rf, 140.3, 30.4)), std::pair(true, true));
+    const auto& controls = designer.Design().reportFooter->controls;
+    ASSERT_EQ(controls.size(), count + 1);
+    EXPECT_EQ(controls.back().type, ControlType::Barcode);
+    EXPECT_EQ(boxOf(controls.back()).left, 140);
+    EXPECT_EQ(boxOf(controls.back()).top, 30);
+    EXPECT_EQ(document().selectedControls(), (std::vector<ControlRef>{{rf, static_cast<int>(count)}}));
+    EXPECT_EQ(designer.undoStack()->count(), 1);
+    const std::string before = text();
+    EXPECT_FALSE(dropAt(ControlType::Text, canvas().columnRect(1).center().toPoint()).first);
+    EXPECT_EQ(text(), before);
+}
+
+// What prints cut off is found by the layout as the design changes: the same findings as the
+// print's warnings, marked on the canvas and named with their overflow in the warning bar; the
+// design still saves.
+TEST_F(DesignerFixture, WhatPrintsCutOffIsNamedWithItsOverflowAndStillSaves) {
+    auto* bar = designer.findChild<QLabel*>("layoutFindings");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(canvas().cutOffs().empty());
+    EXPECT_TRUE(bar->isHidden());
+    struct Case {
+        const char* name;
+        std::function<void(ReportDefinition&)> edit;
+        CutOff::Kind kind;
+        std::optional<ControlRef> control;
+        double overflowMm;
+        const char* says; // in the bar
+    };
+    const ControlRef barcode{SectionKind::ReportHeader, 2}; // 20 mm wide, paper 210, margin 12
+    const Case cases[] = {
+        {"control past the paper's right edge",
+         [&](ReportDefinition& d) { findControl(d, barcode)->left = 185.5; }, CutOff::Kind::ControlOffPage,
+         barcode, 7.5, "7.5 mm"},
+        {"grid past the printable width",
+         [](ReportDefinition& d) { d.detailGrid->columns.front().width += 12.25; }, CutOff::Kind::GridTooWide,
+         std::nullopt, 12.3, "12.3 mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        designer.Edit(QString::fromUtf8(c.name), c.edit);
+        QApplication::processEvents();
+        ASSERT_EQ(canvas().cutOffs().size(), 1u);
+        const DesignCutOff& cut = canvas().cutOffs().front();
+        EXPECT_EQ(cut.kind, c.kind);
+        EXPECT_EQ(cut.control, c.control);
+        EXPECT_NEAR(cut.overflowMm, c.overflowMm, 0.051);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_TRUE(bar->text().contains(c.says)) << bar->text().toStdString();
+        // The print says the same.
+        Report printed;
+        printed.SetDefinition(designer.Design());
+        printed.Generate(qtMeasurer());
+        EXPECT_EQ(printed.Warnings().size(), 1u);
+        // Saving still works and keeps it.
+        designer.Post();
+        const vx::test::TempDir dir;
+        ASSERT_TRUE(report.SaveToFile(dir.file("cut.grf"))) << report.LastError();
+        EXPECT_EQ(loadTemplateFile(dir.file("cut.grf")), designer.Design());
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"))
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/cutoff-" +
+                                                        std::to_string(&c - cases) + ".png"));
+        designer.undoStack()->undo();
+        QApplication::processEvents();
+        EXPECT_TRUE(canvas().cutOffs().empty());
+        EXPECT_TRUE(bar->isHidden());
+    }
+}
+
+// Large text whose line is taller than its box rises above the box, and in print nothing cuts it
+// off: the canvas shows it the same, ink for ink, even at the top of a band (where the band's own
+// frame cut its top off).
+TEST_F(DesignerFixture, LargeTextAtTheTopOfABandShowsWholeAsItPrints) {
+    struct Case {
+        double size, height; // points, the box's millimetres
+    };
+    for (const Case& c : {Case{14, 2.5}, Case{14, 7}, Case{20, 4}, Case{9, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.size << " pt in " << c.height << " mm");
+        designer.Edit("big text", [&](ReportDefinition& d) {
+            ControlDef text = newControl(ControlType::Text, 30, 0);
+            text.text = "大字标题 Ågj";
+            text.font.size = c.size;
+            text.width = 80;
+            text.height = c.height;
+            d.reportHeader->controls = {text};
+        });
+        QApplication::processEvents();
+        const QRectF box = canvas().controlRect({SectionKind::ReportHeader, 0});
+        // The topmost row with ink in the box's columns, counted from the box's top, in pixels.
+        auto firstInk = [](const QImage& image, int left, int right, int boxTop) {
+            for (int y = std::max(0, boxTop - 30); y < image.height(); ++y)
+                for (int x = left; x < right; ++x)
+                    if (qGray(image.pixel(x, y)) < 110) return y - boxTop;
+            return 10000;
+        };
+        const QImage onCanvas = canvas().grab().toImage();
+        const int canvasInk = firstInk(onCanvas, int(box.left()) + 1, int(box.right()) - 1, int(box.top()));
+        // The printed page at the canvas's scale: the report header lies at the top margin.
+        Report printed;
+        printed.SetDefinition(designer.Design());
+        const auto document = printed.Generate(qtMeasurer());
+        const double dpi = canvas().pxPerMm() * 25.4 * onCanvas.devicePixelRatio();
+        const QImage onPaper = renderPage(*document, 0, dpi);
+        const double s = dpi / 25.4;
+        const Margins& m = designer.Design().page.margins;
+        const int paperInk = firstInk(onPaper, int((m.left + 30) * s) + 1, int((m.left + 110) * s) - 1,
+                                      int(std::lround(m.top * s)));
+        ASSERT_LT(paperInk, 10000);
+        EXPECT_NEAR(canvasInk, paperInk, 2);
+        if (c.height == 2.5)
+            if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"))
+                onCanvas.copy(box.adjusted(-40, -60, 60, 30).toRect())
+                    .save(QString::fromStdString(std::string(folder) + "/large-text.png"));
+    }
+}
+
+// A section flows around its sub-reports in print: a control beside a sub-report prints before it
+// and pushes it (and what follows) down. The canvas draws and places the controls where they print:
+// the tops on the canvas are the tops in the laid-out page.
+TEST(DesignPicture, ControlsBesideASubReportAreWhereTheyPrint) {
+    app();
+    struct Case {
+        const char* name;
+        double besideTop;                 // a 7 mm box at x 110 beside the sub-report's 100 mm
+        double subPrintsAt, bandHeightMm; // from the section's top
+    };
+    // The sub-report is 12 mm high at 10 mm; the section 40 mm; a box below it at 30 mm.
+    const Case cases[] = {
+        {"beside, level with its top", 10, 17, 47},
+        {"beside, lower down", 15, 22, 52},
+        {"above it", 2, 10, 40},
+        {"below it", 22, 10, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportDefinition def;
+        Section& header = def.reportHeader.emplace();
+        header.height = 40;
+        auto rect = [](double left, double top, double width, double height) {
+            ControlDef r = newControl(ControlType::Rect, left, top);
+            r.width = width;
+            r.height = height;
+            return r;
+        };
+        ControlDef sub = newControl(ControlType::SubReport, 0, 10);
+        sub.width = 100;
+        sub.height = 12;
+        ReportDefinition& inner = *sub.subReport.emplace();
+        inner.reportHeader.emplace().height = 12;
+        inner.reportHeader->controls.push_back(rect(0, 0, 100, 12));
+        header.controls = {sub, rect(110, c.besideTop, 50, 7), rect(0, 30, 20, 5)};
+
+        DesignDocument document;
+        document.reset(def);
+        DesignCanvas canvas(document);
+        const double s = canvas.pxPerMm();
+        const double bandTop = canvas.bandRect(SectionKind::ReportHeader).top();
+        auto canvasTop = [&](int index) {
+            return (canvas.controlRect({SectionKind::ReportHeader, index}).top() - bandTop) / s;
+        };
+        EXPECT_NEAR(canvas.bandRect(SectionKind::ReportHeader).height() / s, c.bandHeightMm, 0.05);
+        // A sub-report moved down is named, with how far.
+        if (c.subPrintsAt > 10) {
+            ASSERT_EQ(canvas.flowNotes().size(), 1u);
+            EXPECT_EQ(canvas.flowNotes().front().subReport, (ControlRef{SectionKind::ReportHeader, 0}));
+            EXPECT_NEAR(canvas.flowNotes().front().pushMm, c.subPrintsAt - 10, 0.01);
+        } else {
+            EXPECT_TRUE(canvas.flowNotes().empty());
+        }
+
+        Report printed;
+        printed.SetDefinition(def);
+        const auto laidOut = printed.Generate(qtMeasurer());
+        // By left edge, from the section's top (the top margin); at x 0 the first, the sub-report's.
+        std::map<Lu, Lu> printedTop;
+        for (const PageItem& item : laidOut->page(0).items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->penWidth > 0)
+                printedTop.emplace(r->x - toLu(def.page.margins.left), r->y - toLu(def.page.margins.top));
+        ASSERT_EQ(printedTop.size(), 2u) << "the sub-report's frame and the box below it at x 0, one beside";
+        EXPECT_NEAR(toMm(printedTop[0]), c.subPrintsAt, 0.01);
+        EXPECT_NEAR(canvasTop(0), toMm(printedTop[0]), 0.05);         // the sub-report
+        EXPECT_NEAR(canvasTop(1), toMm(printedTop[toLu(110)]), 0.05); // the box beside it
+        // The box below the sub-report prints after it (the frame at x 0 is the sub-report's; the
+        // box below shares its left edge, so it is the later of the two there).
+        Lu below = 0;
+        for (const PageItem& item : laidOut->page(0).items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->x == toLu(def.page.margins.left))
+                below = std::max(below, r->y - toLu(def.page.margins.top));
+        EXPECT_NEAR(canvasTop(2), toMm(below), 0.05);
+        // Its picture draws the box where it is placed.
+        bool drawn = false;
+        for (const PageItem& item : pictureOfSection(def, SectionKind::ReportHeader, qtMeasurer()).page.items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->x == toLu(def.page.margins.left + 110))
+                drawn = std::abs(toMm(r->y) - canvasTop(1)) < 0.05;
+        EXPECT_TRUE(drawn);
+        if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS"); folder && &c == cases) {
+            ReportDesigner designer; // the whole window, with the findings bar
+            designer.SetReport(&printed);
+            designer.resize(1300, 600);
+            designer.show();
+            QApplication::processEvents();
+            designer.grab().save(QString::fromStdString(std::string(folder) + "/beside-subreport.png"));
         }
     }
 }

@@ -91,6 +91,37 @@ void layOut(BandPicture& picture, ReportDefinition band, std::shared_ptr<RecordT
 
 } // namespace
 
+std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
+                                        const std::shared_ptr<const TextMeasurer>& measurer) {
+    auto data = std::make_shared<ReportData>();
+    data->def = std::make_shared<const ReportDefinition>(def);
+    data->records = std::make_shared<RecordTable>();
+    LayoutOptions options;
+    options.printDate = platform::DateTime{};
+    std::vector<DesignCutOff> out;
+    std::shared_ptr<const Document> document;
+    try {
+        // Starting a layout finds them; no page is laid out.
+        document = LayoutJob(data, measurer, options).document();
+    } catch (const std::exception&) {
+        return out; // a design that cannot be laid out says so when it is previewed or printed
+    }
+    for (const CutOff& found : document->cutOffs()) {
+        DesignCutOff cut;
+        cut.kind = found.kind;
+        cut.overflowMm = found.overflowMm;
+        cut.inSubReport = found.report != data->def.get();
+        if (found.control) cut.name = found.control->name;
+        if (found.control && !cut.inSubReport)
+            for (SectionKind kind : kSectionKinds)
+                if (const auto& section = sectionSlot(*data->def, kind))
+                    for (std::size_t i = 0; i < section->controls.size(); ++i)
+                        if (&section->controls[i] == found.control) cut.control = {kind, static_cast<int>(i)};
+        out.push_back(std::move(cut));
+    }
+    return out;
+}
+
 std::optional<std::string> designText(const ControlDef& c) {
     switch (c.type) {
     case ControlType::Text:
@@ -114,19 +145,47 @@ std::optional<std::string> designText(const ControlDef& c) {
     }
 }
 
+FlowedSection flowedTops(const Section& section) {
+    const SectionFlow flow = sectionFlow(section);
+    FlowedSection out;
+    out.topsMm.reserve(section.controls.size());
+    for (const ControlDef& c : section.controls)
+        out.topsMm.push_back(c.top); // a sub-report without a design of its own prints nothing
+    auto indexOf = [&](const ControlDef* c) { return static_cast<std::size_t>(c - section.controls.data()); };
+    Lu top = 0; // where the region or sub-report being placed prints
+    for (std::size_t i = 0; i < flow.regions.size(); ++i) {
+        const SectionFlow::Region& region = flow.regions[i];
+        for (const ControlDef* c : region.controls)
+            out.topsMm[indexOf(c)] = toMm(top + toLu(c->top) - region.y0);
+        if (i + 1 == flow.regions.size()) {
+            out.heightMm = section.height + toMm(top - region.y0);
+            break;
+        }
+        top += region.height;
+        const ControlDef* sub = flow.subReports[i];
+        out.topsMm[indexOf(sub)] = toMm(top);
+        top += toLu(sub->height);
+    }
+    return out;
+}
+
 BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
                              const std::shared_ptr<const TextMeasurer>& measurer) {
     const auto& slot = sectionSlot(def, kind);
     if (!slot) return {};
     ReportDefinition band = bandDefinition(def);
+    const FlowedSection flowed = flowedTops(*slot);
     Section section = *slot;
     section.visible = true;
-    section.controls = designControls(slot->controls);
+    for (std::size_t i = 0; i < section.controls.size(); ++i)
+        section.controls[i].top = flowed.topsMm[i];
+    section.controls = designControls(section.controls);
     // Placed as a report header, where nothing else decides its place.
     band.reportHeader = std::move(section);
     BandPicture picture;
     layOut(picture, std::move(band), std::make_shared<RecordTable>(), measurer);
-    picture.heightMm = slot->height;
+    picture.heightMm = flowed.heightMm;
+    picture.controlTopsMm = flowed.topsMm;
     return picture;
 }
 

@@ -19,9 +19,22 @@ struct BandPicture {
     std::shared_ptr<const Document> document;
     Page page;           // page coordinates: x from the paper's left edge, y from the band's top
     double heightMm = 0; // the band's height on the canvas
+    // Where each control of the section is drawn, from the band's top (see flowedTops).
+    std::vector<double> controlTopsMm;
 };
 
-// A section's controls as printed at the top of a page of the design's width.
+// Where a section's controls print, from its top, in the section's order: as placed, except that
+// the section flows around its sub-reports (sectionFlow), so a control beside a sub-report prints
+// before it and the sub-report, and what is below it, moves down. `heightMm`: the section's height
+// with that move.
+struct FlowedSection {
+    std::vector<double> topsMm;
+    double heightMm = 0;
+};
+FlowedSection flowedTops(const Section& section);
+
+// A section's controls as printed at the top of a page of the design's width, where they print
+// (flowedTops); a sub-report as a frame of its own size.
 BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
                              const std::shared_ptr<const TextMeasurer>& measurer);
 
@@ -34,6 +47,20 @@ struct GridPicture : BandPicture {
 };
 // The detail grid: its title row, one content row and its total rows.
 GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer);
+
+// What of the design prints cut off: the layout engine's own findings (LayoutJob's cutOffs), each
+// with the control of the design it names. `control` is unset for the grid and for what lies in
+// a sub-report's own design.
+struct DesignCutOff {
+    CutOff::Kind kind = CutOff::Kind::ControlOffPage;
+    std::optional<ControlRef> control;
+    bool inSubReport = false;
+    std::string name; // the control's
+    double overflowMm = 0;
+    friend bool operator==(const DesignCutOff&, const DesignCutOff&) = default;
+};
+std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
+                                        const std::shared_ptr<const TextMeasurer>& measurer);
 
 // The text a control shows on the canvas in place of data (see above); nullopt for a control that
 // shows no text (line, rectangle, image, sub-report).

@@ -28,6 +28,7 @@ constexpr double kMarginPx = 18;   // grey around the page
 constexpr double kCaptionMm = 4.5; // the strip that names a band
 constexpr double kGrabPx = 4;      // how near an edge a press takes it
 constexpr double kHandlePx = 7;
+constexpr double kGridStepMm = 1; // the snap grid
 // Merge keys: the steps of one drag (and consecutive drags of the same kind) are one command.
 enum MergeKey { kMoveKey = 100, kResizeKey, kBandKey, kColumnKey, kNudgeKey };
 const QColor kSelection(0, 120, 215);
@@ -100,8 +101,22 @@ void DesignCanvas::rebuild() {
     addSection(SectionKind::PageFooter);
     addSection(SectionKind::ReportFooter);
     pageHeightMm_ = y + def.page.margins.bottom;
+    auto cutOffs = designCutOffs(def, measurer);
+    std::vector<FlowNote> notes;
+    for (const Band& band : bands_)
+        if (const auto& section = band.grid ? std::nullopt : sectionSlot(def, band.section))
+            for (std::size_t i = 0; i < section->controls.size() && i < band.picture.controlTopsMm.size();
+                 ++i)
+                if (const ControlDef& c = section->controls[i];
+                    c.type == ControlType::SubReport && band.picture.controlTopsMm[i] - c.top > 0.005)
+                    notes.push_back(
+                        {{band.section, static_cast<int>(i)}, band.picture.controlTopsMm[i] - c.top});
+    const bool changed = cutOffs != cutOffs_ || notes != flowNotes_;
+    cutOffs_ = std::move(cutOffs);
+    flowNotes_ = std::move(notes);
     updateSize();
     update();
+    if (changed) emit findingsChanged();
 }
 
 void DesignCanvas::updateSize() {
@@ -147,8 +162,13 @@ QRectF DesignCanvas::controlRect(ControlRef ref) const {
     const Band* b = bandOf(ref.section);
     if (!c || !b) return {};
     const double left = document_.definition().page.margins.left;
-    return QRectF(toPx(left + c->left, b->top + c->top),
-                  toPx(left + c->left + c->width, b->top + c->top + c->height))
+    // Where it prints: a control beside a sub-report pushes the sub-report down.
+    const auto& tops = b->picture.controlTopsMm;
+    const double top = ref.index >= 0 && static_cast<std::size_t>(ref.index) < tops.size()
+                           ? tops[static_cast<std::size_t>(ref.index)]
+                           : c->top;
+    return QRectF(toPx(left + c->left, b->top + top),
+                  toPx(left + c->left + c->width, b->top + top + c->height))
         .normalized();
 }
 
@@ -231,7 +251,7 @@ int DesignCanvas::insertIndexAt(double xMm) const {
 }
 
 double DesignCanvas::snap(double mm) const {
-    return snap_ ? std::round(mm) : roundMm(mm);
+    return snap_ ? std::round(mm / kGridStepMm) * kGridStepMm : roundMm(mm);
 }
 
 // --------------------------------------------------------------------------------------------
@@ -338,6 +358,13 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 
     for (const Band& band : bands_)
         paintBand(p, band);
+    // The bands' contents over all the bands' strips, clipped to the page only: nothing clips ink
+    // to its band in print, so a large font that rises above its box shows whole here as well.
+    p.save();
+    p.setClipRect(page);
+    for (const Band& band : bands_)
+        paintBandPicture(p, band);
+    p.restore();
 
     // Guides of the drag under way.
     p.setPen(QPen(kGuide, 0, Qt::DashLine));
@@ -346,6 +373,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     for (double y : drag_.guidesY)
         p.drawLine(QPointF(page.left(), toPx(0, y).y()), QPointF(page.right(), toPx(0, y).y()));
 
+    paintCutOffs(p);
     paintSelection(p);
     if (drag_.kind == DragKind::RubberBand) {
         p.setPen(QPen(kSelection, 0, Qt::DashLine));
@@ -381,16 +409,54 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
             for (double y = 0; y <= band.height + 0.01; y += 5)
                 p.drawPoint(toPx(x, band.top + y));
     }
-    const BandPicture& picture = band.grid ? static_cast<const BandPicture&>(band.gridPicture) : band.picture;
-    p.save();
-    p.setClipRect(body.adjusted(-2, -2, 2, 2));
-    if (hidden) p.setOpacity(0.45);
-    if (picture.document) paintPage(p, *picture.document, picture.page, pxPerMm() / kLuPerMm, body.topLeft());
-    p.restore();
     if (!band.grid && present) { // the lower edge, dragged to change the height
         p.setPen(QPen(QColor(150, 170, 200), 0, Qt::DotLine));
         p.drawLine(body.bottomLeft(), body.bottomRight());
     }
+}
+
+void DesignCanvas::paintBandPicture(QPainter& p, const Band& band) {
+    const ReportDefinition& def = document_.definition();
+    const BandPicture& picture = band.grid ? static_cast<const BandPicture&>(band.gridPicture) : band.picture;
+    if (!picture.document) return;
+    const bool hidden =
+        !band.grid && sectionSlot(def, band.section) && !sectionSlot(def, band.section)->visible;
+    p.save();
+    if (hidden) p.setOpacity(0.45);
+    paintPage(p, *picture.document, picture.page, pxPerMm() / kLuPerMm, toPx(0, band.top));
+    p.restore();
+}
+
+// What prints cut off: a red frame round it and a red edge where the paper or the printable
+// width ends, the part past it tinted.
+void DesignCanvas::paintCutOffs(QPainter& p) {
+    const ReportDefinition& def = document_.definition();
+    const double paperW = paperSizeMm(def.page).first;
+    const QColor red(220, 30, 30);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    for (const DesignCutOff& cut : cutOffs_) {
+        QRectF r;
+        double edgeMm = 0;
+        if (cut.kind == CutOff::Kind::GridTooWide && !cut.inSubReport) {
+            r = gridRect();
+            edgeMm = paperW - def.page.margins.right;
+        } else if (cut.control) {
+            r = controlRect(*cut.control);
+            const ControlDef* c = findControl(def, *cut.control);
+            edgeMm = c && def.page.margins.left + c->left < 0 ? 0 : paperW;
+        }
+        if (r.isNull()) continue;
+        const double edge = toPx(edgeMm, 0).x();
+        const QRectF past = edgeMm == 0 ? QRectF(QPointF(r.left(), r.top()), QPointF(edge, r.bottom()))
+                                        : QRectF(QPointF(edge, r.top()), QPointF(r.right(), r.bottom()));
+        p.fillRect(past, QColor(220, 30, 30, 50));
+        p.setPen(QPen(red, 1, Qt::DashLine));
+        p.drawRect(r.adjusted(-2, -2, 2, 2));
+        p.setPen(QPen(red, 3));
+        p.drawLine(QPointF(edge, r.top() - 2), QPointF(edge, r.bottom() + 2));
+    }
+    p.restore();
 }
 
 void DesignCanvas::paintSelection(QPainter& p) {
@@ -517,14 +583,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         const ControlType type = *inserting_;
         inserting_.reset();
         unsetCursor();
-        if (!band || band->grid) return;
-        ControlRef ref;
-        document_.edit(QStringLiteral("插入%1").arg(captionOf(type)), [&](ReportDefinition& d) {
-            ref = addControl(d, band->section,
-                             newControl(type, snap(mm.x() - def.page.margins.left),
-                                        snap(std::max(0.0, mm.y() - band->top))));
-        });
-        document_.setSelection({DesignItem::control(ref)});
+        insertControl(type, px);
         return;
     }
     if (int handle = handleAt(px); handle >= 0) {
@@ -591,6 +650,20 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         else
             document_.setSelection({});
     }
+}
+
+bool DesignCanvas::insertControl(ControlType type, QPointF px) {
+    const QPointF mm = toMm(px);
+    const Band* band = bandAt(mm.y());
+    if (!band || band->grid) return false;
+    const SectionKind kind = band->section;
+    const double left = snap(mm.x() - document_.definition().page.margins.left),
+                 top = snap(std::max(0.0, mm.y() - band->top));
+    ControlRef ref;
+    document_.edit(QStringLiteral("插入%1").arg(captionOf(type)),
+                   [&](ReportDefinition& d) { ref = addControl(d, kind, newControl(type, left, top)); });
+    document_.setSelection({DesignItem::control(ref)});
+    return true;
 }
 
 void DesignCanvas::mouseMoveEvent(QMouseEvent* event) {
@@ -797,7 +870,8 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
 }
 
 void DesignCanvas::keyPressEvent(QKeyEvent* event) {
-    const double step = event->modifiers() & Qt::ShiftModifier ? 1.0 : 0.1;
+    // One step of the 1 mm grid; Alt for the fine 0.1 mm.
+    const double step = event->modifiers() & Qt::AltModifier ? 0.1 : kGridStepMm;
     switch (event->key()) {
     case Qt::Key_Left:
         return nudge(-step, 0);
@@ -836,19 +910,41 @@ void DesignCanvas::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+std::unique_ptr<QMimeData> toolMimeData(ControlType type) {
+    auto data = std::make_unique<QMimeData>();
+    const std::string_view name = nameOf(type);
+    data->setData(kControlMimeType, QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+    return data;
+}
+
+namespace {
+std::optional<ControlType> droppedControl(const QMimeData& data) {
+    if (!data.hasFormat(kControlMimeType)) return std::nullopt;
+    return parseName<ControlType>(data.data(kControlMimeType).toStdString());
+}
+} // namespace
+
 void DesignCanvas::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasFormat(kFieldMimeType)) event->acceptProposedAction();
+    if (event->mimeData()->hasFormat(kFieldMimeType) || droppedControl(*event->mimeData()))
+        event->acceptProposedAction();
 }
 
 void DesignCanvas::dragMoveEvent(QDragMoveEvent* event) {
     const Band* band = bandAt(toMm(event->position()).y());
-    if (band && event->mimeData()->hasFormat(kFieldMimeType))
+    // A field goes on a band or the grid (a column); a new control only on a band.
+    const bool takes = band && (event->mimeData()->hasFormat(kFieldMimeType) ||
+                                (!band->grid && droppedControl(*event->mimeData())));
+    if (takes)
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void DesignCanvas::dropEvent(QDropEvent* event) {
+    if (auto type = droppedControl(*event->mimeData())) {
+        if (insertControl(*type, event->position())) event->acceptProposedAction();
+        return;
+    }
     const std::string field = event->mimeData()->data(kFieldMimeType).toStdString();
     const QPointF mm = toMm(event->position());
     const Band* band = bandAt(mm.y());

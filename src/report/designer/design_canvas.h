@@ -10,10 +10,12 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QLineEdit;
+class QMimeData;
 
 namespace vx::report {
 
@@ -21,6 +23,9 @@ class DesignDocument;
 
 // The mime type of a field dragged from the fields panel: its name in UTF-8.
 inline constexpr const char* kFieldMimeType = "application/x-vxprint-field";
+// The mime type of a toolbox item dragged onto the canvas: the control type's name in UTF-8.
+inline constexpr const char* kControlMimeType = "application/x-vxprint-control";
+std::unique_ptr<QMimeData> toolMimeData(ControlType type);
 
 class DesignCanvas : public QWidget {
     Q_OBJECT
@@ -51,9 +56,23 @@ class DesignCanvas : public QWidget {
     void paste();
     void deleteSelection();
     void nudge(double dxMm, double dyMm);
+    // What of the design prints cut off, found again at each change and marked in red.
+    const std::vector<DesignCutOff>& cutOffs() const { return cutOffs_; }
+    // A sub-report that prints lower than placed, below the controls beside it (flowedTops), and
+    // by how much: the canvas draws it there.
+    struct FlowNote {
+        ControlRef subReport;
+        double pushMm = 0;
+        friend bool operator==(const FlowNote&, const FlowNote&) = default;
+    };
+    const std::vector<FlowNote>& flowNotes() const { return flowNotes_; }
+    // Puts a new control of `type` where `px` is (snapped), selected, as one undoable step; false
+    // where no section takes controls (off the bands, the grid).
+    bool insertControl(ControlType type, QPointF px);
 
   signals:
     void zoomChanged(double zoom);
+    void findingsChanged(); // cutOffs() or flowNotes()
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -104,13 +123,17 @@ class DesignCanvas : public QWidget {
     void dragTo(QPointF px);
     void finishRubberBand();
     void editInPlace(const DesignItem& item);
-    void paintBand(QPainter& p, const Band& band);
+    void paintBand(QPainter& p, const Band& band); // its strip, grid dots and lower edge
+    void paintBandPicture(QPainter& p, const Band& band);
     void paintSelection(QPainter& p);
+    void paintCutOffs(QPainter& p);
     void paintRulers(QPainter& p);
     void updateSize();
 
     DesignDocument& document_;
     std::vector<Band> bands_;
+    std::vector<DesignCutOff> cutOffs_;
+    std::vector<FlowNote> flowNotes_;
     double pageHeightMm_ = 0;
     double zoom_ = 1;
     bool snap_ = true;

@@ -4,6 +4,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <optional>
 
 namespace vx::report {
 
@@ -15,8 +16,12 @@ class DesignCommand : public QUndoCommand {
         : QUndoCommand(text), document_(document), before_(std::move(before)), after_(std::move(after)),
           mergeKey_(mergeKey) {}
 
-    void undo() override { document_.setDefinition(before_); }
-    void redo() override { document_.setDefinition(after_); }
+    void undo() override { document_.setDefinition(before_, true); }
+    // The first redo is the edit itself: its caller chooses what is selected after it.
+    void redo() override {
+        document_.setDefinition(after_, !first_);
+        first_ = false;
+    }
     int id() const override { return mergeKey_; }
     bool mergeWith(const QUndoCommand* other) override {
         after_ = static_cast<const DesignCommand*>(other)->after_;
@@ -29,6 +34,7 @@ class DesignCommand : public QUndoCommand {
     DesignDocument& document_;
     ReportDefinition before_, after_;
     int mergeKey_;
+    bool first_ = true;
 };
 
 DesignDocument::DesignDocument(QObject* parent) : QObject(parent), undo_(std::make_unique<QUndoStack>()) {
@@ -86,9 +92,33 @@ std::vector<ControlRef> DesignDocument::selectedControls() const {
     return out;
 }
 
-void DesignDocument::setDefinition(const ReportDefinition& definition) {
+void DesignDocument::setDefinition(const ReportDefinition& definition, bool selectChanged) {
+    // Undo and redo select what they changed, so the user sees what came back. When that is
+    // nothing (a removal redone), the selection keeps only controls and columns whose index still
+    // names the same one: after a removal an index may name the next.
+    std::optional<std::vector<DesignItem>> select;
+    if (selectChanged) {
+        select = changedItems(definition_, definition);
+        if (select->empty()) {
+            select = selection_;
+            std::erase_if(*select, [&](const DesignItem& item) {
+                if (!exists(definition, item)) return true;
+                if (item.kind == DesignItem::Kind::Control) {
+                    const ControlDef* was = findControl(definition_, item.controlRef());
+                    const ControlDef* is = findControl(definition, item.controlRef());
+                    return !was || !is || !(*was == *is);
+                }
+                if (item.kind == DesignItem::Kind::Column)
+                    return !exists(definition_, item) || !exists(definition, item) ||
+                           !(definition_.detailGrid->columns[static_cast<std::size_t>(item.index)] ==
+                             definition.detailGrid->columns[static_cast<std::size_t>(item.index)]);
+                return false;
+            });
+        }
+    }
     definition_ = definition; // assigned, so the strings and lists of a design of the same shape are reused
     definitionChanged();
+    if (select) setSelection(std::move(*select));
 }
 
 void DesignDocument::definitionChanged() {

@@ -42,7 +42,8 @@ class DesignDocument : public QObject {
     void setDirty(bool dirty);
 
     // What is selected, in the order it was selected (the first is the anchor of alignment and
-    // drags). Items that an edit, undo or redo takes away leave the selection with it.
+    // drags). Items that an edit, undo or redo takes away leave the selection with it; undo and redo
+    // select the controls and columns they changed (or none, when they changed none).
     const std::vector<DesignItem>& selection() const { return selection_; }
     void setSelection(std::vector<DesignItem> items);
     // The selected controls, in selection order.
@@ -56,7 +57,7 @@ class DesignDocument : public QObject {
 
   private:
     friend class DesignCommand;
-    void setDefinition(const ReportDefinition& definition);
+    void setDefinition(const ReportDefinition& definition, bool selectChanged);
     void definitionChanged();
 
     ReportDefinition definition_;

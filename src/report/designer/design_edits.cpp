@@ -391,4 +391,44 @@ bool exists(const ReportDefinition& def, const DesignItem& item) {
     return false;
 }
 
+namespace {
+// The indexes of `to` whose element has no equal in `from`; each element of `from` answers once,
+// so a copy added beside its original still counts as new.
+template <typename T> std::vector<int> unmatched(const std::vector<T>& from, const std::vector<T>& to) {
+    std::vector<bool> used(from.size());
+    std::vector<int> out;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        bool found = false;
+        // Most edits leave an element where it was: try its own place first.
+        if (i < from.size() && !used[i] && from[i] == to[i]) {
+            used[i] = found = true;
+        } else {
+            for (std::size_t j = 0; j < from.size() && !found; ++j)
+                if (!used[j] && from[j] == to[i]) used[j] = found = true;
+        }
+        if (!found) out.push_back(static_cast<int>(i));
+    }
+    return out;
+}
+} // namespace
+
+std::vector<DesignItem> changedItems(const ReportDefinition& from, const ReportDefinition& to) {
+    std::vector<DesignItem> out;
+    static const std::vector<ControlDef> kNone;
+    for (SectionKind kind : kSectionKinds) {
+        const auto& a = sectionSlot(from, kind);
+        const auto& b = sectionSlot(to, kind);
+        if (!b) continue;
+        for (int i : unmatched(a ? a->controls : kNone, b->controls))
+            out.push_back(DesignItem::control({kind, i}));
+    }
+    if (to.detailGrid) {
+        static const std::vector<Column> kNoColumns;
+        for (int i :
+             unmatched(from.detailGrid ? from.detailGrid->columns : kNoColumns, to.detailGrid->columns))
+            out.push_back(DesignItem::column(i));
+    }
+    return out;
+}
+
 } // namespace vx::report

@@ -121,5 +121,8 @@ struct DesignItem {
 };
 // The item exists in the design.
 bool exists(const ReportDefinition& def, const DesignItem& item);
+// The controls and grid columns of `to` that `from` has not the like of (moved, resized, edited,
+// added), in page order: what undo or redo from `from` to `to` brings back into view.
+std::vector<DesignItem> changedItems(const ReportDefinition& from, const ReportDefinition& to);
 
 } // namespace vx::report

@@ -5,6 +5,7 @@
 #include "report/designer/design_document.h"
 #include "report/model/display_format.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -102,14 +103,60 @@ void PropertyEditor::rebuild() {
     for (int row = 0; row < static_cast<int>(properties.size()); ++row) {
         const PropertyDesc& desc = properties[static_cast<std::size_t>(row)];
         QVariant value = propertyValue(def, targets.front(), desc.key);
+        std::optional<QVariant> inherited = inheritedValue(def, targets.front(), desc.key);
         bool mixed = false;
-        for (std::size_t i = 1; i < targets.size(); ++i)
+        for (std::size_t i = 1; i < targets.size(); ++i) {
             mixed = mixed || propertyValue(def, targets[i], desc.key) != value;
+            if (inherited && inheritedValue(def, targets[i], desc.key) != inherited) inherited.reset();
+        }
         auto* name = new QTableWidgetItem(desc.caption);
         name->setData(Qt::UserRole, desc.key);
         name->setFlags(Qt::ItemIsEnabled);
         table_->setItem(row, 0, name);
-        table_->setCellWidget(row, 1, editorFor(desc, value, mixed));
+        QWidget* editor = inherited && !mixed ? inheritedEditorFor(desc, *inherited) : nullptr;
+        table_->setCellWidget(row, 1, editor ? editor : editorFor(desc, value, mixed));
+    }
+}
+
+namespace {
+// Shows a value as inherited: grey, "(inherited)" after it.
+void markInherited(QWidget* editor) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
+    editor->setPalette(palette);
+    editor->setToolTip(PropertyEditor::tr("Inherited: a value set here applies to this item only."));
+}
+} // namespace
+
+QWidget* PropertyEditor::inheritedEditorFor(const PropertyDesc& desc, const QVariant& value) {
+    const QString key = desc.key;
+    const QString suffix = tr("(inherited)");
+    switch (desc.editor) {
+    case EditorKind::Number: {
+        auto* box = qobject_cast<QDoubleSpinBox*>(editorFor(desc, value, false));
+        box->setSuffix(" " + suffix);
+        markInherited(box);
+        return box;
+    }
+    case EditorKind::Bool: {
+        auto* box = new QCheckBox(suffix);
+        box->setChecked(value.toBool());
+        markInherited(box);
+        // A click sets the flag here, to what the box then shows.
+        connect(box, &QCheckBox::clicked, this, [this, key](bool on) { setValue(key, on); });
+        return box;
+    }
+    case EditorKind::Text: {
+        auto* edit = qobject_cast<QLineEdit*>(editorFor(desc, QString(), false));
+        if (!edit) return nullptr;
+        edit->setPlaceholderText(QStringLiteral("%1 %2").arg(
+            value.toString().isEmpty() ? tr("default") : value.toString(), suffix));
+        edit->setToolTip(PropertyEditor::tr("Inherited: a value set here applies to this item only."));
+        return edit;
+    }
+    default:
+        return nullptr;
     }
 }
 
@@ -124,7 +171,10 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         box->setDecimals(2);
         box->setKeyboardTracking(false);
         box->setFrame(false);
-        if (mixed) box->setSpecialValueText(" ");
+        if (mixed)
+            box->setSpecialValueText(" ");
+        else if (isFontMember(key) && desc.minimum == 0)
+            box->setSpecialValueText(tr("Inherit")); // 0 gives it back to what it inherits
         box->setValue(mixed ? desc.minimum : value.toDouble());
         connect(box, &QDoubleSpinBox::valueChanged, this, [commit](double v) { commit(v); });
         return box;
@@ -134,6 +184,13 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         box->setTristate(mixed);
         box->setCheckState(mixed ? Qt::PartiallyChecked : value.toBool() ? Qt::Checked : Qt::Unchecked);
         connect(box, &QCheckBox::clicked, this, [commit](bool on) { commit(on); });
+        if (isFontMember(key)) {
+            // A flag set here goes back to inheriting from the context menu.
+            auto* inherit = new QAction(tr("Inherit"), box);
+            connect(inherit, &QAction::triggered, this, [commit] { commit(QVariant()); });
+            box->addAction(inherit);
+            box->setContextMenuPolicy(Qt::ActionsContextMenu);
+        }
         return box;
     }
     case EditorKind::Choice: {

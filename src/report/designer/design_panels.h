@@ -30,6 +30,9 @@ class PropertyEditor : public QWidget {
     void rebuildLater();
     void rebuild();
     QWidget* editorFor(const PropertyDesc& desc, const QVariant& value, bool mixed);
+    // The editor of a value the items inherit (see inheritedValue): it shows greyed, "(inherited)"
+    // after it, and a value entered sets it on the items; nullptr for an editor that has no such form.
+    QWidget* inheritedEditorFor(const PropertyDesc& desc, const QVariant& value);
     std::vector<DesignItem> items() const;
 
     DesignDocument& document_;

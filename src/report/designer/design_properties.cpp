@@ -41,13 +41,15 @@ QVariant editorValue(const PropertyInfo& p, const PropertyValue& v, bool inherit
 
 // The property's value of the editor's: lengths to a hundredth of a millimetre, colours as Qt reads
 // them ("red", "#abc"); the editor's empty value unsets an optional property.
-PropertyValue propertyValueOf(const PropertyInfo& p, const QVariant& v, bool inherited) {
+PropertyValue propertyValueOf(const PropertyInfo& p, const QVariant& v) {
     switch (p.kind) {
     case ValueKind::Number:
         if (p.optional && v.toDouble() <= 0) return {};
         return roundMm(v.toDouble());
     case ValueKind::Bool:
-        if (p.optional && v.toBool() == inherited) return {};
+        // A flag the user sets is kept as set, even where it matches what it inherits; no value
+        // (the editor's "inherit") unsets it.
+        if (p.optional && !v.isValid()) return {};
         return v.toBool();
     case ValueKind::Color: {
         const QColor c(v.toString());
@@ -74,7 +76,7 @@ template <typename T> Row<T> rowOf(const Property<T>& p, bool inherited = false)
         d.choiceCaptions << q(c.caption);
     }
     return {std::move(d), [&p, inherited](const T& t) { return editorValue(p, p.get(t), inherited); },
-            [&p, inherited](T& t, const QVariant& v) { p.set(t, propertyValueOf(p, v, inherited)); },
+            [&p](T& t, const QVariant& v) { p.set(t, propertyValueOf(p, v)); },
             [&p](const T& t) { return p.offeredFor(t); }};
 }
 
@@ -234,6 +236,68 @@ void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QStri
             if (p.desc.key == key && p.applies(object)) p.set(object, value);
         return 0;
     });
+}
+
+namespace {
+
+// The font an item's font property (by the property's key before the member) is, and the font it
+// is laid over, as the layout chains them.
+struct FontSlot {
+    const Font* own = nullptr;
+    Font base;
+};
+
+std::optional<FontSlot> fontSlot(const ReportDefinition& def, const DesignItem& item, const QString& slot) {
+    using Kind = DesignItem::Kind;
+    switch (item.kind) {
+    case Kind::Report:
+        if (slot == "font") return FontSlot{&def.font, Font{}};
+        break;
+    case Kind::Section:
+        if (const auto& s = sectionSlot(def, item.section); s && slot == "font")
+            return FontSlot{&s->font, def.font};
+        break;
+    case Kind::Control:
+        if (const ControlDef* c = findControl(def, item.controlRef()); c && slot == "font")
+            return FontSlot{&c->font, sectionSlot(def, item.section)->font.over(def.font)};
+        break;
+    case Kind::Grid: {
+        if (!def.detailGrid) break;
+        const DetailGridDef& g = *def.detailGrid;
+        Font titleBase = g.font.over(def.font);
+        titleBase.bold = true; // titles are bold unless their font says otherwise
+        if (slot == "font") return FontSlot{&g.font, def.font};
+        if (slot == "titlefont") return FontSlot{&g.titleFont, titleBase};
+        break;
+    }
+    case Kind::Column: // the editor offers no font of a column
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isFontMember(const QString& key) {
+    const qsizetype dot = key.lastIndexOf('.');
+    return dot > 0 && key.left(dot).endsWith("font", Qt::CaseInsensitive);
+}
+
+std::optional<QVariant> inheritedValue(const ReportDefinition& def, const DesignItem& item,
+                                       const QString& key) {
+    const qsizetype dot = key.lastIndexOf('.');
+    if (dot <= 0) return std::nullopt;
+    const auto slot = fontSlot(def, item, key.left(dot));
+    if (!slot) return std::nullopt;
+    const QString member = key.mid(dot + 1);
+    const Font& own = *slot->own;
+    const Font& base = slot->base;
+    if (member == "family" && !own.family) return QVariant(q(base.family.value_or("")));
+    if (member == "size" && !own.size) return QVariant(base.size.value_or(9.0));
+    if (member == "bold" && !own.bold) return QVariant(base.bold.value_or(false));
+    if (member == "italic" && !own.italic) return QVariant(base.italic.value_or(false));
+    if (member == "underline" && !own.underline) return QVariant(base.underline.value_or(false));
+    return std::nullopt;
 }
 
 QString captionOf(ControlType type) {

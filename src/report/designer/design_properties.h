@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace vx::report {
@@ -35,6 +36,15 @@ std::vector<PropertyDesc> commonProperties(const ReportDefinition& def, const st
 QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, const QString& key);
 void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,
                       const QVariant& value);
+
+// What a font property shows when the item leaves it unset and takes it from around it (a
+// control's from its section and the report, the grid's titles' from the grid): the value in effect,
+// the kit's own default at the end (9 pt, plain, the default family as an empty text). nullopt
+// when the property is set, or is not a font's.
+std::optional<QVariant> inheritedValue(const ReportDefinition& def, const DesignItem& item,
+                                       const QString& key);
+// A font's property ("font.bold", "title.font.size"): unset, it inherits.
+bool isFontMember(const QString& key);
 
 // Captions for the designer's tree and toolbox.
 QString captionOf(ControlType type);

@@ -9,9 +9,13 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -22,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace vx::report {
 
 namespace {
@@ -29,6 +35,45 @@ QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QWidget* w
     return QIcon::fromTheme(name, widget->style()->standardIcon(fallback));
 }
 // A toolbar button that opens `menu`, its text beside its icon.
+// Lets a toolbox button be dragged onto the canvas as well as clicked: a press that moves further
+// than a click starts a drag carrying the control type.
+class ToolDragStarter : public QObject {
+  public:
+    ToolDragStarter(QToolButton* button, ControlType type) : QObject(button), button_(button), type_(type) {
+        button->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton) pressedAt_ = press->position().toPoint();
+        } else if (event->type() == QEvent::MouseMove && pressedAt_) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (!(move->buttons() & Qt::LeftButton)) {
+                pressedAt_.reset();
+            } else if ((move->position().toPoint() - *pressedAt_).manhattanLength() >=
+                       QApplication::startDragDistance()) {
+                pressedAt_.reset();
+                auto* drag = new QDrag(button_);
+                drag->setMimeData(toolMimeData(type_).release());
+                drag->setPixmap(button_->icon().pixmap(24));
+                button_->setDown(false); // the press became a drag, not a click
+                drag->exec(Qt::CopyAction);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            pressedAt_.reset();
+        }
+        return false;
+    }
+
+  private:
+    QToolButton* button_;
+    ControlType type_;
+    std::optional<QPoint> pressedAt_;
+};
+
 QToolButton* menuButton(QMenu* menu, const QIcon& icon) {
     auto* button = new QToolButton;
     button->setText(menu->title());
@@ -78,9 +123,27 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
         act->setToolTip(QStringLiteral("插入%1：再单击要放置的区").arg(captionOf(type)));
         act->setData(static_cast<int>(type));
         connect(act, &QAction::triggered, this, [this, type] { canvas_->beginInsert(type); });
+        if (auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(act)))
+            new ToolDragStarter(button, type);
     }
     split->addWidget(toolbox);
-    split->addWidget(scroll_);
+    // The canvas under a bar that names what prints cut off or moved by the flow, shown only then.
+    auto* canvasColumn = new QWidget;
+    auto* canvasLayout = new QVBoxLayout(canvasColumn);
+    canvasLayout->setContentsMargins(0, 0, 0, 0);
+    canvasLayout->setSpacing(0);
+    findingsBar_ = new QLabel;
+    findingsBar_->setObjectName("layoutFindings");
+    findingsBar_->setWordWrap(true);
+    findingsBar_->setTextFormat(Qt::PlainText);
+    findingsBar_->setStyleSheet("QLabel { background: #fff4ce; color: #5c3b00; border-bottom: 1px solid "
+                                "#e0b252; padding: 4px 8px; }");
+    findingsBar_->hide();
+    canvasLayout->addWidget(findingsBar_);
+    canvasLayout->addWidget(scroll_, 1);
+    split->addWidget(canvasColumn);
+    connect(canvas_, &DesignCanvas::findingsChanged, this, &DesignWorkspace::showFindings);
+    showFindings();
     auto* side = new QSplitter(Qt::Vertical);
     tree_ = new ObjectTree(document_);
     properties_ = new PropertyEditor(document_);
@@ -157,6 +220,40 @@ void DesignWorkspace::showPreview() {
         tabs_->setCurrentIndex(1); // runs this again through the signal
     else
         viewer_->Start();
+}
+
+QString cutOffMessage(const ReportDefinition& def, const DesignCutOff& cut) {
+    const QString mm = QString::number(cut.overflowMm, 'f', 1);
+    if (cut.kind == CutOff::Kind::GridTooWide)
+        return cut.inSubReport
+                   ? DesignWorkspace::tr("The detail grid of a sub-report reaches %1 mm past the printable "
+                                         "width: it prints cut off.")
+                         .arg(mm)
+                   : DesignWorkspace::tr("The detail grid reaches %1 mm past the printable width: it prints "
+                                         "cut off.")
+                         .arg(mm);
+    const QString name = QString::fromStdString(cut.name);
+    if (!cut.control)
+        return DesignWorkspace::tr("%1 in a sub-report lies %2 mm outside the paper: it prints cut off.")
+            .arg(name, mm);
+    return DesignWorkspace::tr("%1 (%2) lies %3 mm outside the paper: it prints cut off.")
+        .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
+}
+
+void DesignWorkspace::showFindings() {
+    QStringList lines;
+    const ReportDefinition& def = document_.definition();
+    for (const DesignCutOff& cut : canvas_->cutOffs())
+        lines << QStringLiteral("⚠ ") + cutOffMessage(def, cut);
+    for (const DesignCanvas::FlowNote& note : canvas_->flowNotes())
+        lines << QStringLiteral("ⓘ ") + tr("%1 (%2) prints %3 mm lower than placed, below the controls "
+                                           "beside it: a section prints "
+                                           "what lies beside a sub-report before it.")
+                                            .arg(itemLabel(def, DesignItem::control(note.subReport)),
+                                                 captionOf(note.subReport.section),
+                                                 QString::number(note.pushMm, 'f', 1));
+    findingsBar_->setText(lines.join('\n'));
+    findingsBar_->setVisible(!lines.isEmpty());
 }
 
 void DesignWorkspace::fitWidth() {

@@ -3,6 +3,7 @@
 // the object tree, the property editor and the fields panel beside it, and the live preview tab, all
 // views of one design document. Also adds the editing commands (cut, copy, paste, delete, align,
 // size, order, zoom, snap) to the designer's toolbar.
+#include "report/designer/band_pictures.h"
 #include "report/model/template_model.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QScrollArea;
 class QSpinBox;
 class QTabWidget;
@@ -24,6 +26,9 @@ class ObjectTree;
 class PrintViewer;
 class PropertyEditor;
 class Report;
+
+// The warning bar's line for a finding: what it is, where, and by how many millimetres.
+QString cutOffMessage(const ReportDefinition& def, const DesignCutOff& cut);
 
 class DesignWorkspace : public QWidget {
     Q_OBJECT
@@ -50,12 +55,14 @@ class DesignWorkspace : public QWidget {
 
   private:
     void addCommands(QToolBar& bar);
+    void showFindings();
     void fitWidth();
     void fitPage();
 
     DesignDocument& document_;
     QTabWidget* tabs_;
     QScrollArea* scroll_;
+    QLabel* findingsBar_;
     DesignCanvas* canvas_;
     PropertyEditor* properties_;
     ObjectTree* tree_;

@@ -23,6 +23,32 @@ struct LayoutOptions {
 
 class DocumentState;
 
+// How a section prints around its sub-reports (those with a design of their own): static regions
+// with the sub-reports between them, ordered by top. A control goes to the region after the last
+// sub-report that ends at or above its top, so a control beside a sub-report prints before it and
+// pushes it down; each region is as tall as its space in the section or its lowest control.
+// The paginator flows sections by it and the designer draws them by it.
+struct SectionFlow {
+    struct Region {
+        Lu y0 = 0, height = 0; // from the section's top, and its height
+        std::vector<const ControlDef*> controls;
+    };
+    std::vector<Region> regions;               // one more than subReports
+    std::vector<const ControlDef*> subReports; // after regions[i] comes subReports[i]
+};
+SectionFlow sectionFlow(const Section& section);
+
+// Something that prints cut off, as found when layout starts; the report still prints. The one
+// record the print's warnings and the designer's marks are made from.
+struct CutOff {
+    enum class Kind { ControlOffPage, GridTooWide };
+    Kind kind = Kind::ControlOffPage;
+    const ReportDefinition* report = nullptr; // the (sub-)report it belongs to, in the laid-out data
+    const ControlDef* control = nullptr;      // ControlOffPage: the control in `report`
+    double overflowMm = 0; // past the paper's edge (a control), past the printable width (a grid)
+    std::string text;      // what warnings() says of it
+};
+
 // What an output keeps for a document while the document lives (decoded images): made on first
 // use, one of each kind, dropped with the document.
 class OutputCache {
@@ -45,6 +71,8 @@ class Document {
     // What will print cut off (a grid wider than the printable width, a control off the page),
     // found when layout starts; the report still prints.
     const std::vector<std::string>& warnings() const;
+    // The same, one record each, for what marks them (the designer).
+    const std::vector<CutOff>& cutOffs() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
     // The output's cache of kind `Cache` (an OutputCache with a default constructor).

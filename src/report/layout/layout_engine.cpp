@@ -73,6 +73,9 @@ std::shared_ptr<const TextMeasurer> Document::measurer() const {
 const std::vector<std::string>& Document::warnings() const {
     return state_->warnings;
 }
+const std::vector<CutOff>& Document::cutOffs() const {
+    return state_->cutOffs;
+}
 std::string Document::controlText(const ControlDef& control, int record) const {
     return state_->exportText(control, record);
 }

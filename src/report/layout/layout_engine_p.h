@@ -130,6 +130,7 @@ class DocumentState {
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
     std::vector<std::string> warnings; // what prints cut off; it still prints
+    std::vector<CutOff> cutOffs;       // the same as records, in the same order
     std::mutex outputCachesMutex;      // outputs may paint from more than one thread
     std::map<std::type_index, std::unique_ptr<OutputCache>> outputCaches;
 

@@ -71,8 +71,8 @@ class LayoutJob::Paginator {
             s_->pageFooter = &*def.pageFooter;
             s_->pageFooterFont = def.pageFooter->font.over(base);
         }
-        if (s_->pageHeader) checkControls(*s_->pageHeader, "page header", s_->contentLeft);
-        if (s_->pageFooter) checkControls(*s_->pageFooter, "page footer", s_->contentLeft);
+        if (s_->pageHeader) checkControls(def, *s_->pageHeader, "page header", s_->contentLeft);
+        if (s_->pageFooter) checkControls(def, *s_->pageFooter, "page footer", s_->contentLeft);
         footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
         limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
     }
@@ -83,14 +83,22 @@ class LayoutJob::Paginator {
         return buffer;
     }
 
+    void addCutOff(CutOff cutOff) {
+        s_->warnings.push_back(cutOff.text);
+        s_->cutOffs.push_back(std::move(cutOff));
+    }
+
     // A control that reaches off the paper is printed cut off; the template's author hears of it.
-    void checkControls(const Section& section, std::string_view sectionName, Lu originX) {
+    void checkControls(const ReportDefinition& report, const Section& section, std::string_view sectionName,
+                       Lu originX) {
         for (const auto& c : section.controls) {
             const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
             if (left >= 0 && right <= s_->pageWidth) continue;
-            s_->warnings.push_back("control \"" + c.name + "\" of the " + std::string(sectionName) +
-                                   " lies outside the page (" + mmText(left) + " to " + mmText(right) +
-                                   " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off");
+            addCutOff({CutOff::Kind::ControlOffPage, &report, &c,
+                       toMm(std::max<Lu>(-left, right - s_->pageWidth)),
+                       "control \"" + c.name + "\" of the " + std::string(sectionName) +
+                           " lies outside the page (" + mmText(left) + " to " + mmText(right) +
+                           " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off"});
         }
     }
 
@@ -98,31 +106,20 @@ class LayoutJob::Paginator {
     void addSection(int bodyIndex, const Section& section, const Font& baseFont, bool footer,
                     std::string_view sectionName) {
         if (!section.visible) return;
-        checkControls(section, sectionName, s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
-        std::vector<const ControlDef*> subs;
-        for (const auto& c : section.controls)
-            if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
-        std::stable_sort(subs.begin(), subs.end(),
-                         [](const ControlDef* a, const ControlDef* b) { return a->top < b->top; });
+        checkControls(*s_->bodies[static_cast<std::size_t>(bodyIndex)].def, section, sectionName,
+                      s_->bodies[static_cast<std::size_t>(bodyIndex)].x);
+        SectionFlow flow = sectionFlow(section);
+        const std::vector<const ControlDef*>& subs = flow.subReports;
         const Font font = section.font.over(baseFont);
-        std::vector<FlowItem> regions(subs.size() + 1);
+        std::vector<FlowItem> regions(flow.regions.size());
         for (std::size_t i = 0; i < regions.size(); ++i) {
             FlowItem& r = regions[i];
             r.kind = FlowKind::Static;
             r.font = font;
             r.footer = footer;
-            r.y0 = i == 0 ? 0 : toLu(subs[i - 1]->top + subs[i - 1]->height);
-            Lu y1 = i < subs.size() ? toLu(subs[i]->top) : toLu(section.height);
-            r.height = std::max<Lu>(0, y1 - r.y0);
-        }
-        for (const auto& c : section.controls) {
-            if (c.type == ControlType::SubReport) continue;
-            std::size_t region = 0;
-            for (const ControlDef* sub : subs)
-                if (toLu(sub->top + sub->height) <= toLu(c.top)) ++region;
-            regions[region].controls.push_back(&c);
-            regions[region].height =
-                std::max(regions[region].height, toLu(c.top + c.height) - regions[region].y0);
+            r.y0 = flow.regions[i].y0;
+            r.height = flow.regions[i].height;
+            r.controls = std::move(flow.regions[i].controls);
         }
         // Bodies are added while this runs (sub-reports), so the owner is looked up each time.
         for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -212,9 +209,10 @@ class LayoutJob::Paginator {
             b.titleFont.push_back(toSpec(col.title.font.over(titleBase)));
         }
         if (b.colX.back() > s_->contentRight)
-            s_->warnings.push_back("the detail grid is " + mmText(b.colX.back() - b.colX.front()) +
-                                   " wide and reaches " + mmText(b.colX.back() - s_->contentRight) +
-                                   " past the printable width: it prints cut off");
+            addCutOff({CutOff::Kind::GridTooWide, b.def, nullptr, toMm(b.colX.back() - s_->contentRight),
+                       "the detail grid is " + mmText(b.colX.back() - b.colX.front()) + " wide and reaches " +
+                           mmText(b.colX.back() - s_->contentRight) +
+                           " past the printable width: it prints cut off"});
         b.rowHeight = toLu(g.rowHeight);
         b.padH = toLu(g.padding);
         b.padV = toLu(g.padding / 2);
@@ -463,6 +461,32 @@ class LayoutJob::Paginator {
     int pageFirstRow_ = 0, rowsOnPage_ = 0;
     int mainRecord_ = 0, pageLastMainRecord_ = -1, mainRowsPlaced_ = 0;
 };
+
+SectionFlow sectionFlow(const Section& section) {
+    SectionFlow flow;
+    auto& subs = flow.subReports;
+    for (const auto& c : section.controls)
+        if (c.type == ControlType::SubReport && c.subReport) subs.push_back(&c);
+    std::stable_sort(subs.begin(), subs.end(),
+                     [](const ControlDef* a, const ControlDef* b) { return a->top < b->top; });
+    flow.regions.resize(subs.size() + 1);
+    for (std::size_t i = 0; i < flow.regions.size(); ++i) {
+        SectionFlow::Region& r = flow.regions[i];
+        r.y0 = i == 0 ? 0 : toLu(subs[i - 1]->top + subs[i - 1]->height);
+        Lu y1 = i < subs.size() ? toLu(subs[i]->top) : toLu(section.height);
+        r.height = std::max<Lu>(0, y1 - r.y0);
+    }
+    for (const auto& c : section.controls) {
+        if (c.type == ControlType::SubReport) continue;
+        std::size_t region = 0;
+        for (const ControlDef* sub : subs)
+            if (toLu(sub->top + sub->height) <= toLu(c.top)) ++region;
+        flow.regions[region].controls.push_back(&c);
+        flow.regions[region].height =
+            std::max(flow.regions[region].height, toLu(c.top + c.height) - flow.regions[region].y0);
+    }
+    return flow;
+}
 
 LayoutJob::LayoutJob(std::shared_ptr<const ReportData> data, std::shared_ptr<const TextMeasurer> measurer,
                      const LayoutOptions& options) {
