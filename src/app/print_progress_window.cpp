@@ -16,7 +16,7 @@ using print::PrintStep;
 
 namespace {
 QString stepName(PrintStep step) {
-    return QString::fromStdString(print::PrintStepText(step));
+    return QString::fromStdString(print::ShownPrintStepText(step));
 }
 
 QFont panelFont(int pixels, bool bold) {
@@ -41,7 +41,7 @@ PrintProgressPanel::PrintProgressPanel(const QString& document, const QString& b
 
     heading_ = new QLabel(this);
     heading_->setFont(panelFont(20, true));
-    heading_->setText(bill.isEmpty() ? document : QStringLiteral("%1    单据 %2").arg(document, bill));
+    heading_->setText(bill.isEmpty() ? document : tr("%1    bill %2").arg(document, bill));
     heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(heading_);
     layout->addSpacing(14);
@@ -69,7 +69,7 @@ PrintProgressPanel::PrintProgressPanel(const QString& document, const QString& b
     detail_ = new QLabel(this);
     detail_->setFont(panelFont(13, false));
     bottom->addWidget(detail_, 1);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setMinimumWidth(110);
     bottom->addWidget(cancel_);
     layout->addLayout(bottom);
@@ -82,7 +82,7 @@ void PrintProgressPanel::requestCancel() {
     if (cancelRequested_) return;
     cancelRequested_ = true;
     cancel_->setEnabled(false);
-    cancel_->setText(QStringLiteral("正在取消…"));
+    cancel_->setText(tr("Cancelling…"));
 }
 
 void PrintProgressPanel::stepStarted(PrintStep step) {
@@ -95,8 +95,7 @@ void PrintProgressPanel::stepStarted(PrintStep step) {
 
 void PrintProgressPanel::pagesLaidOut(int pages, bool complete) {
     laidOut_ = pages;
-    detail_->setText(complete ? QStringLiteral("共 %1 页").arg(pages)
-                              : QStringLiteral("已排版 %1 页").arg(pages));
+    detail_->setText((complete ? tr("%1 pages in all") : tr("%1 pages laid out")).arg(pages));
     if (complete) {
         bar_->setRange(0, pages);
         bar_->setValue(pages);
@@ -108,8 +107,8 @@ void PrintProgressPanel::pagesSent(int sent, int total) {
     bar_->setRange(0, total);
     bar_->setValue(sent);
     detail_->setText(current_ == PrintStep::WriteFile
-                         ? QStringLiteral("已写入 %1 / %2 页").arg(sent).arg(total)
-                         : QStringLiteral("已发送 %1 / %2 页").arg(sent).arg(total));
+                         ? tr("Written %1 / %2 pages").arg(sent).arg(total)
+                         : tr("Sent %1 / %2 pages").arg(sent).arg(total));
     letWindowRun();
 }
 

@@ -2,9 +2,12 @@
 
 #include "app/transfer_wait.h"
 
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 namespace vx::app {
+
 
 TerminalProgress::TerminalProgress(std::FILE* out, std::string heading)
     : out_(out), heading_(std::move(heading)) {}
@@ -14,17 +17,22 @@ TerminalProgress::~TerminalProgress() {
 }
 
 void TerminalProgress::stepStarted(print::PrintStep step) {
-    step_ = print::PrintStepText(step);
+    step_ = print::ShownPrintStepText(step);
     show("");
 }
 
 void TerminalProgress::pagesLaidOut(int pages, bool complete) {
-    show((complete ? "共 " : "已排版 ") + std::to_string(pages) + " 页");
+    const QString text = complete ? QCoreApplication::translate("vx::app::PrintProgressPanel", "%1 pages in all")
+                                  : QCoreApplication::translate("vx::app::PrintProgressPanel", "%1 pages laid out");
+    show(text.arg(pages).toStdString());
 }
 
 void TerminalProgress::pagesSent(int sent, int total) {
-    show(std::to_string(sent) + "/" + std::to_string(total) + " 页 (" +
-         std::to_string(total ? sent * 100 / total : 100) + "%)");
+    show(QCoreApplication::translate("vx::app::PrintProgressPanel", "%1/%2 pages (%3%)")
+             .arg(sent)
+             .arg(total)
+             .arg(total ? sent * 100 / total : 100)
+             .toStdString());
 }
 
 void TerminalProgress::bytesReceived(std::uint64_t bytes) {

@@ -1,5 +1,7 @@
 #include "print/print_progress.h"
 
+#include "platform/translation.h"
+
 namespace vx::print {
 
 std::string PrintStepText(PrintStep step) {
@@ -16,6 +18,17 @@ std::string PrintStepText(PrintStep step) {
         return "写入输出文件";
     }
     return {};
+}
+
+std::string ShownPrintStepText(PrintStep step) {
+    switch (step) {
+    case PrintStep::SendToPrinter:
+        return platform::translate("vx::print::PrintStep", "Sending to the printer");
+    case PrintStep::WriteFile:
+        return platform::translate("vx::print::PrintStep", "Writing the output file");
+    default:
+        return PrintStepText(step);
+    }
 }
 
 PrintCancelled::PrintCancelled(PrintStep step)

@@ -16,8 +16,11 @@ enum class PrintStep {
     WriteFile,     // the pages go to the --output file
 };
 
-// The step's name as the window and the log show it.
+// The step's name as the log writes it.
 std::string PrintStepText(PrintStep step);
+// The step's name as the progress window and the terminal line show it: the three steps the
+// business system names keep their own names; the other two are ours and translated.
+std::string ShownPrintStepText(PrintStep step);
 
 class PrintProgress {
   public:

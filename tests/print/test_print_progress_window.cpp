@@ -126,8 +126,8 @@ TEST_F(PrintWindowTest, AWholeJobEndsWithTheWindowShowingItsPages) {
     ASSERT_TRUE(ui->shown().empty()) << ui->shown()[0].message;
     app::PrintProgressPanel* panel = form.printProgress();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->stepText(), QStringLiteral("写入输出文件"));
-    EXPECT_EQ(panel->detailText(), QStringLiteral("已写入 2 / 2 页"));
+    EXPECT_EQ(panel->stepText(), QStringLiteral("Writing the output file"));
+    EXPECT_EQ(panel->detailText(), QStringLiteral("Written 2 / 2 pages"));
     EXPECT_EQ(panel->progressBar()->maximum(), 2);
     EXPECT_EQ(panel->progressBar()->value(), 2);
     EXPECT_TRUE(std::filesystem::exists(dir.file("out.pdf")));
