@@ -287,6 +287,78 @@
     </message>
 </context>
 <context>
+    <name>vx::ReplyError</name>
+    <message>
+        <source>The reply is not well-formed XML (%1 at offset %2)</source>
+        <translation>回复不是格式正确的 XML（%1，位置 %2）</translation>
+    </message>
+    <message>
+        <source>The reply holds no XML element</source>
+        <translation>回复中没有 XML 元素</translation>
+    </message>
+    <message>
+        <source>The reply has no errno</source>
+        <translation>回复中没有 errno</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s errno at offset %1 is not an integer</source>
+        <translation>回复中位置 %1 处的 errno 不是整数</translation>
+    </message>
+    <message>
+        <source>The reply is too large to be read</source>
+        <translation>回复太大，无法读取</translation>
+    </message>
+    <message>
+        <source>The reply&apos;s %1 is not escaped text (\u escapes or hexadecimal UTF-8)</source>
+        <translation>回复中的 %1 不是转义文本（\u 转义或十六进制 UTF-8）</translation>
+    </message>
+    <message>
+        <source>The reply has no errmsg</source>
+        <translation>回复中没有 errmsg</translation>
+    </message>
+    <message>
+        <source>The reply is not well-formed XML (%1)</source>
+        <translation>回复不是格式正确的 XML（%1）</translation>
+    </message>
+    <message>
+        <source>The reply has no %1</source>
+        <translation>回复中没有 %1</translation>
+    </message>
+    <message>
+        <source>The reply names no usable template file (its name is empty, &quot;.&quot; or &quot;..&quot;)</source>
+        <translation>回复中没有可用的模板文件名（文件名为空、“.”或“..”）</translation>
+    </message>
+</context>
+<context>
+    <name>vx::ServerAction</name>
+    <message>
+        <source>The print service sent an empty reply to %1</source>
+        <translation>打印服务对 %1 的回复为空</translation>
+    </message>
+</context>
+<context>
+    <name>vx::ServiceAddress</name>
+    <message>
+        <source>The LaunchUrl names no print service (host=). Nothing was sent.</source>
+        <translation>LaunchUrl 中没有指定打印服务（host=）。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>The LaunchUrl&apos;s host %1 is not a print service address: it must be a host name, an IPv4 address or an [IPv6] address with an optional :port. Nothing was sent.</source>
+        <translation>LaunchUrl 中的 host %1 不是打印服务地址：它必须是主机名、IPv4 地址或 [IPv6] 地址，可带 :端口。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>The LaunchUrl&apos;s dataurl %1 is not a path on the print service: it must begin with / and hold no ?, # or blanks. Nothing was sent.</source>
+        <translation>LaunchUrl 中的 dataurl %1 不是打印服务上的路径：它必须以 / 开头，且不含 ?、# 或空格。未发送任何内容。</translation>
+    </message>
+</context>
+<context>
+    <name>vx::TVXHttp</name>
+    <message>
+        <source>The HTTP client is not initialised</source>
+        <translation>HTTP 客户端未初始化</translation>
+    </message>
+</context>
+<context>
     <name>vx::TrustedHosts</name>
     <message>
         <source>environment variable %1</source>
@@ -319,6 +391,41 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Trust a print service</source>
         <translation>信任打印服务</translation>
+    </message>
+</context>
+<context>
+    <name>vx::app::PrintProgressPanel</name>
+    <message>
+        <source>%1    bill %2</source>
+        <translation>%1    单据 %2</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Cancelling…</source>
+        <translation>正在取消…</translation>
+    </message>
+    <message>
+        <source>%1 pages in all</source>
+        <translation>共 %1 页</translation>
+    </message>
+    <message>
+        <source>%1 pages laid out</source>
+        <translation>已排版 %1 页</translation>
+    </message>
+    <message>
+        <source>Written %1 / %2 pages</source>
+        <translation>已写入 %1 / %2 页</translation>
+    </message>
+    <message>
+        <source>Sent %1 / %2 pages</source>
+        <translation>已发送 %1 / %2 页</translation>
+    </message>
+    <message>
+        <source>%1/%2 pages (%3%)</source>
+        <translation>%1/%2 页 (%3%)</translation>
     </message>
 </context>
 <context>
@@ -383,10 +490,95 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::designer::TPrintDesignForm</name>
+    <message>
+        <source>Cannot read the print template file %1</source>
+        <translation>无法读取打印模板文件：%1</translation>
+    </message>
+    <message>
+        <source>The print design was not uploaded to the server; a copy was kept:</source>
+        <translation>打印设计没有上传到服务器，已另存一份：</translation>
+    </message>
+</context>
+<context>
+    <name>vx::designer::UnsentCopies</name>
+    <message>
+        <source>Cannot write the print design that was not uploaded: %1</source>
+        <translation>无法写入未上传的打印设计：%1</translation>
+    </message>
+</context>
+<context>
     <name>vx::platform::Convert</name>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>“%1”不是有效的整数值</translation>
+    </message>
+</context>
+<context>
+    <name>vx::platform::DataSet</name>
+    <message>
+        <source>integer</source>
+        <translation>整数</translation>
+    </message>
+    <message>
+        <source>floating point</source>
+        <translation>浮点数</translation>
+    </message>
+    <message>
+        <source>boolean</source>
+        <translation>布尔</translation>
+    </message>
+    <message>
+        <source>date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>date and time</source>
+        <translation>日期时间</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid %2 value</source>
+        <translation>%1 不是有效的%2值</translation>
+    </message>
+    <message>
+        <source>Cannot convert a value of type %1 to %2</source>
+        <translation>无法将%1类型的值转换为%2</translation>
+    </message>
+    <message>
+        <source>The data would hold more than %1 values</source>
+        <translation>数据将超过 %1 个值</translation>
+    </message>
+    <message>
+        <source>The data would hold more than %1 bytes of text</source>
+        <translation>数据将超过 %1 字节的文本</translation>
+    </message>
+    <message>
+        <source>Field name missing</source>
+        <translation>缺少字段名</translation>
+    </message>
+    <message>
+        <source>Invalid field size %1 for field %2</source>
+        <translation>字段 %2 的大小 %1 无效</translation>
+    </message>
+    <message>
+        <source>Duplicate field name %1</source>
+        <translation>字段名 %1 重复</translation>
+    </message>
+    <message>
+        <source>Field %1 not found</source>
+        <translation>找不到字段 %1</translation>
+    </message>
+    <message>
+        <source>Fields %1 and %2 differ in type</source>
+        <translation>字段 %1 与 %2 的类型不同</translation>
+    </message>
+    <message>
+        <source>%1 is not a valid date and time</source>
+        <translation>%1 不是有效的日期时间</translation>
     </message>
 </context>
 <context>
@@ -396,6 +588,47 @@ A print service decides what your printer prints and receives your account and d
 %1</source>
         <translation>导出失败！
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::print::PrintData</name>
+    <message>
+        <source>The print data have no &lt;%1&gt; element</source>
+        <translation>打印数据中没有 &lt;%1&gt; 元素</translation>
+    </message>
+    <message>
+        <source>The reply has no &lt;xml_data&gt; element</source>
+        <translation>回复中没有 &lt;xml_data&gt; 元素</translation>
+    </message>
+    <message>
+        <source>an error without a message</source>
+        <translation>一个没有说明的错误</translation>
+    </message>
+</context>
+<context>
+    <name>vx::print::PrintJob</name>
+    <message>
+        <source>Failed to get the print template!</source>
+        <translation>获取打印模板失败！</translation>
+    </message>
+    <message>
+        <source>The output file must end in .pdf or .xlsx: %1</source>
+        <translation>输出文件必须以 .pdf 或 .xlsx 结尾：%1</translation>
+    </message>
+    <message>
+        <source>Batch printing needs --output=FILE or --printer=NAME.</source>
+        <translation>批量打印需要 --output=文件 或 --printer=打印机名。</translation>
+    </message>
+</context>
+<context>
+    <name>vx::print::PrintStep</name>
+    <message>
+        <source>Sending to the printer</source>
+        <translation>发送到打印机</translation>
+    </message>
+    <message>
+        <source>Writing the output file</source>
+        <translation>写入输出文件</translation>
     </message>
 </context>
 <context>
@@ -620,6 +853,52 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::templates::TSelectPrintModeForm</name>
+    <message>
+        <source>Click to choose a .grf file</source>
+        <translation>单击选择 .grf 文件</translation>
+    </message>
+</context>
+<context>
+    <name>vx::templates::TemplateListPanel</name>
+    <message>
+        <source>New</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>New (Insert)</source>
+        <translation>新增 (Insert)</translation>
+    </message>
+    <message>
+        <source>Close (Esc)</source>
+        <translation>关闭 (Esc)</translation>
+    </message>
+</context>
+<context>
     <name>vx::templates::TemplateManager</name>
     <message>
         <source>The file %1 is not a print template of this program (%2). Nothing was sent.</source>
@@ -628,6 +907,37 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Replace the template “%1” with %2?</source>
         <translation>用 %2 替换模板「%1」？</translation>
+    </message>
+    <message>
+        <source>The print service&apos;s reply to %1 cannot be read!</source>
+        <translation>无法读取打印服务对 %1 的回复！</translation>
+    </message>
+    <message>
+        <source>Cannot read the template file %1: %2. Nothing was sent.</source>
+        <translation>无法读取模板文件 %1：%2。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>The file %1 is larger than %2 MiB, which no print template reaches. Nothing was sent.</source>
+        <translation>文件 %1 大于 %2 MiB，打印模板不会这么大。未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>Cannot read the downloaded template file %1</source>
+        <translation>无法读取下载的模板文件 %1</translation>
+    </message>
+    <message>
+        <source>%1 already exists. Replace it?</source>
+        <translation>%1 已存在。要替换它吗？</translation>
+    </message>
+    <message>
+        <source>The print style was not exported: %1</source>
+        <translation>打印样式未导出：%1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::templates::TitlePanel</name>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
 </context>
 </TS>

@@ -62,7 +62,10 @@ bool TPrintDesignForm::loadTemplate() {
     if (rptMain_.LoadFromFile(asFrptFileName_)) return true;
     const std::string reason = print::TemplateLoadFailure(rptMain_);
     MsgError(rptMain_.LastErrorNotATemplate() ? reason
-                                              : "无法读取打印模板文件：" + asFrptFileName_ + "\r\n" + reason,
+                                              : tr("Cannot read the print template file %1")
+                                                        .arg(QString::fromStdString(asFrptFileName_))
+                                                        .toStdString() +
+                                                    "\r\n" + reason,
              platform::kErrorTitle);
     return false;
 }
@@ -119,7 +122,9 @@ void TPrintDesignForm::keepUnsentDesign() {
         const int printid = platform::tryStrToInt(asNewPrintid_).value_or(iPrintid_);
         grdDesign_->Post(); // the window is closing: the report may take the edits now
         unsentCopy_ = KeepUnsentCopy(iModid_, printid, rptMain_.SaveToText());
-        MsgInfo("打印设计没有上传到服务器，已另存一份：\r\n" + unsentCopy_, "提示");
+        MsgInfo(tr("The print design was not uploaded to the server; a copy was kept:").toStdString() +
+                    "\r\n" + unsentCopy_,
+                "提示");
     } catch (const std::exception& e) {
         MsgError(e.what(), platform::kErrorTitle);
     }

@@ -3,6 +3,7 @@
 #include "core/data_folder.h"
 #include "core/log.h"
 #include "platform/text_file.h"
+#include "platform/translation.h"
 #include "platform/variant.h"
 #include "report/model/display_format.h"
 #include "report/model/template_file_kind.h"
@@ -35,7 +36,10 @@ std::string KeepUnsentCopy(int modid, int printid, const std::string& content) {
                              report::formatDateTime(platform::localNow(), "yyyyMMdd-HHmmss") +
                              std::string(report::kTemplateExtension);
     if (!platform::writeWholeFileAtomically(path, content))
-        throw std::runtime_error("无法写入未上传的打印设计：" + path);
+        throw std::runtime_error(
+            platform::withArgs(platform::translate("vx::designer::UnsentCopies",
+                                                   "Cannot write the print design that was not uploaded: %1"),
+                               {path}));
     return path;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/convert.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -169,9 +170,9 @@ bool readFileBytes(const std::string& path, std::string& out, std::string& error
 
 // A Do operation without a successful Init: a failure like any other, never a crash.
 std::string notInitialised(const char* logTitle) {
-    std::string failure = std::string(kFailurePrefix) + "The HTTP client is not initialised";
-    WriteLog(failure, logTitle);
-    return failure;
+    // The log keeps the English.
+    WriteLog(std::string(kFailurePrefix) + "The HTTP client is not initialised", logTitle);
+    return kFailurePrefix + platform::translate("vx::TVXHttp", "The HTTP client is not initialised");
 }
 
 // "name[:port]" of an absolute URL as libcurl reads it; empty when it reads none.

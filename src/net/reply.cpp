@@ -12,6 +12,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 
 namespace vx {
 
@@ -67,17 +68,20 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdat
 
 ResponseEnvelope readEnvelope(pugi::xml_document& doc, const pugi::xml_parse_result& parsed) {
     if (!parsed)
-        throw ReplyError(std::string("The reply is not well-formed XML (") + parsed.description() +
-                         " at offset " + std::to_string(parsed.offset) + ")");
+        throw ReplyError(platform::withArgs(
+            platform::translate("vx::ReplyError", "The reply is not well-formed XML (%1 at offset %2)"),
+            {parsed.description(), std::to_string(parsed.offset)}));
     ResponseEnvelope envelope;
     envelope.element = doc.document_element();
-    if (!envelope.element) throw ReplyError("The reply holds no XML element");
+    if (!envelope.element)
+        throw ReplyError(platform::translate("vx::ReplyError", "The reply holds no XML element"));
     pugi::xml_node errnum = envelope.element.child("errno");
-    if (!errnum) throw ReplyError("The reply has no errno");
+    if (!errnum) throw ReplyError(platform::translate("vx::ReplyError", "The reply has no errno"));
     auto value = platform::tryStrToInt(errnum.child_value());
     if (!value)
-        throw ReplyError("The reply's errno at offset " + std::to_string(errnum.offset_debug()) +
-                         " is not an integer");
+        throw ReplyError(platform::withArgs(
+            platform::translate("vx::ReplyError", "The reply's errno at offset %1 is not an integer"),
+            {std::to_string(errnum.offset_debug())}));
     envelope.errnum = *value;
     envelope.data = envelope.element.child("xml_data");
     return envelope;
@@ -94,7 +98,7 @@ ResponseEnvelope LoadEnvelopeInPlace(pugi::xml_document& doc, std::string&& xml)
     doc.reset();
     const size_t size = xml.size();
     void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
-    if (!buffer) throw ReplyError("The reply is too large to be read");
+    if (!buffer) throw ReplyError(platform::translate("vx::ReplyError", "The reply is too large to be read"));
     std::memcpy(buffer, xml.data(), size);
     std::string().swap(xml); // give the text's memory back before the document grows
     return readEnvelope(doc, doc.load_buffer_inplace_own(buffer, size, kParseOptions, pugi::encoding_utf8));
@@ -107,8 +111,10 @@ std::string decodedText(std::string_view raw, const char* name) {
     try {
         return DecodeEscapedText(raw);
     } catch (const std::exception&) {
-        throw ReplyError(std::string("The reply's ") + name +
-                         " is not escaped text (\\u escapes or hexadecimal UTF-8)");
+        throw ReplyError(platform::withArgs(
+            platform::translate("vx::ReplyError",
+                                "The reply's %1 is not escaped text (\\u escapes or hexadecimal UTF-8)"),
+            {name}));
     }
 }
 
@@ -123,7 +129,8 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
     try {
         platform::XmlReader reader(xml);
         platform::XmlElement root, child;
-        if (!reader.nextChild(root)) throw ReplyError("The reply holds no XML element");
+        if (!reader.nextChild(root))
+            throw ReplyError(platform::translate("vx::ReplyError", "The reply holds no XML element"));
         std::string scratch;
         while (reader.nextChild(child)) {
             if (child.name == "errno" && !errnum) {
@@ -142,19 +149,21 @@ StreamedEnvelope ReadEnvelopeStreamed(std::string_view xml,
         // Whatever follows the envelope must be well-formed too.
         while (reader.nextChild(child))
             reader.skip();
-        if (!errnum) throw ReplyError("The reply has no errno");
+        if (!errnum) throw ReplyError(platform::translate("vx::ReplyError", "The reply has no errno"));
         auto value = platform::tryStrToInt(*errnum);
         if (!value)
-            throw ReplyError("The reply's errno at offset " + std::to_string(errnumOffset) +
-                             " is not an integer");
+            throw ReplyError(platform::withArgs(
+                platform::translate("vx::ReplyError", "The reply's errno at offset %1 is not an integer"),
+                {std::to_string(errnumOffset)}));
         envelope.errnum = *value;
         if (envelope.errnum == -1) {
-            if (!errmsg) throw ReplyError("The reply has no errmsg");
+            if (!errmsg) throw ReplyError(platform::translate("vx::ReplyError", "The reply has no errmsg"));
             platform::XmlReader text(xml, *errmsg);
             envelope.errmsg = platform::escapeControls(decodedText(text.readText(scratch), "errmsg"));
         }
     } catch (const platform::XmlError& e) {
-        throw ReplyError(std::string("The reply is not well-formed XML (") + e.what() + ")");
+        throw ReplyError(platform::withArgs(
+            platform::translate("vx::ReplyError", "The reply is not well-formed XML (%1)"), {e.what()}));
     }
     return envelope;
 }
@@ -167,7 +176,9 @@ std::optional<std::string> OptionalReplyText(pugi::xml_node parent, const char* 
 
 std::string ReplyText(pugi::xml_node parent, const char* name) {
     auto text = OptionalReplyText(parent, name);
-    if (!text) throw ReplyError(std::string("The reply has no ") + name);
+    if (!text)
+        throw ReplyError(
+            platform::withArgs(platform::translate("vx::ReplyError", "The reply has no %1"), {name}));
     return *text;
 }
 

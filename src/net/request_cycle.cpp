@@ -6,6 +6,7 @@
 #include "net/service_address.h"
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 
 namespace vx {
 
@@ -51,7 +52,9 @@ ActionReply FetchServerReply(const Session& session, const ActionRequest& reques
     }
     if (text.empty()) {
         reply.status = ActionStatus::EmptyReply;
-        reply.failure = "The print service sent an empty reply to " + request.action;
+        reply.failure = platform::withArgs(
+            platform::translate("vx::ServerAction", "The print service sent an empty reply to %1"),
+            {request.action});
         return reply;
     }
     try {

@@ -1,6 +1,7 @@
 #include "net/service_address.h"
 
 #include "core/session.h"
+#include "platform/translation.h"
 
 #include <arpa/inet.h>
 
@@ -147,15 +148,24 @@ bool IsServicePath(std::string_view dataUrl) {
 }
 
 std::string ServiceAddressProblem(const Session& s) {
-    if (s.m_Host.empty()) return "The LaunchUrl names no print service (host=). Nothing was sent.";
+    if (s.m_Host.empty())
+        return platform::translate("vx::ServiceAddress",
+                                   "The LaunchUrl names no print service (host=). Nothing was sent.");
     if (!IsServiceHost(s.m_Host))
-        return "The LaunchUrl's host " + quoted(s.m_Host) +
-               " is not a print service address: it must be a host name, an IPv4 address or an [IPv6] "
-               "address with an optional :port. Nothing was sent.";
+        return platform::withArgs(
+            platform::translate("vx::ServiceAddress",
+                                "The LaunchUrl's host %1 is not a print service address: it must "
+                                "be a host name, an IPv4 address or an [IPv6] "
+                                "address with an optional :port. Nothing was "
+                                "sent."),
+            {quoted(s.m_Host)});
     if (!s.m_asOthAction.empty() && !IsServicePath(s.m_asOthAction))
-        return "The LaunchUrl's dataurl " + quoted(s.m_asOthAction) +
-               " is not a path on the print service: it must begin with / and hold no ?, # or blanks. "
-               "Nothing was sent.";
+        return platform::withArgs(
+            platform::translate("vx::ServiceAddress",
+                                "The LaunchUrl's dataurl %1 is not a path on the print service: "
+                                "it must begin with / and hold no ?, # or "
+                                "blanks. Nothing was sent."),
+            {quoted(s.m_asOthAction)});
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "net/reply.h"
 #include "platform/ascii.h"
 #include "platform/shared_file_use.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,15 +42,20 @@ void ClearCachedTemplates(const std::string& folder, const std::string& printId,
 }
 
 // The name itself is left out: reply text is never quoted.
+// The log's English, and the same text as the user reads it.
 constexpr const char* kNoUsableFile =
     "The reply names no usable template file (its name is empty, \".\" or \"..\")";
+std::string shownNoUsableFile() {
+    return platform::translate(
+        "vx::ReplyError", "The reply names no usable template file (its name is empty, \".\" or \"..\")");
+}
 
 TemplateLocation ReadTemplateLocation(pugi::xml_node data) {
     TemplateLocation location;
     const std::string filename = ReplyText(data, "filename");
     location.fileName = LocalTemplateName(filename);
     location.path = ReplyText(data, "path");
-    if (location.fileName.empty()) throw ReplyError(kNoUsableFile);
+    if (location.fileName.empty()) throw ReplyError(shownNoUsableFile());
     return location;
 }
 
@@ -60,9 +66,8 @@ std::string FetchTemplateFile(const Session& session, TVXHttp& http, const std::
     std::replace(remote.begin(), remote.end(), '\\', '/');
     const std::string local = LocalTemplateName(fileName);
     if (local.empty()) {
-        std::string failure = std::string(kFailurePrefix) + kNoUsableFile;
-        WriteLog(failure, "DoGetFile请求");
-        return failure;
+        WriteLog(std::string(kFailurePrefix) + kNoUsableFile, "DoGetFile请求");
+        return kFailurePrefix + shownNoUsableFile();
     }
     return http.DoGetFile(ServiceScheme() + session.m_Host + "/" + remote, session.TemplateFile(local));
 }

@@ -4,6 +4,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/locale_formats.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,39 +19,39 @@ char lowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
-const char* valueKind(const Variant& v) {
-    if (v.is<std::int32_t>()) return "integer";
-    if (v.is<double>()) return "floating point";
-    if (v.is<bool>()) return "boolean";
-    if (v.is<Date>()) return "date";
-    if (v.is<DateTime>()) return "date and time";
-    return "text";
-}
-
-const char* typeKind(FieldType type) {
+std::string typeKind(FieldType type) {
     switch (type) {
     case FieldType::Integer:
-        return "integer";
+        return translate("vx::platform::DataSet", "integer");
     case FieldType::Float:
-        return "floating point";
+        return translate("vx::platform::DataSet", "floating point");
     case FieldType::Boolean:
-        return "boolean";
+        return translate("vx::platform::DataSet", "boolean");
     case FieldType::Date:
-        return "date";
+        return translate("vx::platform::DataSet", "date");
     case FieldType::DateTime:
-        return "date and time";
+        return translate("vx::platform::DataSet", "date and time");
     case FieldType::String:
         break;
     }
-    return "text";
+    return translate("vx::platform::DataSet", "text");
+}
+
+std::string valueKind(const Variant& v) {
+    if (v.is<std::int32_t>()) return typeKind(FieldType::Integer);
+    if (v.is<double>()) return typeKind(FieldType::Float);
+    if (v.is<bool>()) return typeKind(FieldType::Boolean);
+    if (v.is<Date>()) return typeKind(FieldType::Date);
+    if (v.is<DateTime>()) return typeKind(FieldType::DateTime);
+    return typeKind(FieldType::String);
 }
 
 [[noreturn]] void throwConversion(const Variant& value, FieldType type) {
     if (value.is<std::string>())
-        throw DataSetError(quotedForMessage(value.get<std::string>()) + " is not a valid " + typeKind(type) +
-                           " value");
-    throw DataSetError(std::string("Cannot convert a value of type ") + valueKind(value) + " to " +
-                       typeKind(type));
+        throw DataSetError(withArgs(translate("vx::platform::DataSet", "%1 is not a valid %2 value"),
+                                    {quotedForMessage(value.get<std::string>()), typeKind(type)}));
+    throw DataSetError(withArgs(translate("vx::platform::DataSet", "Cannot convert a value of type %1 to %2"),
+                                {valueKind(value), typeKind(type)}));
 }
 
 std::int32_t floorDays(std::int64_t seconds) {
@@ -202,12 +203,17 @@ void StorageBudget::giveBack(std::uint64_t cells, std::uint64_t text) {
 
 void StorageBudget::fail(bool cells) const {
     const std::string& source = cells ? cellsSource_ : textSource_;
+    // The source names the setting that sets the cap; it stays as it is written.
     const std::string where = source.empty() ? "" : " (" + source + ")";
     if (cells)
-        throw StorageLimitError("The data would hold more than " + withThousands(maxCells_) + " values" +
-                                where);
-    throw StorageLimitError("The data would hold more than " + withThousands(maxText_) + " bytes of text" +
-                            where);
+        throw StorageLimitError(
+            withArgs(translate("vx::platform::DataSet", "The data would hold more than %1 values"),
+                     {withThousands(maxCells_)}) +
+            where);
+    throw StorageLimitError(
+        withArgs(translate("vx::platform::DataSet", "The data would hold more than %1 bytes of text"),
+                 {withThousands(maxText_)}) +
+        where);
 }
 
 void DataSet::setBudget(std::shared_ptr<StorageBudget> budget) {
@@ -248,11 +254,13 @@ DataSet::~DataSet() {
 
 void DataSet::addFieldDef(std::string name, FieldType type, int size) {
     if (active()) throw DataSetError("Cannot change the field definitions of an open dataset");
-    if (name.empty()) throw DataSetError("Field name missing");
+    if (name.empty()) throw DataSetError(translate("vx::platform::DataSet", "Field name missing"));
     if (size < 0)
-        throw DataSetError("Invalid field size " + std::to_string(size) + " for field " +
-                           quotedForMessage(name));
-    if (defIndexByName_.contains(name)) throw DataSetError("Duplicate field name " + quotedForMessage(name));
+        throw DataSetError(withArgs(translate("vx::platform::DataSet", "Invalid field size %1 for field %2"),
+                                    {std::to_string(size), quotedForMessage(name)}));
+    if (defIndexByName_.contains(name))
+        throw DataSetError(withArgs(translate("vx::platform::DataSet", "Duplicate field name %1"),
+                                    {quotedForMessage(name)}));
     defIndexByName_.emplace(name, static_cast<int>(defs_.size()));
     defs_.push_back(FieldDef{std::move(name), type, size});
 }
@@ -316,7 +324,8 @@ Field* DataSet::findField(std::string_view name) const {
 
 Field& DataSet::fieldByName(std::string_view name) const {
     if (Field* f = findField(name)) return *f;
-    throw DataSetError("Field " + quotedForMessage(name) + " not found");
+    throw DataSetError(
+        withArgs(translate("vx::platform::DataSet", "Field %1 not found"), {quotedForMessage(name)}));
 }
 
 void DataSet::requireActive() const {
@@ -649,8 +658,9 @@ void DataSet::checkPairs(const DataSet& source, const FieldPairs& pairs) const {
         if (from < 0 || from >= source.fieldCount() || to < 0 || to >= fieldCount())
             throw DataSetError("Field pair out of range");
         if (source.field(from).type() != field(to).type())
-            throw DataSetError("Fields '" + source.field(from).name() + "' and '" + field(to).name() +
-                               "' differ in type");
+            throw DataSetError(
+                withArgs(translate("vx::platform::DataSet", "Fields %1 and %2 differ in type"),
+                         {quotedForMessage(source.field(from).name()), quotedForMessage(field(to).name())}));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
@@ -549,7 +550,9 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
             auto keyOf = [&](DataSet& dataSet, const std::string& name) -> Field& {
                 if (Field* f = dataSet.findField(name)) return *f;
                 m_asCurField = name;
-                throw DataSetError("Field " + platform::quotedForMessage(name) + " not found");
+                throw DataSetError(
+                    platform::withArgs(platform::translate("vx::platform::DataSet", "Field %1 not found"),
+                                       {platform::quotedForMessage(name)}));
             };
             Field& key = keyOf(target, m_asKeyField);
             Field& sourceKey = keyOf(source, "m_" + m_asKeyField);

@@ -9,6 +9,7 @@
 #include "net/server_actions.h"
 #include "platform/convert.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 #include "print/print_data_text.h"
 #include "print/print_fields.h"
 
@@ -156,7 +157,9 @@ class PayloadPass {
         for (int h = 0; h < kHeaders; ++h) {
             if (!headerRead(h, session_)) continue;
             if (!headers_[h])
-                throw PrintDataError("The print data have no <" + std::string(kHeaderNames[h]) + "> element");
+                throw PrintDataError(platform::withArgs(
+                    platform::translate("vx::print::PrintData", "The print data have no <%1> element"),
+                    {kHeaderNames[h]}));
             XmlReader reader(xml_, *headers_[h]);
             DecodePayloadText(reader.readText(scratch), headerTexts_[h]);
         }
@@ -211,7 +214,9 @@ std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& print
         printData.Reset();
         return envelope.errmsg;
     }
-    if (!envelope.hasData) throw PrintDataError("The reply has no <xml_data> element");
+    if (!envelope.hasData)
+        throw PrintDataError(
+            platform::translate("vx::print::PrintData", "The reply has no <xml_data> element"));
     pass.finish();
     return std::nullopt;
 }
@@ -259,7 +264,8 @@ bool LoadPrintData(const Session& session, PrintData& printData) {
             refusal = ReadPrintReply(reply.text, printData, session);
         } catch (const std::exception& e) {
             failure = e.what();
-            if (failure.empty()) failure = "an error without a message";
+            if (failure.empty())
+                failure = platform::translate("vx::print::PrintData", "an error without a message");
         }
     }
     // Shown with the normal cursor back.

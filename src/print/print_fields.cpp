@@ -3,6 +3,7 @@
 #include "platform/control_escape.h"
 #include "platform/convert.h"
 #include "platform/locale_formats.h"
+#include "platform/translation.h"
 
 #include <array>
 #include <utility>
@@ -87,7 +88,9 @@ void SetFieldFromText(Field* field, std::string_view text) {
     if (type == FieldType::Date || type == FieldType::DateTime) {
         auto value = platform::parseDateTimeText(text, platform::localeFormats());
         if (!value)
-            throw platform::DataSetError(platform::quotedForMessage(text) + " is not a valid date and time");
+            throw platform::DataSetError(platform::withArgs(
+                platform::translate("vx::platform::DataSet", "%1 is not a valid date and time"),
+                {platform::quotedForMessage(text)}));
         field->setValue(*value);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/interaction.h"
 #include "platform/shared_file_use.h"
 #include "platform/text_file.h"
+#include "platform/translation.h"
 #include "print/print_data_load.h"
 #include "report/output/page_output.h"
 #include "report/output/xlsx_export.h"
@@ -61,7 +62,9 @@ void PrintJob::LoadPrintTemplate() {
     ActionResult result = RunServerAction(session_, PrintTemplateRequest(session_), reply_);
     if (result.reported()) return;
     if (!result.ok()) {
-        MsgError("Failed to get the print template!\r\n" + result.failure, platform::kErrorTitle);
+        MsgError(platform::translate("vx::print::PrintJob", "Failed to get the print template!") + "\r\n" +
+                     result.failure,
+                 platform::kErrorTitle);
         return;
     }
     sentNoTemplate_ = !result.data;
@@ -70,7 +73,9 @@ void PrintJob::LoadPrintTemplate() {
         try {
             where = ReadTemplateLocation(result.data);
         } catch (const std::exception& e) {
-            MsgError(std::string("Failed to get the print template!\r\n") + e.what(), platform::kErrorTitle);
+            MsgError(platform::translate("vx::print::PrintJob", "Failed to get the print template!") +
+                         "\r\n" + e.what(),
+                     platform::kErrorTitle);
             return;
         }
         // Other jobs of the data folder may download the same template meanwhile: the file is
@@ -114,7 +119,9 @@ void PrintJob::printOrWrite() {
         const std::string& file = *destination_.outputFile;
         const bool pdf = platform::endsWithIgnoreCase(file, ".pdf");
         if (!pdf && !platform::endsWithIgnoreCase(file, ".xlsx"))
-            throw report::ReportError("The output file must end in .pdf or .xlsx: " + file);
+            throw report::ReportError(platform::withArgs(
+                platform::translate("vx::print::PrintJob", "The output file must end in .pdf or .xlsx: %1"),
+                {file}));
         auto doc = layOut();
         beginStep(PrintStep::WriteFile);
         if (pdf) {
@@ -126,7 +133,8 @@ void PrintJob::printOrWrite() {
         return;
     }
     if (destination_.batch && !destination_.printerName)
-        throw report::ReportError("Batch printing needs --output=FILE or --printer=NAME.");
+        throw report::ReportError(platform::translate(
+            "vx::print::PrintJob", "Batch printing needs --output=FILE or --printer=NAME."));
     auto doc = layOut();
     report::PrintOptions options;
     if (destination_.printerName) {

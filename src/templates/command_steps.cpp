@@ -4,14 +4,17 @@
 #include "net/reply.h"
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
+#include "platform/translation.h"
 
 #include <string>
 
 namespace vx::templates {
 
 void ShowUnreadReply(const ActionResult& result, const char* action) {
-    MsgError(std::string("The print service's reply to ") + action + " cannot be read!\r\n" +
-                 platform::escapeControls(result.failure),
+    MsgError(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                    "The print service's reply to %1 cannot be read!"),
+                                {action}) +
+                 "\r\n" + platform::escapeControls(result.failure),
              platform::kErrorTitle);
 }
 

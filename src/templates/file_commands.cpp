@@ -1,8 +1,6 @@
 // Import and Export: template files between the print service and the user's folders.
 #include "templates/template_manager.h"
 
-#include "platform/translation.h"
-
 #include "templates/command_steps.h"
 #include "templates/dialog_folder.h"
 #include "templates/template_file_names.h"
@@ -37,9 +35,11 @@ bool readImportFile(const std::string& path, std::string& bytes) {
         return false;
     }
     auto cannotRead = [&](int error) {
-        MsgError("Cannot read the template file " + path + ": " + std::strerror(error) +
-                     ". Nothing was sent.",
-                 platform::kErrorTitle);
+        MsgError(
+            platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                   "Cannot read the template file %1: %2. Nothing was sent."),
+                               {path, std::strerror(error)}),
+            platform::kErrorTitle);
         return false;
     };
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -57,8 +57,11 @@ bool readImportFile(const std::string& path, std::string& bytes) {
         }
         if (bytes.size() + static_cast<size_t>(n) > kMaxImportBytes) {
             ::close(fd);
-            MsgError("The file " + path + " is larger than " + std::to_string(kMaxImportBytes >> 20) +
-                         " MiB, which no print template reaches. Nothing was sent.",
+            MsgError(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                            "The file %1 is larger than %2 MiB, "
+                                                            "which no print template reaches. "
+                                                            "Nothing was sent."),
+                                        {path, std::to_string(kMaxImportBytes >> 20)}),
                      platform::kErrorTitle);
             return false;
         }
@@ -157,7 +160,10 @@ void TemplateManager::ExportCommand() {
         const std::string downloaded = session_.TemplateFile(*fileName);
         const std::optional<std::string> content = platform::readWholeFile(downloaded);
         if (!content) {
-            MsgError("Cannot read the downloaded template file " + downloaded, platform::kErrorTitle);
+            MsgError(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                            "Cannot read the downloaded template file %1"),
+                                        {downloaded}),
+                     platform::kErrorTitle);
             return;
         }
 
@@ -171,12 +177,18 @@ void TemplateManager::ExportCommand() {
         // ".grf" appended names a file the dialog did not ask about.
         std::error_code ec;
         if (target != *chosen && std::filesystem::exists(target, ec) &&
-            MsgYesNo(target + " already exists. Replace it?", "询问") != platform::IdYes)
+            MsgYesNo(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                            "%1 already exists. Replace it?"),
+                                        {target}),
+                     "询问") != platform::IdYes)
             return;
         // The copy may be the download itself (by another name, or a link to it): it stays.
         const bool targetIsDownload = std::filesystem::equivalent(target, downloaded, ec);
         if (std::string failure = writeReplacing(target, *content); !failure.empty()) {
-            MsgError("The print style was not exported: " + failure, platform::kErrorTitle);
+            MsgError(platform::withArgs(platform::translate("vx::templates::TemplateManager",
+                                                            "The print style was not exported: %1"),
+                                        {failure}),
+                     platform::kErrorTitle);
             return;
         }
         RememberTemplateDialogFolder(target, session_.m_asTplPath);

@@ -181,7 +181,7 @@ TSelectPrintModeForm::TSelectPrintModeForm(QWidget* owner, platform::DataSet* da
         lblNam->setText(QStringLiteral("File:"));
         lblTpl->setText(QStringLiteral("Custom:"));
         edtRptname->setCursor(Qt::PointingHandCursor);
-        edtRptname->setPlaceholderText(QStringLiteral("Click to choose a .grf file"));
+        edtRptname->setPlaceholderText(tr("Click to choose a .grf file"));
         connect(edtRptname, &ClickableLineEdit::clicked, this, &TSelectPrintModeForm::edtRptnameClick);
         break;
     }

@@ -18,7 +18,7 @@ namespace {
 struct CommandButton {
     QPushButton* TemplateListPanel::*member;
     const char* name;
-    const char* caption;
+    const char* caption; // translated when the button is made
     const char* themeIcon;
     QStyle::StandardPixmap fallbackIcon;
     int top;
@@ -26,13 +26,20 @@ struct CommandButton {
 
 // Icons from the desktop's theme where it has them, else Qt's own.
 const CommandButton kButtons[] = {
-    {&TemplateListPanel::addBtn, "addBtn", "新增", "document-new", QStyle::SP_FileIcon, 78},
-    {&TemplateListPanel::editBtn, "editBtn", "编辑", "document-edit", QStyle::SP_FileDialogContentsView, 120},
-    {&TemplateListPanel::delBtn, "delBtn", "删除", "edit-delete", QStyle::SP_TrashIcon, 163},
-    {&TemplateListPanel::recBtn, "recBtn", "恢复", "edit-undo", QStyle::SP_BrowserReload, 206},
-    {&TemplateListPanel::impBtn, "impBtn", "导入", "document-import", QStyle::SP_ArrowDown, 248},
-    {&TemplateListPanel::expBtn, "expBtn", "导出", "document-export", QStyle::SP_ArrowUp, 291},
-    {&TemplateListPanel::clsBtn, "clsBtn", "关闭", "window-close", QStyle::SP_DialogCloseButton, 334},
+    {&TemplateListPanel::addBtn, "addBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "New"),
+     "document-new", QStyle::SP_FileIcon, 78},
+    {&TemplateListPanel::editBtn, "editBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Edit"),
+     "document-edit", QStyle::SP_FileDialogContentsView, 120},
+    {&TemplateListPanel::delBtn, "delBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Delete"),
+     "edit-delete", QStyle::SP_TrashIcon, 163},
+    {&TemplateListPanel::recBtn, "recBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Restore"),
+     "edit-undo", QStyle::SP_BrowserReload, 206},
+    {&TemplateListPanel::impBtn, "impBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Import"),
+     "document-import", QStyle::SP_ArrowDown, 248},
+    {&TemplateListPanel::expBtn, "expBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Export"),
+     "document-export", QStyle::SP_ArrowUp, 291},
+    {&TemplateListPanel::clsBtn, "clsBtn", QT_TRANSLATE_NOOP("vx::templates::TemplateListPanel", "Close"),
+     "window-close", QStyle::SP_DialogCloseButton, 334},
 };
 
 const QColor kAlternateRow(233, 249, 250);
@@ -66,7 +73,7 @@ TemplateListPanel::TemplateListPanel(QWidget* parent, platform::DataSet& list) :
     for (const CommandButton& b : kButtons) {
         auto* button = new QPushButton(
             QIcon::fromTheme(QString::fromLatin1(b.themeIcon), style()->standardIcon(b.fallbackIcon)),
-            QString::fromUtf8(b.caption), this);
+            tr(b.caption), this);
         button->setObjectName(QString::fromLatin1(b.name));
         button->setGeometry(460, b.top, 80, 28);
         button->setFont(ChineseFont(13, false));
@@ -75,8 +82,8 @@ TemplateListPanel::TemplateListPanel(QWidget* parent, platform::DataSet& list) :
         button->setCursor(Qt::PointingHandCursor);
         this->*b.member = button;
     }
-    addBtn->setToolTip(QStringLiteral("新增 (Insert)"));
-    clsBtn->setToolTip(QStringLiteral("关闭 (Esc)"));
+    addBtn->setToolTip(tr("New (Insert)"));
+    clsBtn->setToolTip(tr("Close (Esc)"));
 }
 
 void TemplateListPanel::buildGrid(platform::DataSet& list) {

@@ -46,7 +46,7 @@ TitlePanel::TitlePanel(QWidget* parent, const QString& title, int titlePixels, Q
     clsBtn2_->setIcon(QIcon::fromTheme(QStringLiteral("window-close"),
                                        style()->standardIcon(QStyle::SP_TitleBarCloseButton)));
     clsBtn2_->setIconSize(QSize(16, 16));
-    clsBtn2_->setToolTip(QStringLiteral("关闭"));
+    clsBtn2_->setToolTip(tr("Close"));
 
     pnlLine_ = new QFrame(this);
     pnlLine_->setObjectName(QStringLiteral("pnlLine"));

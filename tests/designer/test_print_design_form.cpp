@@ -30,7 +30,7 @@ namespace {
 constexpr char kCloseQuestion[] = "[打印设计] 退出前是否保存打印设计？\n";
 constexpr char kUploadQuestion[] = "[询问] 是否保存打印设计？\n";
 constexpr char kUploaded[] = "[提示] 上传成功\n";
-constexpr char kKeptNotice[] = "[提示] 打印设计没有上传到服务器，已另存一份：\r\n";
+constexpr char kKeptNotice[] = "[提示] The print design was not uploaded to the server; a copy was kept:\r\n";
 
 class DesignFormTest : public test::DesignerTest {
   protected:
@@ -297,7 +297,8 @@ TEST_F(DesignFormTest, AFileThatCannotBeReadIsNamedAndTheDesignerOpensEmpty) {
     auto form = open();
     ASSERT_EQ(ui->shown().size(), 1u);
     EXPECT_EQ(ui->shown()[0].title, "错误");
-    EXPECT_EQ(ui->shown()[0].message.rfind("无法读取打印模板文件：" + localFile() + "\r\n", 0), 0u);
+    EXPECT_EQ(ui->shown()[0].message.rfind("Cannot read the print template file " + localFile() + "\r\n", 0),
+              0u);
     form->grdDesign()->Post(); // what the designer shows
     EXPECT_FALSE(form->rptMain().Definition().detailGrid.has_value());
     EXPECT_TRUE(form->close());
