@@ -5,10 +5,12 @@
 #include "app/mode_design_form.h"
 #include "app/print_progress_window.h"
 #include "app/transfer_wait.h"
+#include "app/ui_language.h"
 #include "core/application.h"
 #include "core/data_folder.h"
 #include "core/session.h"
 #include "net/raw_server.h"
+#include "platform/translation.h"
 #include "support/fresh_process.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -141,12 +144,30 @@ struct SlowPeer {
 };
 constexpr SlowPeer kSlowPeers[] = {{"trickling", true}, {"silent", false}};
 
+// The desktop's language, as the program installs it, for one test: run the test binary with
+// LANG=zh_CN.UTF-8 to see the download's picture in Chinese. Gone afterwards, so that the other
+// tests of the binary see the English source texts.
+struct DesktopLanguage {
+    DesktopLanguage() : chosen(app::InstallTranslations()) {}
+    ~DesktopLanguage() {
+        for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(t);
+            delete t;
+        }
+        platform::setTranslator(nullptr);
+    }
+    std::string chosen;
+};
+
 class SlowServiceWindowTest : public ::testing::TestWithParam<SlowPeer> {
   protected:
     void SetUp() override {
         test::qtApp();
         if (GetParam().trickles) server.pace(256, 50ms);
+        language.emplace();
     }
+    void TearDown() override { language.reset(); }
+    std::optional<DesktopLanguage> language;
     test::TempDir dir;
     test::FreshProcess process{dir.path()};
     test::ScopedScriptedInteraction ui;
@@ -204,7 +225,9 @@ TEST_P(SlowServiceWindowTest, TheWindowRunsWhileTheDataComeAndCancelEndsTheJobAt
             << detail.toStdString();
         EXPECT_NE(detail, app::ReceivedText(0));
         QDir().mkpath(VX_BINARY_DIR "/screenshots");
-        screenshot.save(VX_BINARY_DIR "/screenshots/print_progress_download.png");
+        const std::string suffix = language->chosen.empty() ? "" : "_" + language->chosen;
+        screenshot.save(
+            QString::fromStdString(VX_BINARY_DIR "/screenshots/print_progress_download" + suffix + ".png"));
     }
 }
 

@@ -52,7 +52,8 @@ TEST(TerminalProgress, OneLineRewrittenInPlaceAndClearedBeforeMessages) {
              "\r销售订单 1001  生成打印文件  4 pages in all\033[K"},
             {"sending", [&] { line.stepStarted(PrintStep::SendToPrinter); },
              "\r销售订单 1001  Sending to the printer\033[K"},
-            {"page sent", [&] { line.pagesSent(1, 4); }, "\r销售订单 1001  Sending to the printer  1/4 pages (25%)\033[K"},
+            {"page sent", [&] { line.pagesSent(1, 4); },
+             "\r销售订单 1001  Sending to the printer  1/4 pages (25%)\033[K"},
             {"message box", [&] { boxes.messageBox("x", "错误", platform::MbOk); }, "\r\033[K"},
             {"second box, line already clear", [&] { boxes.messageBox("y", "提示", platform::MbOk); }, ""},
         };
