@@ -94,7 +94,8 @@ void DesignWindow::updateTitle() {
 void DesignWindow::closeEvent(QCloseEvent* event) {
     if (designer_->Dirty()) {
         const int answer = platform::interaction().messageBox(
-            "模板已修改，是否保存？", "打印设计", platform::MbYesNoCancel | platform::MbIconQuestion);
+            tr("The template was changed. Save it?").toStdString(), "打印设计",
+            platform::MbYesNoCancel | platform::MbIconQuestion);
         if (answer == platform::IdCancel || (answer == platform::IdYes && !saveTemplate())) {
             event->ignore();
             return;
