@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 namespace vx::report {
 
@@ -27,13 +28,29 @@ QString label(const char* text) {
     return QCoreApplication::translate("vx::report::Designer", text);
 }
 
-// One row of the property editor for an object of type T.
+// One row of the property editor for an object of type T. The tables of rows are made once, so
+// they keep the schema's English captions; the desc's caption and choices' captions are filled in
+// the current language when the row is handed out (shownDesc).
 template <typename T> struct Row {
     PropertyDesc desc;
     std::function<QVariant(const T&)> get;
     std::function<void(T&, const QVariant&)> set;
     std::function<bool(const T&)> applies;
+    std::string_view group = {}, caption = {}; // "Title", "Font size": "Title: Font size"
+    std::span<const Choice> choices = {};
 };
+
+template <typename T> PropertyDesc shownDesc(const Row<T>& row) {
+    PropertyDesc d = row.desc;
+    d.caption = row.group.empty() ? shown(row.caption)
+                                  : QCoreApplication::translate("vx::report::PropertyEditor", "%1: %2",
+                                                                "a group's caption, then its member's")
+                                        .arg(shown(row.group), shown(row.caption));
+    d.choiceCaptions.clear();
+    for (const Choice& c : row.choices)
+        d.choiceCaptions << shown(c.caption);
+    return d;
+}
 
 // The editor's value of a property's value. An unset optional one shows as empty, no size (0) or,
 // for a style, as what it inherits.
@@ -78,18 +95,20 @@ PropertyValue propertyValueOf(const PropertyInfo& p, const QVariant& v) {
 
 // `inherited`: what an optional flag left unset shows.
 template <typename T> Row<T> rowOf(const Property<T>& p, bool inherited = false) {
-    PropertyDesc d(q(p.key), shown(p.caption), p.editor);
+    PropertyDesc d(q(p.key), {}, p.editor);
     if (p.kind == ValueKind::Number) {
         d.minimum = p.optional ? 0 : p.min; // 0 unsets an optional one
         d.maximum = p.max;
     }
-    for (const Choice& c : p.choices) {
+    for (const Choice& c : p.choices)
         d.choices << q(c.name);
-        d.choiceCaptions << shown(c.caption);
-    }
-    return {std::move(d), [&p, inherited](const T& t) { return editorValue(p, p.get(t), inherited); },
+    return {std::move(d),
+            [&p, inherited](const T& t) { return editorValue(p, p.get(t), inherited); },
             [&p](T& t, const QVariant& v) { p.set(t, propertyValueOf(p, v)); },
-            [&p](const T& t) { return p.offeredFor(t); }};
+            [&p](const T& t) { return p.offeredFor(t); },
+            {},
+            p.caption,
+            p.choices};
 }
 
 // The rows of a member object as rows of its owner, offered where `slot` (the member's property) is.
@@ -97,12 +116,9 @@ template <typename T, typename P>
 std::vector<Row<T>> lift(P T::*member, std::vector<Row<P>> rows, const Property<T>& slot) {
     std::vector<Row<T>> out;
     for (auto& row : rows) {
-        Row<T> r{std::move(row.desc), {}, {}, {}};
+        Row<T> r{std::move(row.desc), {}, {}, {}, row.group, row.caption, row.choices};
         r.desc.key = q(slot.key) + "." + r.desc.key;
-        if (!slot.caption.empty())
-            r.desc.caption = QCoreApplication::translate("vx::report::PropertyEditor", "%1: %2",
-                                                         "a group's caption, then its member's")
-                                 .arg(shown(slot.caption), r.desc.caption);
+        if (!slot.caption.empty()) r.group = slot.caption; // one captioned group deep at most
         r.get = [member, get = std::move(row.get)](const T& t) { return get(t.*member); };
         r.set = [member, set = std::move(row.set)](T& t, const QVariant& v) { set(t.*member, v); };
         r.applies = [member, applies = std::move(row.applies), &slot](const T& t) {
@@ -216,7 +232,7 @@ std::vector<PropertyDesc> propertiesOf(const ReportDefinition& def, const Design
     return withItem(const_cast<ReportDefinition&>(def), item, [](auto& object, const auto& table) {
         std::vector<PropertyDesc> out;
         for (const auto& p : table)
-            if (p.applies(object)) out.push_back(p.desc);
+            if (p.applies(object)) out.push_back(shownDesc(p));
         return out;
     });
 }
