@@ -86,6 +86,7 @@ bool DesignWindow::saveTemplate() {
 }
 
 void DesignWindow::updateTitle() {
+    // "打印设计" is the system's own caption: the same in every language.
     setWindowTitle(QStringLiteral("%1%2 - 打印设计")
                        .arg(designer_->Dirty() ? QStringLiteral("*") : QString())
                        .arg(QFileInfo(QString::fromStdString(path_)).fileName()));

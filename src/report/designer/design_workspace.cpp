@@ -348,7 +348,7 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
         int index = 0;
         document_.edit(tr("Insert column"), [&](ReportDefinition& d) {
             Column column;
-            column.title.text = "新列";
+            column.title.text = "新列"; // the template's content, not translated
             index = insertColumn(d, at, column);
         });
         document_.setSelection({DesignItem::column(index)});
