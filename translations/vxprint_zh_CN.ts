@@ -394,6 +394,13 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::app::DesignWindow</name>
+    <message>
+        <source>The template was changed. Save it?</source>
+        <translation>模板已修改，是否保存？</translation>
+    </message>
+</context>
+<context>
     <name>vx::app::PrintProgressPanel</name>
     <message>
         <source>%1    bill %2</source>
@@ -643,6 +650,88 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::report::BandPictures</name>
+    <message>
+        <source>Sub-report %1</source>
+        <translation>子报表 %1</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Page number</source>
+        <translation>页号</translation>
+    </message>
+    <message>
+        <source>Page count</source>
+        <translation>页数</translation>
+    </message>
+    <message>
+        <source>Print date</source>
+        <translation>打印日期</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::DesignCanvas</name>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Detail grid</source>
+        <translation>明细网格</translation>
+    </message>
+    <message>
+        <source>%1 (none; drop a control here to add it)</source>
+        <translation>%1 (无，拖入控件即添加)</translation>
+    </message>
+    <message>
+        <source>%1 (hidden)</source>
+        <translation>%1 (隐藏)</translation>
+    </message>
+    <message>
+        <source>Insert %1</source>
+        <translation>插入%1</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation>改变大小</translation>
+    </message>
+    <message>
+        <source>Band height</source>
+        <translation>区高度</translation>
+    </message>
+    <message>
+        <source>Column width</source>
+        <translation>列宽</translation>
+    </message>
+    <message>
+        <source>Move column</source>
+        <translation>移动列</translation>
+    </message>
+    <message>
+        <source>Edit text</source>
+        <translation>编辑文字</translation>
+    </message>
+    <message>
+        <source>Add column</source>
+        <translation>添加列</translation>
+    </message>
+    <message>
+        <source>Add field</source>
+        <translation>添加字段</translation>
+    </message>
+</context>
+<context>
     <name>vx::report::DesignWorkspace</name>
     <message>
         <source>The detail grid of a sub-report reaches %1 mm past the printable width: it prints cut off.</source>
@@ -664,6 +753,178 @@ A print service decides what your printer prints and receives your account and d
         <source>%1 (%2) prints %3 mm lower than placed, below the controls beside it: a section prints what lies beside a sub-report before it.</source>
         <translation>%1（%2）将比放置位置低 %3 mm 打印，位于其旁边的控件之下：同一区中与子报表并排的内容先于子报表打印。</translation>
     </message>
+    <message>
+        <source>Toolbox</source>
+        <translation>工具箱</translation>
+    </message>
+    <message>
+        <source>Insert %1: then click the band to place it in</source>
+        <translation>插入%1：再单击要放置的区</translation>
+    </message>
+    <message>
+        <source>Objects</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>Fields and parameters</source>
+        <translation>字段与参数</translation>
+    </message>
+    <message>
+        <source>Design</source>
+        <translation>设计</translation>
+    </message>
+    <message>
+        <source> Sample rows </source>
+        <translation> 示例行数 </translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Arrange</source>
+        <translation>排列</translation>
+    </message>
+    <message>
+        <source>Align left</source>
+        <translation>左对齐</translation>
+    </message>
+    <message>
+        <source>Align right</source>
+        <translation>右对齐</translation>
+    </message>
+    <message>
+        <source>Align top</source>
+        <translation>顶端对齐</translation>
+    </message>
+    <message>
+        <source>Align bottom</source>
+        <translation>底端对齐</translation>
+    </message>
+    <message>
+        <source>Center horizontally</source>
+        <translation>水平居中对齐</translation>
+    </message>
+    <message>
+        <source>Center vertically</source>
+        <translation>垂直居中对齐</translation>
+    </message>
+    <message>
+        <source>Same width</source>
+        <translation>等宽</translation>
+    </message>
+    <message>
+        <source>Same height</source>
+        <translation>等高</translation>
+    </message>
+    <message>
+        <source>Distribute horizontally</source>
+        <translation>水平等距分布</translation>
+    </message>
+    <message>
+        <source>Distribute vertically</source>
+        <translation>垂直等距分布</translation>
+    </message>
+    <message>
+        <source>Bring to front</source>
+        <translation>置于顶层</translation>
+    </message>
+    <message>
+        <source>Send to back</source>
+        <translation>置于底层</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>列</translation>
+    </message>
+    <message>
+        <source>Insert column</source>
+        <translation>插入列</translation>
+    </message>
+    <message>
+        <source>Insert column left</source>
+        <translation>在左侧插入列</translation>
+    </message>
+    <message>
+        <source>Insert column right</source>
+        <translation>在右侧插入列</translation>
+    </message>
+    <message>
+        <source>Delete column</source>
+        <translation>删除列</translation>
+    </message>
+    <message>
+        <source>Fit width</source>
+        <translation>适合宽度</translation>
+    </message>
+    <message>
+        <source>Fit page</source>
+        <translation>适合页面</translation>
+    </message>
+    <message>
+        <source>Snap to grid</source>
+        <translation>网格对齐</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::Designer</name>
+    <message>
+        <source>Report header</source>
+        <translation>报表头</translation>
+    </message>
+    <message>
+        <source>Page header</source>
+        <translation>页眉</translation>
+    </message>
+    <message>
+        <source>Page footer</source>
+        <translation>页脚</translation>
+    </message>
+    <message>
+        <source>Report footer</source>
+        <translation>报表尾</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>报表</translation>
+    </message>
+    <message>
+        <source>Report “%1”</source>
+        <translation>报表 「%1」</translation>
+    </message>
+    <message>
+        <source>Detail grid</source>
+        <translation>明细网格</translation>
+    </message>
+    <message>
+        <source>Column %1 “%2”</source>
+        <translation>列 %1 「%2」</translation>
+    </message>
+    <message>
+        <source>%1 “%2”</source>
+        <comment>an item, then its text</comment>
+        <translation>%1 「%2」</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::E2XLSOption</name>
@@ -674,6 +935,57 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Excel workbook</source>
         <translation>Excel 工作簿</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::FieldsPanel</name>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Database field</source>
+        <translation>数据库字段</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>Recordset fields</source>
+        <translation>记录集字段</translation>
+    </message>
+    <message>
+        <source>Report parameters</source>
+        <translation>报表参数</translation>
+    </message>
+    <message>
+        <source>Add field</source>
+        <translation>添加字段</translation>
+    </message>
+    <message>
+        <source>Add parameter</source>
+        <translation>添加参数</translation>
+    </message>
+    <message>
+        <source>Change field</source>
+        <translation>修改字段</translation>
     </message>
 </context>
 <context>
@@ -802,10 +1114,6 @@ A print service decides what your printer prints and receives your account and d
         <translation>导出 PDF 文件</translation>
     </message>
     <message>
-        <source>PDF files (*.pdf)</source>
-        <translation>PDF 文件 (*.pdf)</translation>
-    </message>
-    <message>
         <source>Exporting…</source>
         <translation>正在导出…</translation>
     </message>
@@ -814,8 +1122,12 @@ A print service decides what your printer prints and receives your account and d
         <translation>导出 PNG 图片</translation>
     </message>
     <message>
-        <source>PNG images (*.png)</source>
-        <translation>PNG 图片 (*.png)</translation>
+        <source>PDF files</source>
+        <translation>PDF 文件</translation>
+    </message>
+    <message>
+        <source>PNG images</source>
+        <translation>PNG 图片</translation>
     </message>
 </context>
 <context>
@@ -835,6 +1147,462 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Inherit</source>
         <translation>继承</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>值</translation>
+    </message>
+    <message>
+        <source>Example: %1</source>
+        <translation>示例：%1</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Choose a color</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>Load image…</source>
+        <translation>载入图片…</translation>
+    </message>
+    <message>
+        <source>Replace image…</source>
+        <translation>更换图片…</translation>
+    </message>
+    <message>
+        <source>Load image</source>
+        <translation>载入图片</translation>
+    </message>
+    <message>
+        <source>Cannot read the image file %1</source>
+        <translation>无法读取图片文件 %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>a group&apos;s caption, then its member&apos;s</comment>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>纵向</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <source>Solid</source>
+        <translation>实线</translation>
+    </message>
+    <message>
+        <source>Dashed</source>
+        <translation>虚线</translation>
+    </message>
+    <message>
+        <source>Dotted</source>
+        <translation>点线</translation>
+    </message>
+    <message>
+        <source>Stretch</source>
+        <translation>拉伸</translation>
+    </message>
+    <message>
+        <source>Scale proportionally</source>
+        <translation>等比缩放</translation>
+    </message>
+    <message>
+        <source>QR code</source>
+        <translation>二维码 (QR)</translation>
+    </message>
+    <message>
+        <source>Sum</source>
+        <translation>合计</translation>
+    </message>
+    <message>
+        <source>Count</source>
+        <translation>计数</translation>
+    </message>
+    <message>
+        <source>Average</source>
+        <translation>平均</translation>
+    </message>
+    <message>
+        <source>Minimum</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <source>Maximum</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>Field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Page number</source>
+        <translation>页号</translation>
+    </message>
+    <message>
+        <source>Page count</source>
+        <translation>页数</translation>
+    </message>
+    <message>
+        <source>Print date</source>
+        <translation>打印日期</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <source>Rectangle</source>
+        <translation>矩形</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Barcode</source>
+        <translation>条码</translation>
+    </message>
+    <message>
+        <source>Sub-report</source>
+        <translation>子报表</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字号</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>斜体</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>下划线</translation>
+    </message>
+    <message>
+        <source>Left border</source>
+        <translation>左边框</translation>
+    </message>
+    <message>
+        <source>Top border</source>
+        <translation>上边框</translation>
+    </message>
+    <message>
+        <source>Right border</source>
+        <translation>右边框</translation>
+    </message>
+    <message>
+        <source>Bottom border</source>
+        <translation>下边框</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Left (mm)</source>
+        <translation>左 (mm)</translation>
+    </message>
+    <message>
+        <source>Top (mm)</source>
+        <translation>上 (mm)</translation>
+    </message>
+    <message>
+        <source>Width (mm)</source>
+        <translation>宽 (mm)</translation>
+    </message>
+    <message>
+        <source>Height (mm)</source>
+        <translation>高 (mm)</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>格式</translation>
+    </message>
+    <message>
+        <source>Aggregate</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Barcode type</source>
+        <translation>条码类型</translation>
+    </message>
+    <message>
+        <source>Show barcode text</source>
+        <translation>显示条码文字</translation>
+    </message>
+    <message>
+        <source>Image fit</source>
+        <translation>图片适应</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>Horizontal alignment</source>
+        <translation>水平对齐</translation>
+    </message>
+    <message>
+        <source>Vertical alignment</source>
+        <translation>垂直对齐</translation>
+    </message>
+    <message>
+        <source>Word wrap</source>
+        <translation>自动换行</translation>
+    </message>
+    <message>
+        <source>Line width (mm)</source>
+        <translation>线宽 (mm)</translation>
+    </message>
+    <message>
+        <source>Line style</source>
+        <translation>线型</translation>
+    </message>
+    <message>
+        <source>Visible</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Show on first page (page header)</source>
+        <translation>首页显示 (页眉)</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Title alignment</source>
+        <translation>标题对齐</translation>
+    </message>
+    <message>
+        <source>Content field</source>
+        <translation>内容字段</translation>
+    </message>
+    <message>
+        <source>Content alignment</source>
+        <translation>内容对齐</translation>
+    </message>
+    <message>
+        <source>Content format</source>
+        <translation>内容格式</translation>
+    </message>
+    <message>
+        <source>Row grows to fit</source>
+        <translation>行高自动增长</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>合计</translation>
+    </message>
+    <message>
+        <source>Total format</source>
+        <translation>合计格式</translation>
+    </message>
+    <message>
+        <source>Title row height (mm)</source>
+        <translation>标题行高 (mm)</translation>
+    </message>
+    <message>
+        <source>Row height (mm)</source>
+        <translation>内容行高 (mm)</translation>
+    </message>
+    <message>
+        <source>Cell padding (mm)</source>
+        <translation>单元格边距 (mm)</translation>
+    </message>
+    <message>
+        <source>Inner line width (mm)</source>
+        <translation>内框线宽 (mm)</translation>
+    </message>
+    <message>
+        <source>Outer line width (mm)</source>
+        <translation>外框线宽 (mm)</translation>
+    </message>
+    <message>
+        <source>Title fill</source>
+        <translation>标题填充</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Repeat titles on every page</source>
+        <translation>每页重复标题</translation>
+    </message>
+    <message>
+        <source>Page totals</source>
+        <translation>每页小计</translation>
+    </message>
+    <message>
+        <source>Report totals</source>
+        <translation>总计</translation>
+    </message>
+    <message>
+        <source>Carry forward</source>
+        <translation>过次页/承前页</translation>
+    </message>
+    <message>
+        <source>Fill the last page with empty rows</source>
+        <translation>空行补满末页</translation>
+    </message>
+    <message>
+        <source>Page total text</source>
+        <translation>小计文字</translation>
+    </message>
+    <message>
+        <source>Report total text</source>
+        <translation>总计文字</translation>
+    </message>
+    <message>
+        <source>Carried forward text</source>
+        <translation>过次页文字</translation>
+    </message>
+    <message>
+        <source>Brought forward text</source>
+        <translation>承前页文字</translation>
+    </message>
+    <message>
+        <source>Left margin (mm)</source>
+        <translation>左边距 (mm)</translation>
+    </message>
+    <message>
+        <source>Top margin (mm)</source>
+        <translation>上边距 (mm)</translation>
+    </message>
+    <message>
+        <source>Right margin (mm)</source>
+        <translation>右边距 (mm)</translation>
+    </message>
+    <message>
+        <source>Bottom margin (mm)</source>
+        <translation>下边距 (mm)</translation>
+    </message>
+    <message>
+        <source>Paper</source>
+        <translation>纸张</translation>
+    </message>
+    <message>
+        <source>Paper width (mm)</source>
+        <translation>纸宽 (mm)</translation>
+    </message>
+    <message>
+        <source>Paper height (mm)</source>
+        <translation>纸高 (mm)</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Continuous paper (roll)</source>
+        <translation>连续纸 (卷纸)</translation>
+    </message>
+    <message>
+        <source>Report title</source>
+        <translation>报表标题</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>报表</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>图片</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::ReportDesigner</name>
+    <message>
+        <source>All files</source>
+        <translation>所有文件</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Discard the unsaved changes and open another template?</source>
+        <translation>放弃当前未保存的修改并打开其它模板吗？</translation>
+    </message>
+    <message>
+        <source>Open print template</source>
+        <translation>打开打印模板</translation>
+    </message>
+    <message>
+        <source>Save print template</source>
+        <translation>保存打印模板</translation>
     </message>
 </context>
 <context>

@@ -86,6 +86,7 @@ bool DesignWindow::saveTemplate() {
 }
 
 void DesignWindow::updateTitle() {
+    // "打印设计" is the system's own caption: the same in every language.
     setWindowTitle(QStringLiteral("%1%2 - 打印设计")
                        .arg(designer_->Dirty() ? QStringLiteral("*") : QString())
                        .arg(QFileInfo(QString::fromStdString(path_)).fileName()));
@@ -94,7 +95,8 @@ void DesignWindow::updateTitle() {
 void DesignWindow::closeEvent(QCloseEvent* event) {
     if (designer_->Dirty()) {
         const int answer = platform::interaction().messageBox(
-            "模板已修改，是否保存？", "打印设计", platform::MbYesNoCancel | platform::MbIconQuestion);
+            tr("The template was changed. Save it?").toStdString(), "打印设计",
+            platform::MbYesNoCancel | platform::MbIconQuestion);
         if (answer == platform::IdCancel || (answer == platform::IdYes && !saveTemplate())) {
             event->ignore();
             return;

@@ -1,13 +1,18 @@
 // The language of our texts: which translation a desktop gets, that every text in src/ has its
 // Chinese, and that the program and Qt's dialogs speak it.
+#include "app/design_window.h"
 #include "app/settings_panel.h"
 #include "app/ui_language.h"
 #include "core/data_folder.h"
 #include "core/trusted_hosts.h"
+#include "report/designer/band_pictures.h"
+#include "report/designer/design_properties.h"
+#include "report/designer/report_designer.h"
 #include "support/process.h"
 #include "support/qt_app.h"
 #include "support/temp_dir.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -277,6 +282,61 @@ TEST(UiLanguage, WindowsSpeakTheDesktopsLanguage) {
         print.reject();
     }
     vx::SetDataPaths({});
+}
+
+// The designer on a Chinese desktop and in the C locale: its commands, the property editor's names
+// (kept in a library without Qt), the band pictures' placeholders and the sections' captions in the
+// desktop's language; the window's own caption "打印设计" in both. Pictures of the whole window go
+// to screenshots/.
+TEST(UiLanguage, DesignerSpeaksTheDesktopsLanguage) {
+    qtApp();
+    TempDir dir;
+    const std::string path = dir.file("sales_order.grf");
+    std::filesystem::copy_file(VX_SOURCE_DIR "/samples/templates/sales_order.grf", path);
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
+    const struct {
+        const char* lang;
+        std::string chosen;
+        QString cut, bringToFront, barcodeType, pageHeader;
+        std::string pageNumber;
+    } cases[] = {
+        {"zh_CN.UTF-8", "zh_CN", QStringLiteral("剪切"), QStringLiteral("置于顶层"),
+         QStringLiteral("条码类型"), QStringLiteral("页眉"), "[页号]"},
+        {"C", "", QStringLiteral("Cut"), QStringLiteral("Bring to front"), QStringLiteral("Barcode type"),
+         QStringLiteral("Page header"), "[Page number]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TranslationsFor language(c.lang);
+        EXPECT_EQ(language.chosen, c.chosen);
+        DesignWindow window(path, std::nullopt);
+        window.resize(1280, 860);
+        window.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral(" - 打印设计")))
+            << window.windowTitle().toStdString();
+        QStringList actions;
+        for (const QAction* a : window.findChildren<QAction*>())
+            actions << a->text();
+        EXPECT_TRUE(actions.contains(c.cut)) << actions.join(' ').toStdString();
+        EXPECT_TRUE(actions.contains(c.bringToFront)) << actions.join(' ').toStdString();
+
+        using namespace vx::report;
+        ReportDefinition def;
+        def.reportHeader.emplace().controls.emplace_back().type = ControlType::Barcode;
+        QStringList captions;
+        for (const PropertyDesc& d : propertiesOf(def, DesignItem::control({SectionKind::ReportHeader, 0})))
+            captions << d.caption;
+        EXPECT_TRUE(captions.contains(c.barcodeType)) << captions.join(' ').toStdString();
+        EXPECT_EQ(captionOf(SectionKind::PageHeader), c.pageHeader);
+        ControlDef pageNumber;
+        pageNumber.type = ControlType::PageNumber;
+        EXPECT_EQ(designText(pageNumber), c.pageNumber);
+
+        const std::string suffix = c.chosen.empty() ? "en" : c.chosen;
+        EXPECT_TRUE(window.grab().save(
+            QString::fromStdString(VX_BINARY_DIR "/screenshots/designer-" + suffix + ".png")));
+    }
 }
 
 // The program itself: `--doctor` on a Chinese desktop and in the C locale. The names line up in

@@ -203,7 +203,7 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
 }
 
 // The rows of a barcode, in the editor's order: geometry, content, font, colours, alignment,
-// border, lines, then the barcode's own.
+// border, lines, then the barcode's own (English: no translation installed here).
 TEST(DesignProperties, ABarcodesRowsInTheEditorsOrder) {
     ReportDefinition def;
     ControlDef& c = def.reportHeader.emplace().controls.emplace_back();
@@ -211,10 +211,11 @@ TEST(DesignProperties, ABarcodesRowsInTheEditorsOrder) {
     QStringList captions;
     for (const PropertyDesc& d : propertiesOf(def, DesignItem::control({SectionKind::ReportHeader, 0})))
         captions << d.caption;
-    EXPECT_EQ(captions.join(" "),
-              QStringLiteral("名称 左 (mm) 上 (mm) 宽 (mm) 高 (mm) 文本 字体 字号 粗体 斜体 下划线 颜色 "
-                             "填充 水平对齐 垂直对齐 自动换行 左边框 上边框 右边框 下边框 "
-                             "线宽 (mm) 线型 条码类型 显示条码文字"));
+    EXPECT_EQ(captions.join("|"),
+              QStringLiteral("Name|Left (mm)|Top (mm)|Width (mm)|Height (mm)|Text|Font|Font size|Bold|Italic|"
+                             "Underline|Color|Fill|Horizontal alignment|Vertical alignment|Word wrap|"
+                             "Left border|Top border|Right border|Bottom border|Line width (mm)|Line style|"
+                             "Barcode type|Show barcode text"));
 }
 
 // A font property the item leaves unset shows the value in effect where it is (from its section,

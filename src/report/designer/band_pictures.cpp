@@ -1,5 +1,6 @@
 #include "report/designer/band_pictures.h"
 
+#include "platform/translation.h"
 #include "report/layout/layout.h"
 #include "report/layout/report_data.h"
 
@@ -41,11 +42,13 @@ std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) 
     std::vector<ControlDef> out;
     for (const ControlDef& c : controls) {
         if (c.type == ControlType::SubReport) {
-            addPlaceholder(out, c, "子报表 " + c.name);
+            addPlaceholder(out, c,
+                           platform::withArgs(
+                               platform::translate("vx::report::BandPictures", "Sub-report %1"), {c.name}));
             continue;
         }
         if (c.type == ControlType::Image && c.png.empty()) {
-            addPlaceholder(out, c, "图片");
+            addPlaceholder(out, c, platform::translate("vx::report::BandPictures", "Image"));
             continue;
         }
         ControlDef shown = c;
@@ -135,11 +138,11 @@ std::optional<std::string> designText(const ControlDef& c) {
     case ControlType::Barcode:
         return showReferences(c.text);
     case ControlType::PageNumber:
-        return "[页号]";
+        return "[" + platform::translate("vx::report::BandPictures", "Page number") + "]";
     case ControlType::PageCount:
-        return "[页数]";
+        return "[" + platform::translate("vx::report::BandPictures", "Page count") + "]";
     case ControlType::PrintDate:
-        return "[打印日期]";
+        return "[" + platform::translate("vx::report::BandPictures", "Print date") + "]";
     default:
         return std::nullopt;
     }

@@ -302,7 +302,7 @@ void DesignCanvas::paste() {
     const double offset = 2.0 * ++pasteCount_;
     std::vector<ControlRef> added;
     try {
-        document_.edit(QStringLiteral("粘贴"), [&](ReportDefinition& d) {
+        document_.edit(tr("Paste"), [&](ReportDefinition& d) {
             added = pasteControlsText(d, text, target, offset, offset);
         });
     } catch (const TemplateError&) {
@@ -321,7 +321,7 @@ void DesignCanvas::deleteSelection() {
         if (item.kind == DesignItem::Kind::Column) columns.push_back(item.index);
     if (controls.empty() && columns.empty()) return;
     std::sort(columns.rbegin(), columns.rend());
-    document_.edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
+    document_.edit(tr("Delete"), [&](ReportDefinition& d) {
         removeControls(d, controls);
         for (int column : columns)
             removeColumn(d, column);
@@ -333,8 +333,7 @@ void DesignCanvas::nudge(double dxMm, double dyMm) {
     auto controls = document_.selectedControls();
     if (controls.empty()) return;
     document_.edit(
-        QStringLiteral("移动"), [&](ReportDefinition& d) { moveControls(d, controls, dxMm, dyMm); },
-        kNudgeKey);
+        tr("Move"), [&](ReportDefinition& d) { moveControls(d, controls, dxMm, dyMm); }, kNudgeKey);
 }
 
 // --------------------------------------------------------------------------------------------
@@ -398,9 +397,9 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     font.setPixelSize(std::max(9, static_cast<int>(caption.height() * 0.62)));
     p.setFont(font);
     p.setPen(QColor(60, 80, 110));
-    QString label = band.grid ? QStringLiteral("明细网格") : captionOf(band.section);
-    if (!present) label += QStringLiteral(" (无，拖入控件即添加)");
-    if (hidden) label += QStringLiteral(" (隐藏)");
+    QString label = band.grid ? tr("Detail grid") : captionOf(band.section);
+    if (!present) label = tr("%1 (none; drop a control here to add it)").arg(label);
+    if (hidden) label = tr("%1 (hidden)").arg(label);
     p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
 
     if (snap_ && zoom_ >= 1 && !band.grid && present) { // the 1 mm grid, a dot every 5 mm to keep it quiet
@@ -660,7 +659,7 @@ bool DesignCanvas::insertControl(ControlType type, QPointF px) {
     const double left = snap(mm.x() - document_.definition().page.margins.left),
                  top = snap(std::max(0.0, mm.y() - band->top));
     ControlRef ref;
-    document_.edit(QStringLiteral("插入%1").arg(captionOf(type)),
+    document_.edit(tr("Insert %1").arg(captionOf(type)),
                    [&](ReportDefinition& d) { ref = addControl(d, kind, newControl(type, left, top)); });
     document_.setSelection({DesignItem::control(ref)});
     return true;
@@ -702,7 +701,7 @@ void DesignCanvas::dragTo(QPointF px) {
         moved = snapBox(moved, controls.front().section, true, true);
         const double sx = moved.left - anchor->left, sy = moved.top - anchor->top;
         document_.edit(
-            QStringLiteral("移动"),
+            tr("Move"),
             [&](ReportDefinition& d) {
                 for (const ControlRef& ref : controls)
                     if (const ControlDef* from = findControl(start, ref)) {
@@ -731,7 +730,7 @@ void DesignCanvas::dragTo(QPointF px) {
             if (b < t) std::swap(t, b);
         }
         document_.edit(
-            QStringLiteral("改变大小"),
+            tr("Resize"),
             [&](ReportDefinition& d) {
                 const double left = std::max(0.0, l), top = std::max(0.0, t); // the far edges stay
                 setControlBox(d, ref, {left, top, r - left, b - top});
@@ -743,14 +742,14 @@ void DesignCanvas::dragTo(QPointF px) {
         const Band& band = bands_[static_cast<std::size_t>(drag_.index)];
         const double height = sectionSlot(start, band.section)->height;
         document_.edit(
-            QStringLiteral("区高度"),
+            tr("Band height"),
             [&](ReportDefinition& d) { setSectionHeight(d, band.section, snap(height + dy)); }, kBandKey);
         break;
     }
     case DragKind::ColumnBorder: {
         const double width = start.detailGrid->columns[static_cast<std::size_t>(drag_.index)].width;
         document_.edit(
-            QStringLiteral("列宽"),
+            tr("Column width"),
             [&](ReportDefinition& d) { setColumnWidth(d, drag_.index, snap(width + dx)); }, kColumnKey);
         break;
     }
@@ -772,7 +771,7 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
             int to = insertIndexAt(xMm);
             if (to > drag_.index) --to; // the column leaves its own place first
             const int from = drag_.index;
-            document_.edit(QStringLiteral("移动列"), [&](ReportDefinition& d) { moveColumn(d, from, to); });
+            document_.edit(tr("Move column"), [&](ReportDefinition& d) { moveColumn(d, from, to); });
             document_.setSelection({DesignItem::column(to)});
         }
     }
@@ -845,7 +844,7 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
         const std::string value = editor->text().toStdString();
         inPlace_ = nullptr;
         editor->deleteLater();
-        document_.edit(QStringLiteral("编辑文字"), [&](ReportDefinition& d) {
+        document_.edit(tr("Edit text"), [&](ReportDefinition& d) {
             if (item.kind == DesignItem::Kind::Control) {
                 if (ControlDef* c = findControl(d, item.controlRef())) c->text = value;
             } else if (exists(d, item)) {
@@ -953,13 +952,13 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
     if (band->grid) {
         int column = 0;
         const int at = insertIndexAt(mm.x());
-        document_.edit(QStringLiteral("添加列"),
+        document_.edit(tr("Add column"),
                        [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
         document_.setSelection({DesignItem::column(column)});
     } else {
         ControlRef ref;
         const SectionKind kind = band->section;
-        document_.edit(QStringLiteral("添加字段"), [&](ReportDefinition& d) {
+        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
             ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft),
                                      snap(std::max(0.0, mm.y() - band->top)));
         });

@@ -143,7 +143,7 @@ ControlDef newControl(ControlType type, double leftMm, double topMm) {
     const SizeMm size = newControlSize(type);
     c.width = size.width;
     c.height = size.height;
-    if (type == ControlType::Text) c.text = "文本";
+    if (type == ControlType::Text) c.text = "文本"; // the template's content, not translated
     if (type == ControlType::Barcode) c.text = "123456";
     if (type == ControlType::SubReport) c.subReport.emplace();
     return c;

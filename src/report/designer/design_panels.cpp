@@ -54,7 +54,7 @@ PropertyEditor::PropertyEditor(DesignDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     table_ = new QTableWidget(0, 2, this);
-    table_->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值")});
+    table_->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->verticalHeader()->setVisible(false);
@@ -225,7 +225,7 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
             auto sample = [box] {
                 const QString format = box->currentText();
                 box->setToolTip(
-                    QStringLiteral("示例：%1").arg(q(formatValue(sampleFor(format), format.toStdString()))));
+                    tr("Example: %1").arg(q(formatValue(sampleFor(format), format.toStdString()))));
             };
             sample();
             connect(box, &QComboBox::currentTextChanged, box, sample);
@@ -242,7 +242,7 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         row->setContentsMargins(0, 0, 0, 0);
         auto* edit = new QLineEdit(mixed ? QString() : value.toString());
         edit->setFrame(false);
-        edit->setPlaceholderText(desc.editor == EditorKind::OptColor ? QStringLiteral("无") : QString());
+        edit->setPlaceholderText(desc.editor == EditorKind::OptColor ? tr("None") : QString());
         auto* pick = new QToolButton;
         pick->setText(QStringLiteral("…"));
         QPixmap swatch(12, 12);
@@ -252,22 +252,24 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
         row->addWidget(pick);
         connect(edit, &QLineEdit::editingFinished, this, [edit, commit] { commit(edit->text()); });
         connect(pick, &QToolButton::clicked, this, [edit, commit] {
-            QColor chosen = QColorDialog::getColor(QColor(edit->text()), edit, QStringLiteral("选择颜色"));
+            QColor chosen = QColorDialog::getColor(QColor(edit->text()), edit, tr("Choose a color"));
             if (chosen.isValid()) commit(chosen.name().toUpper());
         });
         return holder;
     }
     case EditorKind::Image: {
-        auto* button = new QPushButton(value.toByteArray().isEmpty() ? QStringLiteral("载入图片…")
-                                                                     : QStringLiteral("更换图片…"));
+        auto* button =
+            new QPushButton(value.toByteArray().isEmpty() ? tr("Load image…") : tr("Replace image…"));
         connect(button, &QPushButton::clicked, this, [commit] {
             auto path = platform::interaction().openFileName(
-                "载入图片", {{"图片 (*.png *.jpg *.jpeg)", "*.png *.jpg *.jpeg"}}, "");
+                tr("Load image").toStdString(),
+                {{tr("Images").toStdString(), "*.png *.jpg *.jpeg"}}, "");
             if (!path) return;
             QImage image(q(*path));
             if (image.isNull()) {
-                platform::interaction().messageBox("无法读取图片文件 " + *path, platform::kErrorTitle,
-                                                   platform::MbOk | platform::MbIconError);
+                platform::interaction().messageBox(
+                    tr("Cannot read the image file %1").arg(QString::fromStdString(*path)).toStdString(),
+                    platform::kErrorTitle, platform::MbOk | platform::MbIconError);
                 return;
             }
             // The template embeds PNG; a JPEG is converted once here.
@@ -407,14 +409,13 @@ FieldsPanel::FieldsPanel(DesignDocument& document, QWidget* parent) : QWidget(pa
         connect(b, &QToolButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    button(QStringLiteral("字段"), QStyle::SP_FileDialogNewFolder, [this] { addField(); });
-    button(QStringLiteral("参数"), QStyle::SP_FileDialogNewFolder, [this] { addParameter(); });
-    button(QStringLiteral("删除"), QStyle::SP_TrashIcon, [this] { removeCurrent(); });
+    button(tr("Field"), QStyle::SP_FileDialogNewFolder, [this] { addField(); });
+    button(tr("Parameter"), QStyle::SP_FileDialogNewFolder, [this] { addParameter(); });
+    button(tr("Delete"), QStyle::SP_TrashIcon, [this] { removeCurrent(); });
     buttons->addStretch();
     layout->addLayout(buttons);
     tree_ = new FieldTree(this);
-    tree_->setHeaderLabels({QStringLiteral("名称"), QStringLiteral("数据库字段"), QStringLiteral("类型"),
-                            QStringLiteral("格式")});
+    tree_->setHeaderLabels({tr("Name"), tr("Database field"), tr("Type"), tr("Format")});
     tree_->setDragEnabled(true);
     tree_->setRootIsDecorated(true);
     tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -428,7 +429,7 @@ void FieldsPanel::rebuild() {
     rebuilding_ = true;
     tree_->clear();
     const ReportDefinition& def = document_.definition();
-    auto* fields = new QTreeWidgetItem(tree_, {QStringLiteral("记录集字段")});
+    auto* fields = new QTreeWidgetItem(tree_, {tr("Recordset fields")});
     fields->setData(0, Qt::UserRole, -1);
     if (def.detailGrid)
         for (int i = 0; i < static_cast<int>(def.detailGrid->recordset.fields.size()); ++i) {
@@ -439,7 +440,7 @@ void FieldsPanel::rebuild() {
             it->setData(1, Qt::UserRole, i);
             it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
         }
-    auto* parameters = new QTreeWidgetItem(tree_, {QStringLiteral("报表参数")});
+    auto* parameters = new QTreeWidgetItem(tree_, {tr("Report parameters")});
     parameters->setData(0, Qt::UserRole, -1);
     for (int i = 0; i < static_cast<int>(def.parameters.size()); ++i) {
         const ParameterDef& p = def.parameters[static_cast<std::size_t>(i)];
@@ -456,7 +457,7 @@ void FieldsPanel::rebuild() {
 }
 
 void FieldsPanel::addField() {
-    document_.edit(QStringLiteral("添加字段"), [](ReportDefinition& d) {
+    document_.edit(tr("Add field"), [](ReportDefinition& d) {
         auto& fields = ensureGrid(d).recordset.fields;
         FieldDef f;
         for (int n = 1;; ++n)
@@ -466,7 +467,7 @@ void FieldsPanel::addField() {
 }
 
 void FieldsPanel::addParameter() {
-    document_.edit(QStringLiteral("添加参数"), [](ReportDefinition& d) {
+    document_.edit(tr("Add parameter"), [](ReportDefinition& d) {
         ParameterDef p;
         for (int n = 1;; ++n) {
             p.name = "param" + std::to_string(n);
@@ -482,7 +483,7 @@ void FieldsPanel::removeCurrent() {
     QTreeWidgetItem* it = tree_->currentItem();
     if (!it) return;
     const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
-    document_.edit(QStringLiteral("删除"), [&](ReportDefinition& d) {
+    document_.edit(tr("Delete"), [&](ReportDefinition& d) {
         if (kind == 0 && d.detailGrid && index < static_cast<int>(d.detailGrid->recordset.fields.size()))
             d.detailGrid->recordset.fields.erase(d.detailGrid->recordset.fields.begin() + index);
         else if (kind == 1 && index < static_cast<int>(d.parameters.size()))
@@ -495,7 +496,7 @@ void FieldsPanel::itemEdited(QTreeWidgetItem* it, int column) {
     const int kind = it->data(0, Qt::UserRole).toInt(), index = it->data(1, Qt::UserRole).toInt();
     const std::string text = it->text(column).trimmed().toStdString();
     later(this, [this, kind, index, column, text] {
-        document_.edit(QStringLiteral("修改字段"), [&](ReportDefinition& d) {
+        document_.edit(tr("Change field"), [&](ReportDefinition& d) {
             if (kind == 0 && d.detailGrid &&
                 index < static_cast<int>(d.detailGrid->recordset.fields.size())) {
                 FieldDef& f = d.detailGrid->recordset.fields[static_cast<std::size_t>(index)];

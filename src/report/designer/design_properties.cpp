@@ -3,9 +3,11 @@
 #include "report/designer/band_pictures.h"
 
 #include <QColor>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 namespace vx::report {
 
@@ -15,13 +17,40 @@ QString q(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// One row of the property editor for an object of type T.
+// A caption or choice of the property schema (English, a literal there) as the user reads it.
+QString shown(std::string_view caption) {
+    if (caption.empty()) return {};
+    return QCoreApplication::translate("vx::report::PropertyEditor", std::string(caption).c_str());
+}
+
+// The designer's labels made outside its widgets.
+QString label(const char* text) {
+    return QCoreApplication::translate("vx::report::Designer", text);
+}
+
+// One row of the property editor for an object of type T. The tables of rows are made once, so
+// they keep the schema's English captions; the desc's caption and choices' captions are filled in
+// the current language when the row is handed out (shownDesc).
 template <typename T> struct Row {
     PropertyDesc desc;
     std::function<QVariant(const T&)> get;
     std::function<void(T&, const QVariant&)> set;
     std::function<bool(const T&)> applies;
+    std::string_view group = {}, caption = {}; // "Title", "Font size": "Title: Font size"
+    std::span<const Choice> choices = {};
 };
+
+template <typename T> PropertyDesc shownDesc(const Row<T>& row) {
+    PropertyDesc d = row.desc;
+    d.caption = row.group.empty() ? shown(row.caption)
+                                  : QCoreApplication::translate("vx::report::PropertyEditor", "%1: %2",
+                                                                "a group's caption, then its member's")
+                                        .arg(shown(row.group), shown(row.caption));
+    d.choiceCaptions.clear();
+    for (const Choice& c : row.choices)
+        d.choiceCaptions << shown(c.caption);
+    return d;
+}
 
 // The editor's value of a property's value. An unset optional one shows as empty, no size (0) or,
 // for a style, as what it inherits.
@@ -66,18 +95,20 @@ PropertyValue propertyValueOf(const PropertyInfo& p, const QVariant& v) {
 
 // `inherited`: what an optional flag left unset shows.
 template <typename T> Row<T> rowOf(const Property<T>& p, bool inherited = false) {
-    PropertyDesc d(q(p.key), q(p.caption), p.editor);
+    PropertyDesc d(q(p.key), {}, p.editor);
     if (p.kind == ValueKind::Number) {
         d.minimum = p.optional ? 0 : p.min; // 0 unsets an optional one
         d.maximum = p.max;
     }
-    for (const Choice& c : p.choices) {
+    for (const Choice& c : p.choices)
         d.choices << q(c.name);
-        d.choiceCaptions << q(c.caption);
-    }
-    return {std::move(d), [&p, inherited](const T& t) { return editorValue(p, p.get(t), inherited); },
+    return {std::move(d),
+            [&p, inherited](const T& t) { return editorValue(p, p.get(t), inherited); },
             [&p](T& t, const QVariant& v) { p.set(t, propertyValueOf(p, v)); },
-            [&p](const T& t) { return p.offeredFor(t); }};
+            [&p](const T& t) { return p.offeredFor(t); },
+            {},
+            p.caption,
+            p.choices};
 }
 
 // The rows of a member object as rows of its owner, offered where `slot` (the member's property) is.
@@ -85,9 +116,9 @@ template <typename T, typename P>
 std::vector<Row<T>> lift(P T::*member, std::vector<Row<P>> rows, const Property<T>& slot) {
     std::vector<Row<T>> out;
     for (auto& row : rows) {
-        Row<T> r{std::move(row.desc), {}, {}, {}};
+        Row<T> r{std::move(row.desc), {}, {}, {}, row.group, row.caption, row.choices};
         r.desc.key = q(slot.key) + "." + r.desc.key;
-        r.desc.caption = q(slot.caption) + r.desc.caption;
+        if (!slot.caption.empty()) r.group = slot.caption; // one captioned group deep at most
         r.get = [member, get = std::move(row.get)](const T& t) { return get(t.*member); };
         r.set = [member, set = std::move(row.set)](T& t, const QVariant& v) { set(t.*member, v); };
         r.applies = [member, applies = std::move(row.applies), &slot](const T& t) {
@@ -201,7 +232,7 @@ std::vector<PropertyDesc> propertiesOf(const ReportDefinition& def, const Design
     return withItem(const_cast<ReportDefinition&>(def), item, [](auto& object, const auto& table) {
         std::vector<PropertyDesc> out;
         for (const auto& p : table)
-            if (p.applies(object)) out.push_back(p.desc);
+            if (p.applies(object)) out.push_back(shownDesc(p));
         return out;
     });
 }
@@ -302,39 +333,46 @@ std::optional<QVariant> inheritedValue(const ReportDefinition& def, const Design
 
 QString captionOf(ControlType type) {
     for (const Choice& c : choicesOf<ControlType>())
-        if (c.name == nameOf(type)) return q(c.caption);
+        if (c.name == nameOf(type)) return shown(c.caption);
     return {};
 }
 
 QString captionOf(SectionKind kind) {
-    static const QString captions[] = {"报表头", "页眉", "页脚", "报表尾"};
-    return captions[static_cast<int>(kind)];
+    static const char* const captions[] = {QT_TRANSLATE_NOOP("vx::report::Designer", "Report header"),
+                                           QT_TRANSLATE_NOOP("vx::report::Designer", "Page header"),
+                                           QT_TRANSLATE_NOOP("vx::report::Designer", "Page footer"),
+                                           QT_TRANSLATE_NOOP("vx::report::Designer", "Report footer")};
+    return label(captions[static_cast<int>(kind)]);
 }
 
 QString itemLabel(const ReportDefinition& def, const DesignItem& item) {
     using Kind = DesignItem::Kind;
     switch (item.kind) {
     case Kind::Report:
-        return def.title.empty() ? QStringLiteral("报表") : QStringLiteral("报表 「%1」").arg(q(def.title));
+        return def.title.empty()
+                   ? label(QT_TRANSLATE_NOOP("vx::report::Designer", "Report"))
+                   : QCoreApplication::translate("vx::report::Designer", "Report “%1”").arg(q(def.title));
     case Kind::Section:
         return captionOf(item.section);
     case Kind::Grid:
-        return QStringLiteral("明细网格");
+        return QCoreApplication::translate("vx::report::Designer", "Detail grid");
     case Kind::Column:
         if (exists(def, item)) {
             const Column& c = def.detailGrid->columns[static_cast<std::size_t>(item.index)];
-            return QStringLiteral("列 %1 「%2」")
+            return QCoreApplication::translate("vx::report::Designer", "Column %1 “%2”")
                 .arg(item.index + 1)
                 .arg(q(c.title.text.empty() ? c.content.field : c.title.text));
         }
         break;
     case Kind::Control:
         if (const ControlDef* c = findControl(def, item.controlRef())) {
-            QString label = captionOf(c->type);
-            if (!c->name.empty()) label += " " + q(c->name);
+            QString text = captionOf(c->type);
+            if (!c->name.empty()) text += " " + q(c->name);
             if (auto shown = designText(*c); shown && !shown->empty())
-                label += QStringLiteral(" 「%1」").arg(q(*shown).left(24));
-            return label;
+                text =
+                    QCoreApplication::translate("vx::report::Designer", "%1 “%2”", "an item, then its text")
+                        .arg(text, q(*shown).left(24));
+            return text;
         }
         break;
     }

@@ -96,7 +96,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
 
     // --- design tab: toolbox | canvas | tree, properties, fields ---
     auto* split = new QSplitter(Qt::Horizontal);
-    auto* toolbox = new QToolBar(QStringLiteral("工具箱"));
+    auto* toolbox = new QToolBar(tr("Toolbox"));
     toolbox->setOrientation(Qt::Vertical);
     toolbox->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbox->setObjectName("toolbox");
@@ -120,7 +120,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     };
     for (const auto& [type, icon] : kTools) {
         QAction* act = toolbox->addAction(style()->standardIcon(icon), captionOf(type));
-        act->setToolTip(QStringLiteral("插入%1：再单击要放置的区").arg(captionOf(type)));
+        act->setToolTip(tr("Insert %1: then click the band to place it in").arg(captionOf(type)));
         act->setData(static_cast<int>(type));
         connect(act, &QAction::triggered, this, [this, type] { canvas_->beginInsert(type); });
         if (auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(act)))
@@ -150,8 +150,8 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     fields_ = new FieldsPanel(document_);
     auto* sideTabs = new QTabWidget;
     sideTabs->setDocumentMode(true);
-    sideTabs->addTab(tree_, QStringLiteral("对象"));
-    sideTabs->addTab(fields_, QStringLiteral("字段与参数"));
+    sideTabs->addTab(tree_, tr("Objects"));
+    sideTabs->addTab(fields_, tr("Fields and parameters"));
     side->addWidget(sideTabs);
     side->addWidget(properties_);
     side->setStretchFactor(0, 2);
@@ -159,27 +159,26 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     split->addWidget(side);
     split->setStretchFactor(1, 1);
     split->setSizes({110, 760, 330});
-    tabs_->addTab(split, themed("document-edit", QStyle::SP_FileDialogDetailedView, this),
-                  QStringLiteral("设计"));
+    tabs_->addTab(split, themed("document-edit", QStyle::SP_FileDialogDetailedView, this), tr("Design"));
 
     // --- preview tab ---
     auto* preview = new QWidget;
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     auto* previewBar = new QToolBar;
-    previewBar->addWidget(new QLabel(QStringLiteral(" 示例行数 ")));
+    previewBar->addWidget(new QLabel(tr(" Sample rows ")));
     rows_ = new QSpinBox;
     rows_->setRange(0, 100000);
     rows_->setValue(30);
     rows_->setKeyboardTracking(false);
     previewBar->addWidget(rows_);
-    previewBar->addAction(themed("view-refresh", QStyle::SP_BrowserReload, this), QStringLiteral("刷新"),
-                          this, &DesignWorkspace::showPreview);
+    previewBar->addAction(themed("view-refresh", QStyle::SP_BrowserReload, this), tr("Refresh"), this,
+                          &DesignWorkspace::showPreview);
     previewLayout->addWidget(previewBar);
     viewer_ = new PrintViewer;
     previewLayout->addWidget(viewer_, 1);
     tabs_->addTab(preview, themed("document-print-preview", QStyle::SP_FileDialogContentsView, this),
-                  QStringLiteral("预览"));
+                  tr("Preview"));
     connect(rows_, &QSpinBox::valueChanged, this, [this] {
         if (tabs_->currentIndex() == 1) showPreview();
     });
@@ -281,18 +280,15 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
         return act;
     };
     // Clipboard keys are the canvas's own (a text field keeps its Ctrl+C); the buttons act on the canvas.
-    command("edit-cut", QStyle::SP_DialogDiscardButton, QStringLiteral("剪切"), {},
-            [this] { canvas_->cutSelection(); });
-    command("edit-copy", QStyle::SP_FileDialogDetailedView, QStringLiteral("复制"), {},
+    command("edit-cut", QStyle::SP_DialogDiscardButton, tr("Cut"), {}, [this] { canvas_->cutSelection(); });
+    command("edit-copy", QStyle::SP_FileDialogDetailedView, tr("Copy"), {},
             [this] { canvas_->copySelection(); });
-    command("edit-paste", QStyle::SP_DialogApplyButton, QStringLiteral("粘贴"), {},
-            [this] { canvas_->paste(); });
-    command("edit-delete", QStyle::SP_TrashIcon, QStringLiteral("删除"), {},
-            [this] { canvas_->deleteSelection(); });
+    command("edit-paste", QStyle::SP_DialogApplyButton, tr("Paste"), {}, [this] { canvas_->paste(); });
+    command("edit-delete", QStyle::SP_TrashIcon, tr("Delete"), {}, [this] { canvas_->deleteSelection(); });
     bar.addSeparator();
 
     // Arrange: one menu button, as the commands need a selection of two or more.
-    auto* arrange = new QMenu(QStringLiteral("排列"), this);
+    auto* arrange = new QMenu(tr("Arrange"), this);
     auto edit = [this](const QString& text, auto change) {
         return [this, text, change] {
             auto controls = document_.selectedControls();
@@ -309,38 +305,40 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
                                alignControls(d, refs, how);
                            }));
     };
-    alignment(QStringLiteral("左对齐"), Alignment::Left);
-    alignment(QStringLiteral("右对齐"), Alignment::Right);
-    alignment(QStringLiteral("顶端对齐"), Alignment::Top);
-    alignment(QStringLiteral("底端对齐"), Alignment::Bottom);
-    alignment(QStringLiteral("水平居中对齐"), Alignment::CenterHorizontal);
-    alignment(QStringLiteral("垂直居中对齐"), Alignment::CenterVertical);
+    alignment(tr("Align left"), Alignment::Left);
+    alignment(tr("Align right"), Alignment::Right);
+    alignment(tr("Align top"), Alignment::Top);
+    alignment(tr("Align bottom"), Alignment::Bottom);
+    alignment(tr("Center horizontally"), Alignment::CenterHorizontal);
+    alignment(tr("Center vertically"), Alignment::CenterVertical);
     arrange->addSeparator();
-    arrange->addAction(QStringLiteral("等宽"), this,
-                       edit(QStringLiteral("等宽"),
-                            [](ReportDefinition& d, const auto& refs, auto&) { sameWidth(d, refs); }));
-    arrange->addAction(QStringLiteral("等高"), this,
-                       edit(QStringLiteral("等高"),
-                            [](ReportDefinition& d, const auto& refs, auto&) { sameHeight(d, refs); }));
-    arrange->addAction(QStringLiteral("水平等距分布"), this,
-                       edit(QStringLiteral("水平等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+    arrange->addAction(
+        tr("Same width"), this,
+        edit(tr("Same width"), [](ReportDefinition& d, const auto& refs, auto&) { sameWidth(d, refs); }));
+    arrange->addAction(
+        tr("Same height"), this,
+        edit(tr("Same height"), [](ReportDefinition& d, const auto& refs, auto&) { sameHeight(d, refs); }));
+    arrange->addAction(tr("Distribute horizontally"), this,
+                       edit(tr("Distribute horizontally"), [](ReportDefinition& d, const auto& refs, auto&) {
                            distributeHorizontally(d, refs);
                        }));
-    arrange->addAction(QStringLiteral("垂直等距分布"), this,
-                       edit(QStringLiteral("垂直等距分布"), [](ReportDefinition& d, const auto& refs, auto&) {
+    arrange->addAction(tr("Distribute vertically"), this,
+                       edit(tr("Distribute vertically"), [](ReportDefinition& d, const auto& refs, auto&) {
                            distributeVertically(d, refs);
                        }));
     arrange->addSeparator();
-    arrange->addAction(themed("go-top", QStyle::SP_ArrowUp, this), QStringLiteral("置于顶层"), this,
-                       edit(QStringLiteral("置于顶层"), [](ReportDefinition& d, const auto& refs,
-                                                           auto& after) { after = bringToFront(d, refs); }));
-    arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), QStringLiteral("置于底层"), this,
-                       edit(QStringLiteral("置于底层"), [](ReportDefinition& d, const auto& refs,
-                                                           auto& after) { after = sendToBack(d, refs); }));
+    arrange->addAction(themed("go-top", QStyle::SP_ArrowUp, this), tr("Bring to front"), this,
+                       edit(tr("Bring to front"), [](ReportDefinition& d, const auto& refs, auto& after) {
+                           after = bringToFront(d, refs);
+                       }));
+    arrange->addAction(themed("go-bottom", QStyle::SP_ArrowDown, this), tr("Send to back"), this,
+                       edit(tr("Send to back"), [](ReportDefinition& d, const auto& refs, auto& after) {
+                           after = sendToBack(d, refs);
+                       }));
     bar.addWidget(menuButton(arrange, themed("format-justify-left", QStyle::SP_FileDialogListView, this)));
 
     // Grid columns.
-    auto* columns = new QMenu(QStringLiteral("列"), this);
+    auto* columns = new QMenu(tr("Columns"), this);
     auto selectedColumn = [this] {
         for (const DesignItem& item : document_.selection())
             if (item.kind == DesignItem::Kind::Column) return item.index;
@@ -348,30 +346,30 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
     };
     auto insertColumnAt = [this](int at) {
         int index = 0;
-        document_.edit(QStringLiteral("插入列"), [&](ReportDefinition& d) {
+        document_.edit(tr("Insert column"), [&](ReportDefinition& d) {
             Column column;
-            column.title.text = "新列";
+            column.title.text = "新列"; // the template's content, not translated
             index = insertColumn(d, at, column);
         });
         document_.setSelection({DesignItem::column(index)});
     };
-    columns->addAction(QStringLiteral("在左侧插入列"), this,
+    columns->addAction(tr("Insert column left"), this,
                        [=] { insertColumnAt(std::max(0, selectedColumn())); });
-    columns->addAction(QStringLiteral("在右侧插入列"), this, [=, this] {
+    columns->addAction(tr("Insert column right"), this, [=, this] {
         const int at = selectedColumn();
         const auto& grid = document_.definition().detailGrid;
         const int count = grid ? int(grid->columns.size()) : 0;
         insertColumnAt(at >= 0 ? at + 1 : count);
     });
-    columns->addAction(QStringLiteral("删除列"), this, [this] { canvas_->deleteSelection(); });
+    columns->addAction(tr("Delete column"), this, [this] { canvas_->deleteSelection(); });
     bar.addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
     bar.addSeparator();
 
     // Zoom and the snap grid.
     auto* zoom = new QComboBox;
     zoom->setEditable(false);
-    zoom->addItem(QStringLiteral("适合宽度"), -1.0);
-    zoom->addItem(QStringLiteral("适合页面"), -2.0);
+    zoom->addItem(tr("Fit width"), -1.0);
+    zoom->addItem(tr("Fit page"), -2.0);
     for (int percent : {50, 75, 100, 125, 150, 200, 300, 400})
         zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     zoom->setCurrentIndex(4);
@@ -385,11 +383,11 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
         else
             canvas_->setZoom(value);
     });
-    QAction* snap = command("view-grid", QStyle::SP_FileDialogListView, QStringLiteral("网格对齐"), {},
+    QAction* snap = command("view-grid", QStyle::SP_FileDialogListView, tr("Snap to grid"), {},
                             [this](bool on) { canvas_->setSnapToGrid(on); });
     snap->setCheckable(true);
     snap->setChecked(canvas_->snapToGrid());
-    command("document-print-preview", QStyle::SP_FileDialogContentsView, QStringLiteral("预览"),
+    command("document-print-preview", QStyle::SP_FileDialogContentsView, tr("Preview"),
             QKeySequence(Qt::Key_F5), [this] { showPreview(); });
 }
 

@@ -19,7 +19,10 @@ namespace vx::report {
 
 namespace {
 
-const std::vector<platform::FileFilter> kTemplateFilters{kTemplateFileFilter, {"所有文件", "*"}};
+// Made when shown, so that the loaded translation applies.
+std::vector<platform::FileFilter> templateFilters() {
+    return {kTemplateFileFilter, {ReportDesigner::tr("All files").toStdString(), "*"}};
+}
 
 void showError(const std::string& message) {
     platform::interaction().messageBox(message, platform::kErrorTitle,
@@ -57,17 +60,15 @@ ReportDesigner::ReportDesigner(QWidget* parent)
         actions_[static_cast<int>(command)] = act;
         return act;
     };
-    connect(add(Command::Open, QStringLiteral("打开"), st->standardIcon(QStyle::SP_DialogOpenButton),
-                QKeySequence::Open),
+    connect(add(Command::Open, tr("Open"), st->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open),
             &QAction::triggered, this, &ReportDesigner::RunOpenCommand);
-    connect(add(Command::Save, QStringLiteral("保存"), st->standardIcon(QStyle::SP_DialogSaveButton),
-                QKeySequence::Save),
+    connect(add(Command::Save, tr("Save"), st->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save),
             &QAction::triggered, this, &ReportDesigner::RunSaveCommand);
     toolBar_->addSeparator();
     auto* undo =
-        add(Command::Undo, QStringLiteral("撤销"),
-            QIcon::fromTheme("edit-undo", st->standardIcon(QStyle::SP_ArrowBack)), QKeySequence::Undo);
-    auto* redo = add(Command::Redo, QStringLiteral("重做"),
+        add(Command::Undo, tr("Undo"), QIcon::fromTheme("edit-undo", st->standardIcon(QStyle::SP_ArrowBack)),
+            QKeySequence::Undo);
+    auto* redo = add(Command::Redo, tr("Redo"),
                      QIcon::fromTheme("edit-redo", st->standardIcon(QStyle::SP_ArrowForward)),
                      QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
@@ -162,11 +163,12 @@ void ReportDesigner::RunSaveCommand() {
 
 void ReportDesigner::ownOpen() {
     if (!report_) return;
-    if (Dirty() &&
-        platform::interaction().messageBox("放弃当前未保存的修改并打开其它模板吗？", "打印设计",
-                                           platform::MbYesNo | platform::MbIconQuestion) != platform::IdYes)
+    if (Dirty() && platform::interaction().messageBox(
+                       tr("Discard the unsaved changes and open another template?").toStdString(), "打印设计",
+                       platform::MbYesNo | platform::MbIconQuestion) != platform::IdYes)
         return;
-    auto path = platform::interaction().openFileName("打开打印模板", kTemplateFilters, fileName_);
+    auto path = platform::interaction().openFileName(tr("Open print template").toStdString(),
+                                                     templateFilters(), fileName_);
     if (!path) return;
     if (!report_->LoadFromFile(*path)) throw ReportError(report_->LastError());
     fileName_ = *path;
@@ -175,7 +177,8 @@ void ReportDesigner::ownOpen() {
 
 bool ReportDesigner::ownSave() {
     if (!report_) return false;
-    auto path = platform::interaction().saveFileName("保存打印模板", kTemplateFilters, fileName_);
+    auto path = platform::interaction().saveFileName(tr("Save print template").toStdString(),
+                                                     templateFilters(), fileName_);
     if (!path) return false;
     Post();
     if (!report_->SaveToFile(*path)) throw ReportError(report_->LastError());

@@ -3,6 +3,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+// The editor's captions and choices are English here and translated where the property editor shows
+// them (context "vx::report::PropertyEditor"); the marker only lets lupdate find them, as Qt's does.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 namespace vx::report {
 
 namespace {
@@ -102,40 +108,69 @@ template <> std::span<const Choice> choicesOf<DataType>() {
     return c;
 }
 template <> std::span<const Choice> choicesOf<PaperSize>() {
-    static const auto c = makeChoices<PaperSize>({"A3", "A4", "A5", "B5", "Letter", "自定义"});
+    static const auto c = makeChoices<PaperSize>(
+        {"A3", "A4", "A5", "B5", "Letter", QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Custom")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<Orientation>() {
-    static const auto c = makeChoices<Orientation>({"纵向", "横向"});
+    static const auto c =
+        makeChoices<Orientation>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Portrait"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Landscape")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<HAlign>() {
-    static const auto c = makeChoices<HAlign>({"左", "居中", "右"});
+    static const auto c = makeChoices<HAlign>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left"),
+                                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Center"),
+                                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Right")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<VAlign>() {
-    static const auto c = makeChoices<VAlign>({"上", "居中", "下"});
+    static const auto c = makeChoices<VAlign>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top"),
+                                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Middle"),
+                                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Bottom")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<LineStyle>() {
-    static const auto c = makeChoices<LineStyle>({"实线", "虚线", "点线"});
+    static const auto c = makeChoices<LineStyle>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Solid"),
+                                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Dashed"),
+                                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Dotted")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<ImageFit>() {
-    static const auto c = makeChoices<ImageFit>({"拉伸", "等比缩放", "居中"});
+    static const auto c =
+        makeChoices<ImageFit>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Stretch"),
+                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Scale proportionally"),
+                               QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Center")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<Symbology>() {
-    static const auto c = makeChoices<Symbology>({"Code 128", "EAN-13", "二维码 (QR)"});
+    static const auto c = makeChoices<Symbology>(
+        {"Code 128", "EAN-13", QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "QR code")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<Aggregate>() {
-    static const auto c = makeChoices<Aggregate>({"无", "合计", "计数", "平均", "最小", "最大"});
+    static const auto c =
+        makeChoices<Aggregate>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "None"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Sum"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Count"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Average"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Minimum"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Maximum")});
     return c;
 }
 template <> std::span<const Choice> choicesOf<ControlType>() {
-    static const auto c = makeChoices<ControlType>(
-        {"文本", "字段", "参数", "页号", "页数", "打印日期", "线条", "矩形", "图片", "条码", "子报表"});
+    static const auto c =
+        makeChoices<ControlType>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Text"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Field"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Parameter"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page number"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page count"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Print date"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Line"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Rectangle"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Image"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Barcode"),
+                                  QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Sub-report")});
     return c;
 }
 
@@ -214,11 +249,15 @@ using CT = ControlType;
 template <> const Schema<Font>& schemaOf<Font>() {
     static const Schema<Font> s = [] {
         Schema<Font> t;
-        t.push_back(value("family", &Font::family).edit("字体"));
-        t.push_back(number("size", &Font::size, 1, kMaxFontSize, "pt").edit("字号"));
-        t.push_back(value("bold", &Font::bold).edit("粗体"));
-        t.push_back(value("italic", &Font::italic).edit("斜体"));
-        t.push_back(value("underline", &Font::underline).edit("下划线"));
+        t.push_back(
+            value("family", &Font::family).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Font")));
+        t.push_back(number("size", &Font::size, 1, kMaxFontSize, "pt")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Font size")));
+        t.push_back(value("bold", &Font::bold).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Bold")));
+        t.push_back(
+            value("italic", &Font::italic).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Italic")));
+        t.push_back(value("underline", &Font::underline)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Underline")));
         return t;
     }();
     return s;
@@ -228,10 +267,18 @@ template <> const Schema<Font>& schemaOf<Font>() {
 template <> const Schema<Border>& schemaOf<Border>() {
     static const Schema<Border> s = [] {
         Schema<Border> t;
-        t.push_back(value("Left", &Border::left).editorKey("left").edit("左边框"));
-        t.push_back(value("Top", &Border::top).editorKey("top").edit("上边框"));
-        t.push_back(value("Right", &Border::right).editorKey("right").edit("右边框"));
-        t.push_back(value("Bottom", &Border::bottom).editorKey("bottom").edit("下边框"));
+        t.push_back(value("Left", &Border::left)
+                        .editorKey("left")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left border")));
+        t.push_back(value("Top", &Border::top)
+                        .editorKey("top")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top border")));
+        t.push_back(value("Right", &Border::right)
+                        .editorKey("right")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Right border")));
+        t.push_back(value("Bottom", &Border::bottom)
+                        .editorKey("bottom")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Bottom border")));
         return t;
     }();
     return s;
@@ -242,40 +289,64 @@ template <> const Schema<ControlDef>& schemaOf<ControlDef>() {
         using C = ControlDef;
         Schema<C> t;
         t.push_back(value("type", &C::type).writtenAlways().requiredAs("missing"));
-        t.push_back(value("name", &C::name).edit("名称"));
-        t.push_back(length("left", &C::left).edit("左 (mm)"));
-        t.push_back(length("top", &C::top).edit("上 (mm)"));
-        t.push_back(length("width", &C::width).edit("宽 (mm)"));
-        t.push_back(length("height", &C::height).edit("高 (mm)"));
-        t.push_back(value("text", &C::text).edit("文本", ET::LongText).when(isOneOf<CT::Text, CT::Barcode>));
-        t.push_back(value("field", &C::field).edit("字段", ET::Field).when(isOneOf<CT::Field>));
+        t.push_back(value("name", &C::name).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Name")));
         t.push_back(
-            value("parameter", &C::parameter).edit("参数", ET::Parameter).when(isOneOf<CT::Parameter>));
+            length("left", &C::left).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left (mm)")));
+        t.push_back(length("top", &C::top).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top (mm)")));
+        t.push_back(
+            length("width", &C::width).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Width (mm)")));
+        t.push_back(length("height", &C::height)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Height (mm)")));
+        t.push_back(value("text", &C::text)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Text"), ET::LongText)
+                        .when(isOneOf<CT::Text, CT::Barcode>));
+        t.push_back(value("field", &C::field)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Field"), ET::Field)
+                        .when(isOneOf<CT::Field>));
+        t.push_back(value("parameter", &C::parameter)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Parameter"), ET::Parameter)
+                        .when(isOneOf<CT::Parameter>));
         t.push_back(
             value("format", &C::format)
-                .edit("格式", ET::Format)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Format"), ET::Format)
                 .when(isOneOf<CT::Field, CT::Parameter, CT::PageNumber, CT::PageCount, CT::PrintDate>));
-        t.push_back(
-            value("aggregate", &C::aggregate).edit("统计").when(isOneOf<CT::Field>).showAfter("field"));
+        t.push_back(value("aggregate", &C::aggregate)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Aggregate"))
+                        .when(isOneOf<CT::Field>)
+                        .showAfter("field"));
         t.push_back(value("symbology", &C::symbology)
-                        .edit("条码类型")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Barcode type"))
                         .when(isOneOf<CT::Barcode>)
                         .showAfter("lineStyle"));
         t.push_back(value("showText", &C::showText)
-                        .edit("显示条码文字")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Show barcode text"))
                         .when(isOneOf<CT::Barcode>)
                         .showAfter("symbology"));
-        t.push_back(value("fit", &C::fit).edit("图片适应").when(isOneOf<CT::Image>).showAfter("png"));
-        t.push_back(value("png", &C::png).edit("图片").when(isOneOf<CT::Image>).showAfter("showText"));
+        t.push_back(value("fit", &C::fit)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Image fit"))
+                        .when(isOneOf<CT::Image>)
+                        .showAfter("png"));
+        t.push_back(value("png", &C::png)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Image"))
+                        .when(isOneOf<CT::Image>)
+                        .showAfter("showText"));
         t.push_back(font("font", &C::font).edit("").when(isTextLike));
-        t.push_back(value("color", &C::color).edit("颜色"));
-        t.push_back(value("fill", &C::fill).edit("填充"));
-        t.push_back(value("align", &C::align).edit("水平对齐").when(isTextLike));
-        t.push_back(value("valign", &C::valign).edit("垂直对齐").when(isTextLike));
-        t.push_back(value("wordWrap", &C::wordWrap).edit("自动换行").when(isTextLike));
+        t.push_back(value("color", &C::color).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Color")));
+        t.push_back(value("fill", &C::fill).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fill")));
+        t.push_back(value("align", &C::align)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Horizontal alignment"))
+                        .when(isTextLike));
+        t.push_back(value("valign", &C::valign)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Vertical alignment"))
+                        .when(isTextLike));
+        t.push_back(value("wordWrap", &C::wordWrap)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Word wrap"))
+                        .when(isTextLike));
         t.push_back(border("border", &C::border).edit("").when(hasBorder));
-        t.push_back(lineWidth("lineWidth", &C::lineWidth).edit("线宽 (mm)"));
-        t.push_back(value("lineStyle", &C::lineStyle).edit("线型"));
+        t.push_back(lineWidth("lineWidth", &C::lineWidth)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Line width (mm)")));
+        t.push_back(value("lineStyle", &C::lineStyle)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Line style")));
         t.push_back(part<C>("report")); // a sub-report's definition
         return t;
     }();
@@ -285,9 +356,13 @@ template <> const Schema<ControlDef>& schemaOf<ControlDef>() {
 template <> const Schema<Section>& schemaOf<Section>() {
     static const Schema<Section> s = [] {
         Schema<Section> t;
-        t.push_back(length("height", &Section::height).edit("高 (mm)"));
-        t.push_back(value("visible", &Section::visible).edit("显示"));
-        t.push_back(value("onFirstPage", &Section::onFirstPage).edit("首页显示 (页眉)"));
+        t.push_back(length("height", &Section::height)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Height (mm)")));
+        t.push_back(value("visible", &Section::visible)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Visible")));
+        t.push_back(
+            value("onFirstPage", &Section::onFirstPage)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Show on first page (page header)")));
         t.push_back(font("font", &Section::font).edit(""));
         t.push_back(part<Section>("controls"));
         return t;
@@ -298,8 +373,10 @@ template <> const Schema<Section>& schemaOf<Section>() {
 template <> const Schema<TitleCell>& schemaOf<TitleCell>() {
     static const Schema<TitleCell> s = [] {
         Schema<TitleCell> t;
-        t.push_back(value("text", &TitleCell::text).edit("标题"));
-        t.push_back(value("align", &TitleCell::align).edit("标题对齐"));
+        t.push_back(
+            value("text", &TitleCell::text).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Title")));
+        t.push_back(value("align", &TitleCell::align)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Title alignment")));
         t.push_back(value("wordWrap", &TitleCell::wordWrap));
         t.push_back(font("font", &TitleCell::font));
         return t;
@@ -311,12 +388,19 @@ template <> const Schema<ContentCell>& schemaOf<ContentCell>() {
     static const Schema<ContentCell> s = [] {
         using C = ContentCell;
         Schema<C> t;
-        t.push_back(value("field", &C::field).edit("内容字段", ET::Field));
-        t.push_back(value("align", &C::align).edit("内容对齐")); // unset: numbers right, the rest left
+        t.push_back(value("field", &C::field)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content field"), ET::Field));
+        t.push_back(value("align", &C::align)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor",
+                                                "Content alignment"))); // unset: numbers right, the rest left
         t.push_back(value("valign", &C::valign));
-        t.push_back(value("format", &C::format).edit("内容格式", ET::Format).showAfter("field"));
-        t.push_back(value("wordWrap", &C::wordWrap).edit("自动换行"));
-        t.push_back(value("canGrow", &C::canGrow).edit("行高自动增长"));
+        t.push_back(value("format", &C::format)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content format"), ET::Format)
+                        .showAfter("field"));
+        t.push_back(value("wordWrap", &C::wordWrap)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Word wrap")));
+        t.push_back(value("canGrow", &C::canGrow)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Row grows to fit")));
         t.push_back(font("font", &C::font));
         return t;
     }();
@@ -327,8 +411,10 @@ template <> const Schema<ContentCell>& schemaOf<ContentCell>() {
 template <> const Schema<TotalCell>& schemaOf<TotalCell>() {
     static const Schema<TotalCell> s = [] {
         Schema<TotalCell> t;
-        t.push_back(value("aggregate", &TotalCell::aggregate).edit("合计"));
-        t.push_back(value("format", &TotalCell::format).edit("合计格式", ET::Format));
+        t.push_back(value("aggregate", &TotalCell::aggregate)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Total")));
+        t.push_back(value("format", &TotalCell::format)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Total format"), ET::Format));
         return t;
     }();
     return s;
@@ -337,8 +423,10 @@ template <> const Schema<TotalCell>& schemaOf<TotalCell>() {
 template <> const Schema<Column>& schemaOf<Column>() {
     static const Schema<Column> s = [] {
         Schema<Column> t;
-        t.push_back(value("name", &Column::name).edit("名称"));
-        t.push_back(length("width", &Column::width).edit("宽 (mm)"));
+        t.push_back(
+            value("name", &Column::name).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Name")));
+        t.push_back(length("width", &Column::width)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Width (mm)")));
         t.push_back(part<Column>("title"));
         t.push_back(part<Column>("content"));
         t.push_back(part<Column>("total"));
@@ -376,24 +464,47 @@ template <> const Schema<DetailGridDef>& schemaOf<DetailGridDef>() {
     static const Schema<DetailGridDef> s = [] {
         using G = DetailGridDef;
         Schema<G> t;
-        t.push_back(length("left", &G::left).edit("左 (mm)"));
-        t.push_back(length("titleHeight", &G::titleHeight).edit("标题行高 (mm)"));
-        t.push_back(length("rowHeight", &G::rowHeight, 0.5).edit("内容行高 (mm)"));
-        t.push_back(number("padding", &G::padding, 0, 50, "mm").edit("单元格边距 (mm)"));
-        t.push_back(lineWidth("lineWidth", &G::lineWidth).edit("内框线宽 (mm)"));
-        t.push_back(lineWidth("outerLineWidth", &G::outerLineWidth).edit("外框线宽 (mm)"));
-        t.push_back(value("titleFill", &G::titleFill).edit("标题填充"));
-        t.push_back(font("font", &G::font).edit("内容").showAfter("broughtForwardText"));
-        t.push_back(font("titleFont", &G::titleFont).editorKey("titlefont").edit("标题").showAfter("font"));
-        t.push_back(value("repeatTitles", &G::repeatTitles).edit("每页重复标题"));
-        t.push_back(value("pageTotals", &G::pageTotals).edit("每页小计"));
-        t.push_back(value("reportTotals", &G::reportTotals).edit("总计"));
-        t.push_back(value("carryForward", &G::carryForward).edit("过次页/承前页"));
-        t.push_back(value("fillEmptyRows", &G::fillEmptyRows).edit("空行补满末页"));
-        t.push_back(value("pageTotalText", &G::pageTotalText).edit("小计文字"));
-        t.push_back(value("reportTotalText", &G::reportTotalText).edit("总计文字"));
-        t.push_back(value("carriedForwardText", &G::carriedForwardText).edit("过次页文字"));
-        t.push_back(value("broughtForwardText", &G::broughtForwardText).edit("承前页文字"));
+        t.push_back(
+            length("left", &G::left).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left (mm)")));
+        t.push_back(length("titleHeight", &G::titleHeight)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Title row height (mm)")));
+        t.push_back(length("rowHeight", &G::rowHeight, 0.5)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Row height (mm)")));
+        t.push_back(number("padding", &G::padding, 0, 50, "mm")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Cell padding (mm)")));
+        t.push_back(lineWidth("lineWidth", &G::lineWidth)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Inner line width (mm)")));
+        t.push_back(lineWidth("outerLineWidth", &G::outerLineWidth)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Outer line width (mm)")));
+        t.push_back(value("titleFill", &G::titleFill)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Title fill")));
+        t.push_back(font("font", &G::font)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content"))
+                        .showAfter("broughtForwardText"));
+        t.push_back(font("titleFont", &G::titleFont)
+                        .editorKey("titlefont")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Title"))
+                        .showAfter("font"));
+        t.push_back(
+            value("repeatTitles", &G::repeatTitles)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Repeat titles on every page")));
+        t.push_back(value("pageTotals", &G::pageTotals)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page totals")));
+        t.push_back(value("reportTotals", &G::reportTotals)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Report totals")));
+        t.push_back(value("carryForward", &G::carryForward)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Carry forward")));
+        t.push_back(
+            value("fillEmptyRows", &G::fillEmptyRows)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fill the last page with empty rows")));
+        t.push_back(value("pageTotalText", &G::pageTotalText)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page total text")));
+        t.push_back(value("reportTotalText", &G::reportTotalText)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Report total text")));
+        t.push_back(value("carriedForwardText", &G::carriedForwardText)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Carried forward text")));
+        t.push_back(value("broughtForwardText", &G::broughtForwardText)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Brought forward text")));
         t.push_back(part<G>("recordset"));
         t.push_back(part<G>("columns"));
         return t;
@@ -416,10 +527,14 @@ template <> const Schema<ParameterDef>& schemaOf<ParameterDef>() {
 template <> const Schema<Margins>& schemaOf<Margins>() {
     static const Schema<Margins> s = [] {
         Schema<Margins> t;
-        t.push_back(number("left", &Margins::left, 0, kMaxMargin, "mm").edit("左边距 (mm)"));
-        t.push_back(number("top", &Margins::top, 0, kMaxMargin, "mm").edit("上边距 (mm)"));
-        t.push_back(number("right", &Margins::right, 0, kMaxMargin, "mm").edit("右边距 (mm)"));
-        t.push_back(number("bottom", &Margins::bottom, 0, kMaxMargin, "mm").edit("下边距 (mm)"));
+        t.push_back(number("left", &Margins::left, 0, kMaxMargin, "mm")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left margin (mm)")));
+        t.push_back(number("top", &Margins::top, 0, kMaxMargin, "mm")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top margin (mm)")));
+        t.push_back(number("right", &Margins::right, 0, kMaxMargin, "mm")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Right margin (mm)")));
+        t.push_back(number("bottom", &Margins::bottom, 0, kMaxMargin, "mm")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Bottom margin (mm)")));
         return t;
     }();
     return s;
@@ -430,12 +545,21 @@ template <> const Schema<PageSetup>& schemaOf<PageSetup>() {
         using P = PageSetup;
         Schema<P> t;
         constexpr auto custom = [](const P& p) { return p.paper == PaperSize::Custom; };
-        t.push_back(value("paper", &P::paper).edit("纸张"));
-        t.push_back(length("width", &P::width, 10).edit("纸宽 (mm)").onlyWhen(custom).writtenAlways());
-        t.push_back(length("height", &P::height, 10).edit("纸高 (mm)").onlyWhen(custom).writtenAlways());
-        t.push_back(value("orientation", &P::orientation).edit("方向").showAfter("paper"));
+        t.push_back(value("paper", &P::paper).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Paper")));
+        t.push_back(length("width", &P::width, 10)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Paper width (mm)"))
+                        .onlyWhen(custom)
+                        .writtenAlways());
+        t.push_back(length("height", &P::height, 10)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Paper height (mm)"))
+                        .onlyWhen(custom)
+                        .writtenAlways());
+        t.push_back(value("orientation", &P::orientation)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Orientation"))
+                        .showAfter("paper"));
         t.push_back(part<P>("margins"));
-        t.push_back(value("continuous", &P::continuous).edit("连续纸 (卷纸)"));
+        t.push_back(value("continuous", &P::continuous)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Continuous paper (roll)")));
         return t;
     }();
     return s;
@@ -445,10 +569,11 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>() {
     static const Schema<ReportDefinition> s = [] {
         using R = ReportDefinition;
         Schema<R> t;
-        t.push_back(value("title", &R::title).edit("报表标题"));
+        t.push_back(
+            value("title", &R::title).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Report title")));
         t.push_back(value("connectionString", &R::connectionString));
         t.push_back(part<R>("page"));
-        t.push_back(font("font", &R::font).edit("报表"));
+        t.push_back(font("font", &R::font).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Report")));
         t.push_back(part<R>("parameters"));
         t.push_back(part<R>("reportHeader"));
         t.push_back(part<R>("pageHeader"));

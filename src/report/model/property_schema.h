@@ -49,7 +49,7 @@ enum class EditorKind {
 
 struct Choice {
     std::string_view name;    // as template files write it
-    std::string_view caption; // as the property editor shows it
+    std::string_view caption; // English; the property editor shows its translation
 };
 
 // What a property is, whatever its object.
@@ -64,7 +64,7 @@ struct PropertyInfo {
     bool optional = false;           // may be unset: then left out of the file
     bool always = false;             // written even when it is the default
     std::string_view required;       // a missing or empty value is refused with this message
-    std::string_view caption;        // the editor's
+    std::string_view caption;        // the editor's, English; shown translated
     EditorKind editor = EditorKind::None;
     std::string_view after; // the editor shows it after the property of this key, not in file order
 };

@@ -525,7 +525,7 @@ void PrintViewer::pageSetup() {
 
 void PrintViewer::exportPdf() {
     auto file = platform::interaction().saveFileName(tr("Export PDF file").toStdString(),
-                                                     {{tr("PDF files (*.pdf)").toStdString(), "*.pdf"}},
+                                                     {{tr("PDF files").toStdString(), "*.pdf"}},
                                                      report_ ? report_->Title() + ".pdf" : "report.pdf");
     if (!file || !finishLayout()) return;
     sendWithProgress(
@@ -535,7 +535,7 @@ void PrintViewer::exportPdf() {
 
 void PrintViewer::exportPng() {
     auto file = platform::interaction().saveFileName(tr("Export PNG images").toStdString(),
-                                                     {{tr("PNG images (*.png)").toStdString(), "*.png"}},
+                                                     {{tr("PNG images").toStdString(), "*.png"}},
                                                      report_ ? report_->Title() + ".png" : "report.png");
     if (!file || !finishLayout()) return;
     try {
