@@ -2,7 +2,7 @@
 // A long sales order as the print service sends it (fields of samples/README.md): one header row and
 // `rows` detail rows cycling through four patterns, every value escaped the service's way (ASCII
 // as hexadecimal bytes, other texts as "\u" escapes after their ASCII prefix), in an envelope.
-#include "platform/utf8.h"
+#include "core/escaped_text.h"
 
 #include <cstdio>
 #include <string>
@@ -12,51 +12,13 @@
 
 namespace vx::bench {
 
-inline std::string escapeValue(std::string_view utf8) {
-    static const char hex[] = "0123456789ABCDEF";
-    bool ascii = true;
-    for (unsigned char c : utf8)
-        ascii = ascii && c < 0x80;
-    std::string out;
-    if (ascii) {
-        for (unsigned char c : utf8) {
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        return out;
-    }
-    size_t i = 0;
-    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80 && utf8[i] != '\\')
-        out += utf8[i++];
-    while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        char32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-        for (int k = 1; k <= extra; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += 1 + extra;
-        auto unit = [&](unsigned u) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += hex[(u >> shift) & 15];
-        };
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    return out;
-}
-
 using Columns = std::vector<std::pair<const char*, std::string>>;
 
 inline void appendElement(std::string& xml, const char* name, std::string_view value) {
     xml += '<';
     xml += name;
     xml += '>';
-    xml += escapeValue(value);
+    xml += EscapeText(value);
     xml += "</";
     xml += name;
     xml += '>';
