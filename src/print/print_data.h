@@ -44,7 +44,7 @@ class PrintData {
     PrintData& operator=(const PrintData&) = delete;
 
     platform::DataSet MasterSet;     // header rows; fields "m_" + payload name
-    platform::DataSet Detail1Set;    // detail rows of the main grid
+    platform::DataSet Detail1Set;    // detail rows of the main grid, released once merged
     platform::DataSet Detail2Set;    // sub-report SubReport2
     platform::DataSet Detail3Set;    // sub-report SubReport3
     platform::DataSet ApprovedSet;   // sub-report SubRptApproved

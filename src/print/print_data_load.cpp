@@ -189,6 +189,12 @@ class PayloadPass {
             p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
         if (session_.m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
             p.ComputeShouldAmounts(session_.m_asBillID);
+        // From here on the report reads the merged rows only: the detail rows go (the fields stay),
+        // so that a long document is not held twice while it prints.
+        if (p.Detail1Set.active()) {
+            p.Detail1Set.close();
+            p.Detail1Set.open();
+        }
     }
 
     std::string_view xml_;

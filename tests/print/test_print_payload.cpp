@@ -146,6 +146,9 @@ TEST_F(PayloadTest, DetailRowsCarryTheirHeader) {
     EXPECT_EQ(column(data.MergedSet, "m_clientname"), (std::vector<Variant>{"华东精工", "华东精工"}));
     EXPECT_EQ(column(data.MergedSet, "m_amount"), (std::vector<Variant>{12.5, 12.5}));
     EXPECT_EQ(data.MasterCopySet.recordCount(), 0);
+    // Once merged, the detail rows are not kept twice; their fields stay.
+    EXPECT_EQ(data.Detail1Set.recordCount(), 0);
+    EXPECT_EQ(fieldNames(data.Detail1Set), (std::vector<std::string>{"billid", "goodsname", "qty"}));
 }
 
 TEST_F(PayloadTest, HeaderRowsAloneBecomeTheMergedRows) {
@@ -383,7 +386,8 @@ TEST_F(PayloadTest, LongListsReadInTwoHalvesKeepEveryRowInOrder) {
         }
         ReadPrintPayload(xml, fresh, session);
         const int expectedRows = c.badRow < 0 ? kRows : c.badRow;
-        const DataSet& ds = fresh.Detail1Set;
+        // The report reads the merged rows: the detail fields come first in them.
+        const DataSet& ds = fresh.MergedSet;
         ASSERT_EQ(ds.recordCount(), expectedRows) << c.label;
         int wrong = 0;
         for (int i = 0; i < expectedRows && wrong < 3; ++i) {

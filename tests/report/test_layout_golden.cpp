@@ -268,6 +268,48 @@ TEST(LayoutGolden, TotalRowsKeepTheirLabelWhenTheFirstColumnTotals) {
 }
 
 // A cell that may not grow keeps all of its text: it shrinks (to 60 %) before anything is cut.
+// A text far longer than its box paints what the whole text's layout paints: the same size (the
+// rest of the text still decides whether it shrinks) and the same first lines, cut where they are.
+TEST(LayoutGolden, ATextFarLongerThanItsBoxPaintsAsTheWholeTextLaidOut) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += part;
+        return out;
+    };
+    struct Case {
+        const char* label;
+        bool wrap;
+        std::string text;
+        std::string painted; // "size:text" a run, one a line
+    } cases[] = {
+        {"wrapped words", true, repeat("ab ", 20000), repeat("5.9:ab" + repeat(" ab", 12) + "\n", 5)},
+        {"wrapped, one long word", true, repeat("x", 60000), repeat("5.9:" + repeat("x", 38) + "\n", 5)},
+        {"one long line", false, repeat("12,345.60", 5000), "5.4:" + repeat("12,345.60", 4) + "12,34\n"},
+        {"blanks do not make a line wide", false, "abc" + repeat(" ", 30000) + "\r\ndef",
+         "9.0:abc\n9.0:def\n"},
+        {"a long line after a short one", false, "abc\n" + repeat("中", 30000) + "\nxyz",
+         "5.4:abc\n5.4:" + repeat("中", 20) + "\n5.4:xyz\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text; // as a JSON string
+        for (char ch : c.text)
+            text += ch == '\n' ? std::string("\\n") : ch == '\r' ? std::string("\\r") : std::string(1, ch);
+        Report report;
+        load(report, R"({"format": "vxprint-report", "version": 1,
+  "page": {"paper": "Custom", "width": 100, "height": 80, "margins": {"left": 5, "top": 5, "right": 5, "bottom": 5}},
+  "pageHeader": {"height": 12, "controls": [{"type": "Text", "width": 40, "height": 11, "text": ")" +
+                         text + R"(", "wordWrap": )" + (c.wrap ? "true" : "false") + "}]}}");
+        auto doc = generate(report);
+        const Page page = doc->page(0);
+        std::string painted;
+        for (const auto& item : page.items)
+            if (const auto* t = std::get_if<TextItem>(&item))
+                painted += std::to_string(page.fonts.at(t->font).size).substr(0, 3) + ":" + t->text + "\n";
+        EXPECT_EQ(painted, c.painted) << c.label;
+    }
+}
+
 TEST(LayoutGolden, FixedHeightGridCellsShrinkBeforeCutting) {
     Report report;
     load(report, R"({

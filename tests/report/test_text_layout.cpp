@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vx::report {
 namespace {
 
@@ -39,6 +41,41 @@ TEST(TextLayout, BreaksAtSpacesBetweenCjkAndInsideOverlongWords) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(linesOf(c.text, c.width), c.expected) << c.label;
+}
+
+// Breaking that stops early gives the whole breaking's first lines; a line not measured to its end
+// is known to be wider than where measuring stopped.
+TEST(TextLayout, BreakingStoppedEarlyGivesTheFirstLinesOfTheWhole) {
+    FixedMeasurer m;
+    const FaceMetrics& f = m.face({});
+    const struct {
+        const char* label;
+        std::string text;
+        double width;
+        bool wrap;
+        LineStop stop;
+    } cases[] = {
+        {"after two lines", "ab cd ef gh", 1.5, true, {2, 1e9}},
+        {"after one CJK line", "中文字符串", 2, true, {1, 1e9}},
+        {"no lines", "ab", 5, true, {0, 1e9}},
+        {"a wide line", "abcdefgh\nij\nklmnopqrs  \r\nt", 2, false, {99, 1}},
+        {"a wide last line", "ab\ncdefgh   ", 2, false, {99, 1.5}},
+        {"blanks after the stop", "abc\u3000\u3000 \t\nd", 2, false, {99, 1}},
+        {"blanks before the stop", "a          \nb", 2, false, {99, 1}},
+    };
+    for (const auto& c : cases) {
+        const auto whole = breakLines(c.text, f, c.width, c.wrap);
+        const auto first = breakLines(c.text, f, c.width, c.wrap, c.stop);
+        ASSERT_EQ(first.size(), std::min(whole.size(), c.stop.lines)) << c.label;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].begin, whole[i].begin) << c.label << " line " << i;
+            EXPECT_EQ(first[i].end, whole[i].end) << c.label << " line " << i;
+            if (whole[i].widthEm > c.stop.widthEm)
+                EXPECT_GT(first[i].widthEm, c.stop.widthEm) << c.label << " line " << i;
+            else
+                EXPECT_DOUBLE_EQ(first[i].widthEm, whole[i].widthEm) << c.label << " line " << i;
+        }
+    }
 }
 
 TEST(TextLayout, WidthsAndPrefixes) {

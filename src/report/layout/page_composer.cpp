@@ -17,12 +17,21 @@ void DocumentState::drawText(Page& page, Lu x, Lu y, Lu w, Lu h, std::string_vie
     std::vector<TextLine> lines;
     const FaceMetrics* face = nullptr;
     double emLu = 0, lineH = 0;
+    // Lines the box cannot show are not broken, nor measured past what the choices below read: the
+    // lines that fit and one more (whether to shrink), and a line twice the box's width (that size
+    // only shrinks to 60 %, and the line is cut either way).
     auto layoutAt = [&](double size) {
         font.size = size;
         face = &measurer->face(font);
         emLu = emToLu(1, size);
         lineH = lineHeightLu(*face, size);
-        lines = breakLines(text, *face, availW / emLu, wrap);
+        LineStop stop;
+        if (wrap) {
+            stop.lines = static_cast<std::size_t>((availH + 0.5) / lineH) + 2;
+        } else {
+            stop.widthEm = 2 * availW / emLu;
+        }
+        lines = breakLines(text, *face, availW / emLu, wrap, stop);
     };
     layoutAt(baseSize);
     auto widest = [&] {

@@ -2,6 +2,7 @@
 
 #include "platform/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -156,9 +157,23 @@ std::size_t fitPrefix(std::string_view text, const FaceMetrics& face, double max
     return i;
 }
 
-std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face, double maxWidthEm,
-                                 bool wrap) {
+// The end of `text` with its trailing blanks and carriage returns left out.
+std::size_t trimmedEnd(std::string_view text) {
+    std::size_t end = text.size();
+    for (;;) {
+        if (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+            --end;
+        else if (end >= 3 && text.substr(end - 3, 3) == "\u3000")
+            end -= 3;
+        else
+            return end;
+    }
+}
+
+std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face, double maxWidthEm, bool wrap,
+                                 const LineStop& stop) {
     std::vector<TextLine> lines;
+    if (stop.lines == 0) return lines;
     constexpr std::size_t npos = std::string_view::npos;
     const double limit = maxWidthEm + 1e-9;
 
@@ -172,7 +187,12 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
     double breakWidth = 0, widthAtNext = 0;
     char32_t prev = 0;
 
-    auto emit = [&](std::size_t end, double w) { lines.push_back(TextLine{lineStart, end, w}); };
+    // True when no more lines are wanted.
+    auto emit = [&](std::size_t end, double w) {
+        lines.push_back(TextLine{lineStart, end, w});
+        return lines.size() >= stop.lines;
+    };
+    const double stopWidth = wrap ? std::numeric_limits<double>::infinity() : stop.widthEm;
 
     std::size_t i = 0;
     while (i < text.size()) {
@@ -183,7 +203,7 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
             continue;
         }
         if (d.cp == '\n') {
-            emit(i - trailingBytes, width - trailingBlanks);
+            if (emit(i - trailingBytes, width - trailingBlanks)) return lines;
             i += d.length;
             lineStart = i;
             width = trailingBlanks = 0;
@@ -201,11 +221,11 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
         }
         if (wrap && !isSpace(d.cp) && i > lineStart && width + advance > limit) {
             if (breakEnd != npos) {
-                emit(breakEnd, breakWidth);
+                if (emit(breakEnd, breakWidth)) return lines;
                 lineStart = breakNext;
                 width -= widthAtNext;
             } else { // one word wider than the line: break inside it
-                emit(i - trailingBytes, width - trailingBlanks);
+                if (emit(i - trailingBytes, width - trailingBlanks)) return lines;
                 lineStart = i;
                 width = 0;
             }
@@ -225,6 +245,18 @@ std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face,
         }
         prev = d.cp;
         i += d.length;
+        if (width - trailingBlanks > stopWidth) { // the rest of this line is not measured
+            const std::size_t newline = std::min(text.find('\n', i), text.size());
+            if (emit(std::max(lineStart, trimmedEnd(text.substr(0, newline))), width - trailingBlanks))
+                return lines;
+            i = newline + 1;
+            lineStart = i;
+            width = trailingBlanks = 0;
+            trailingBytes = 0;
+            breakEnd = npos;
+            prev = 0;
+            if (i > text.size()) return lines; // the text ended without "\n"
+        }
     }
     emit(text.size() - trailingBytes, width - trailingBlanks);
     return lines;

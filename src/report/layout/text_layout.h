@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,9 +65,17 @@ struct TextLine {
     double widthEm = 0;
 };
 
+// Where breaking may stop when the rest cannot be shown: after `lines` lines; and, without wrapping,
+// a line is measured only until it is wider than widthEm (its widthEm then says only that it is
+// wider, and it ends at its "\n"). The lines given are those of the whole text's breaking.
+struct LineStop {
+    std::size_t lines = std::numeric_limits<std::size_t>::max();
+    double widthEm = std::numeric_limits<double>::infinity();
+};
+
 // Breaks UTF-8 text into lines no wider than maxWidthEm (when wrap), always at "\n".
-std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face, double maxWidthEm,
-                                 bool wrap);
+std::vector<TextLine> breakLines(std::string_view text, const FaceMetrics& face, double maxWidthEm, bool wrap,
+                                 const LineStop& stop = {});
 double textWidthEm(std::string_view text, const FaceMetrics& face);
 // The longest prefix of `text` (whole characters) no wider than maxWidthEm.
 std::size_t fitPrefix(std::string_view text, const FaceMetrics& face, double maxWidthEm);
