@@ -5,6 +5,7 @@
 # the case, the pages written, the peak resident set in MB and the wall time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/print/sample_service.sh
 build=${1:-build}
 work=$(mktemp -d)
 trap 'kill "$service_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -18,15 +19,7 @@ sed -e 's/9001/9003/g' "$docs/long_order_9001.xml" |
        skip && /<\/detail1_data>/ { skip = 0; next }
        !skip' >"$docs/empty_rows_9003.xml"
 
-key=5A3C9E1B7D2F4A6C8E0B1D3F5A7C9E2B
-"$build/tools/print-service/vxprint-service" --port=0 --data="$work/data" --samples="$work/samples" --key=$key \
-  >"$work/service.log" 2>&1 &
-service_pid=$!
-for _ in $(seq 600); do
-  grep -q '^listening on' "$work/service.log" && break
-  sleep 0.1
-done
-host=$(sed -n 's/^listening on //p' "$work/service.log")
+start_sample_service "$build" "$work"
 
 run() { # name billid printid
   local pdf=$work/$1.pdf url="ZEVIdadudODADudadAzu:host=$host;prodid=1;opid=7;optype=1;modeid=2012;billid=$2;printid=$3"

@@ -5,6 +5,7 @@
 # build, 3). Prints the pages written, then one line a run: wall time and peak resident set.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source bench/print/sample_service.sh
 build=${1:-build}
 runs=${2:-3}
 work=$(mktemp -d)
@@ -16,15 +17,7 @@ text=$(printf '[#Sum(amount)#]%.0s' $(seq 2000))
 jq --arg text "$text" '.pageFooter.controls += [{"type": "Text", "top": 1, "width": 186, "height": 6, "text": $text}]' \
   samples/templates/long_document.grf >"$work/samples/templates/long_document.grf"
 
-key=5A3C9E1B7D2F4A6C8E0B1D3F5A7C9E2B
-"$build/tools/print-service/vxprint-service" --port=0 --data="$work/data" --samples="$work/samples" --key=$key \
-  >"$work/service.log" 2>&1 &
-service_pid=$!
-for _ in $(seq 600); do
-  grep -q '^listening on' "$work/service.log" && break
-  sleep 0.1
-done
-host=$(sed -n 's/^listening on //p' "$work/service.log")
+start_sample_service "$build" "$work"
 
 pdf=$work/stall.pdf
 url="ZEVIdadudODADudadAzu:host=$host;prodid=1;opid=7;optype=1;modeid=2012;billid=9001;printid=2"
