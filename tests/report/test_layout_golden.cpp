@@ -2,6 +2,8 @@
 // measurer (ASCII half an em, CJK one em; 9 pt is 3.175 mm an em), so the arithmetic can be
 // followed by hand and the files do not change with installed fonts.
 #include "golden_support.h"
+#include "platform/base64.h"
+#include "report/model/picture.h"
 #include "report/report.h"
 
 #include <gtest/gtest.h>
@@ -562,6 +564,22 @@ TEST(LayoutGolden, RollPaperIsOnePageAsLongAsItsContent) {
     test::expectGolden("roll_paper", test::dumpDocument(*doc));
 }
 
+// A whole PNG of one pixel, and the head of a JPEG up to its scan (what a layout reads of it).
+const std::string kTinyPng = *platform::base64DecodeStrict(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=");
+const std::string kJpegHead("\xFF\xD8\xFF\xE0\x00\x04JF"
+                            "\xFF\xC0\x00\x0B\x08\x00\x30\x00\x40\x01\x01\x11\x00"
+                            "\xFF\xDA\x00\x02\xFF\xD9",
+                            27);
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes)
+        out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
 // --- every kind of static control ----------------------------------------------------------------
 
 TEST(LayoutGolden, StaticControlsOfEveryKind) {
@@ -591,7 +609,7 @@ TEST(LayoutGolden, StaticControlsOfEveryKind) {
     add(ControlType::PrintDate, 140, 0, 40, 8).format = "yyyy/MM/dd HH:mm";
     add(ControlType::Line, 0, 25, 180, 0).lineStyle = LineStyle::Dash;
     add(ControlType::Rect, 0, 27, 30, 10).fill = 0xDDDDDD;
-    add(ControlType::Image, 35, 27, 10, 10).png = std::string("\x89PNG\r\n\x1a\n", 8);
+    add(ControlType::Image, 35, 27, 10, 10).png = kTinyPng;
     add(ControlType::Barcode, 50, 27, 40, 15).text = "SO-1001";
     add(ControlType::Barcode, 95, 27, 30, 15).text = "690123456789";
     header.controls.back().symbology = Symbology::EAN13;
@@ -628,7 +646,7 @@ TEST(LayoutImages, PagesShareTheDefinitionsImageBytes) {
     ControlDef image;
     image.type = ControlType::Image;
     image.width = image.height = 10;
-    image.png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1000, 'x');
+    image.png = kTinyPng;
     header.controls.push_back(image);
 
     const ReportDefinition copy = def;
@@ -653,6 +671,104 @@ TEST(LayoutImages, PagesShareTheDefinitionsImageBytes) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->png.get(), bytes) << "materialising a page copies no image bytes";
     }
+}
+
+// Image boxes show the record's picture from a field (Base64 or hexadecimal), a parameter's, or
+// their own when the field is empty; a picture that cannot be shown says why in its box, and the
+// rest of the report prints.
+TEST(LayoutImages, PicturesFromFieldsParametersAndTheTemplate) {
+    Report report;
+    load(report, R"({
+  "format": "vxprint-report", "version": 1,
+  "page": {"paper": "A5"},
+  "parameters": [{"name": "logo"}],
+  "reportHeader": {"height": 20, "controls": [
+    {"type": "Image", "width": 20, "height": 15, "parameter": "logo"},
+    {"type": "Image", "left": 25, "width": 20, "height": 15, "field": "photo", "border": "All"}]},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "name"}, {"name": "photo"}]},
+    "columns": [{"width": 40, "title": {"text": "品名"}, "content": {"field": "name"}}]},
+  "reportFooter": {"height": 20, "controls": [
+    {"type": "Image", "width": 40, "height": 15, "field": "photo", "fit": "Stretch"}]}
+})");
+    report.ParameterByName("logo")->SetValue(platform::base64Encode(kTinyPng));
+    const std::string photos[] = {
+        "0x" + hexOf(kJpegHead),                   // first record: the header's photo
+        "data:image/png;base64,\n" + platform::base64Encode(kTinyPng),
+        "这不是图片",                               // last record: the footer's photo
+    };
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (const auto& photo : photos) {
+            rs.Append();
+            report.FieldByDBName("name")->SetValue("商品");
+            report.FieldByDBName("photo")->SetValue(photo);
+            rs.Post();
+        }
+    };
+    auto doc = generate(report);
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page page = doc->page(0);
+    EXPECT_EQ(countText(page, "图片无效: 图片数据不是Base64或十六进制"), 1);
+    test::expectGolden("data_pictures", dumpPage(page));
+    // Painting the page again decodes nothing again: the same bytes.
+    auto pictures = [](const Page& p) {
+        std::vector<const std::string*> out;
+        for (const auto& item : p.items)
+            if (const auto* im = std::get_if<ImageItem>(&item)) out.push_back(im->png.get());
+        return out;
+    };
+    EXPECT_EQ(pictures(doc->page(0)), pictures(page));
+}
+
+// What the header of a picture says, and the text forms print data carries pictures in.
+TEST(LayoutImages, PictureHeadersAndTextForms) {
+    const std::string png = kTinyPng;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string fault; // empty: shown
+    } probes[] = {
+        {"png", png, ""},
+        {"jpeg", kJpegHead, ""},
+        {"png cut short", png.substr(0, png.size() - 12), "图片数据不完整"},
+        {"jpeg without a frame", "\xFF\xD8\xFF\xDA\x00\x02", "JPEG文件头损坏"},
+        {"gif", "GIF89a\x01\x00\x01\x00", "不是PNG或JPEG图片"},
+        {"arithmetic jpeg", std::string(kJpegHead).replace(9, 1, "\xC9"), "不支持的JPEG编码"},
+        {"huge", std::string(png).replace(16, 8, std::string("\x00\x00\x27\x10\x00\x00\x27\x10", 8)),
+         "图片过大(10000×10000)"},
+    };
+    for (const auto& p : probes) {
+        const PictureProbe probe = probePicture(p.bytes);
+        EXPECT_EQ(probe.fault, p.fault) << p.what;
+        EXPECT_EQ(probe.info.has_value(), p.fault.empty()) << p.what;
+    }
+    const PictureProbe jpeg = probePicture(kJpegHead);
+    ASSERT_TRUE(jpeg.info);
+    EXPECT_EQ(jpeg.info->width, 64);
+    EXPECT_EQ(jpeg.info->height, 48);
+    EXPECT_EQ(jpeg.info->components, 1);
+    EXPECT_TRUE(jpeg.info->dctPassThrough);
+
+    const struct {
+        std::string text;
+        std::string bytes;
+        bool fault;
+    } texts[] = {
+        {"iVBO\r\nRw0K", "\x89PNG\r\n", false},
+        {"data:image/jpeg;base64,/9j/", "\xFF\xD8\xFF", false},
+        {"89504e47", "\x89PNG", false},
+        {"0xFF D8 FF", "\xFF\xD8\xFF", false},
+        {"0xFFD8F", "", true},
+        {"@@@@", "", true},
+        {"data:image/png,abc", "", true},
+    };
+    for (const auto& t : texts) {
+        const PictureText decoded = pictureBytesFromText(t.text);
+        EXPECT_EQ(decoded.bytes, t.bytes) << t.text;
+        EXPECT_EQ(!decoded.fault.empty(), t.fault) << t.text;
+    }
+    EXPECT_EQ(pictureBytesFromText(std::string((kMaxPictureBytes + 3) / 3 * 4 + 4, 'Q')).fault, "图片大于16 MiB");
 }
 
 // Outputs keep their caches (decoded images) with the document: one of each kind a document.

@@ -288,7 +288,7 @@ TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
         {"bad image", head + R"("reportHeader": {"controls": [{"type": "Image", "png": "@@@"}]}})",
          "not valid base64"},
         {"not a png", head + R"("reportHeader": {"controls": [{"type": "Image", "png": "AAAA"}]}})",
-         "not a PNG"},
+         "not a PNG or JPEG"},
         {"control without type", head + R"("reportHeader": {"controls": [{}]}})",
          "controls[0].type: missing"},
         {"too many columns",

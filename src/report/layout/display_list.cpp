@@ -1,5 +1,7 @@
 #include "report/layout/display_list.h"
 
+#include "report/model/picture.h"
+
 #include <cstdio>
 
 namespace vx::report {
@@ -60,7 +62,8 @@ std::string dumpPage(const Page& page) {
             out += "\n";
         } else if (const auto* im = std::get_if<ImageItem>(&item)) {
             out += "  image " + mm(im->x) + "," + mm(im->y) + " " + mm(im->w) + "x" + mm(im->h) + " " +
-                   std::string(nameOf(im->fit)) + " png " + std::to_string(im->png ? im->png->size() : 0) +
+                   std::string(nameOf(im->fit)) +
+                   (im->png && pictureFormat(*im->png) == PictureFormat::Jpeg ? " jpeg " : " png ") + std::to_string(im->png ? im->png->size() : 0) +
                    " bytes\n";
         }
     }

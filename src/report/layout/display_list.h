@@ -53,7 +53,7 @@ struct RectItem {
 
 struct ImageItem {
     Lu x = 0, y = 0, w = 0, h = 0;
-    std::shared_ptr<const std::string> png;
+    std::shared_ptr<const std::string> png; // a PNG or JPEG file (report/model/picture.h)
     ImageFit fit = ImageFit::Zoom;
 };
 

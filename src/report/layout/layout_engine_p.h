@@ -5,6 +5,7 @@
 // header to test those units directly.
 #include "report/layout/aggregates.h"
 #include "report/layout/layout.h"
+#include "report/layout/picture_cache.h"
 
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,9 @@ class DocumentState {
     std::optional<std::string> controlText(const Body& b, const ControlDef& c, int record,
                                            const PageContext& ctx) const;
     std::string exportText(const ControlDef& c, int record) const;
+    // What an image box shows for the record: its field's picture, else its parameter's, else its
+    // own (picture_cache.cpp).
+    Picture controlPicture(const Body& b, const ControlDef& c, int record) const;
     // The parameter `name` (any case) of the body, else of the reports around it, nearest first.
     const ParameterDef* findParameter(const Body& b, std::string_view name) const;
     // The total of a field over all the body's records. Each is found in one pass over the records
@@ -161,6 +165,7 @@ class DocumentState {
     mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
     // By body, field and whether it counts (Count takes values the others leave out).
     mutable std::map<std::tuple<std::size_t, int, bool>, AggState> totals_;
+    mutable PictureCache pictures_;
 
     // The record's value of the body's field `name`, in `format` or else the field's own format;
     // nullopt when the body has no such field.

@@ -162,13 +162,20 @@ void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, 
         page.items.emplace_back(r);
         break;
     }
-    case ControlType::Image:
-        if (!c.png.empty()) {
+    case ControlType::Image: {
+        Picture picture = controlPicture(b, c, record);
+        if (!picture.fault.empty()) { // said in its box, as a barcode says its fault; the print goes on
             frame();
-            page.items.emplace_back(ImageItem{x, y, w, h, c.png.shared(), c.fit});
+            drawText(page, x, y, w, h, "图片无效: " + picture.fault, font, 0xC00000, HAlign::Center,
+                     VAlign::Middle, true, 0, 0, true);
+            border();
+        } else if (picture.bytes) {
+            frame();
+            page.items.emplace_back(ImageItem{x, y, w, h, std::move(picture.bytes), c.fit});
             border();
         }
         break;
+    }
     case ControlType::Barcode:
         frame();
         drawBarcode(page, c, x, y, w, h, expandText(b, c.text, record, ctx), font);

@@ -302,10 +302,10 @@ template <> const Schema<ControlDef>& schemaOf<ControlDef>() {
                         .when(isOneOf<CT::Text, CT::Barcode>));
         t.push_back(value("field", &C::field)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Field"), ET::Field)
-                        .when(isOneOf<CT::Field>));
+                        .when(isOneOf<CT::Field, CT::Image>));
         t.push_back(value("parameter", &C::parameter)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Parameter"), ET::Parameter)
-                        .when(isOneOf<CT::Parameter>));
+                        .when(isOneOf<CT::Parameter, CT::Image>));
         t.push_back(
             value("format", &C::format)
                 .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Format"), ET::Format)

@@ -25,7 +25,7 @@ enum class ValueKind {
     Text,
     Choice, // one of `choices`, by name
     Color,  // "#RRGGBB"
-    Image,  // PNG bytes, base64 in the file
+    Image,  // PNG or JPEG bytes, base64 in the file
     Font,   // a font: the properties of schemaOf<Font>(), an object of its own in the file
     Border, // the sides of schemaOf<Border>(): "All" or a list of the set sides' names in the file
     Part,   // an object or a list of its own, read and written by hand at this place
@@ -43,7 +43,7 @@ enum class EditorKind {
     Field,     // a recordset field's name; the editor offers the recordset's fields
     Parameter, // a report parameter's name
     Format,    // a display format; the editor shows a live sample
-    Image,     // PNG bytes; the editor loads a PNG or JPEG file
+    Image,     // PNG or JPEG bytes; the editor loads a PNG or JPEG file
     Group,     // a font's or the border's own properties, each a row, captions after this caption
 };
 

@@ -4,6 +4,7 @@
 #include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
+#include "report/model/picture.h"
 #include "report/model/property_schema.h"
 #include "report/model/value_coercion.h"
 
@@ -20,7 +21,6 @@ namespace {
 // Bounds that keep a hostile or broken file from asking for absurd work or memory (those of single
 // values are the properties' ranges, property_schema.cpp).
 constexpr std::size_t kMaxItems = 5000; // controls of a section, columns, fields, parameters
-constexpr std::size_t kMaxImageBytes = 16u << 20;
 constexpr int kMaxSubReportDepth = 4;
 // Of the whole template, sub-reports included: each control and each reference is painted on
 // every page, so these bound the work a page can ask for.
@@ -161,10 +161,10 @@ PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r
     case ValueKind::Image: {
         if (!v.isString()) failAt(r.at(p.json), "must be a text");
         const std::string& encoded = v.asString();
-        if (encoded.size() / 4 * 3 > kMaxImageBytes) failAt(r.at(p.json), "the image is larger than 16 MiB");
+        if (encoded.size() / 4 * 3 > kMaxPictureBytes) failAt(r.at(p.json), "the image is larger than 16 MiB");
         auto bytes = platform::base64DecodeStrict(encoded);
         if (!bytes) failAt(r.at(p.json), "is not valid base64");
-        if (bytes->compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) failAt(r.at(p.json), "is not a PNG image");
+        if (!pictureFormat(*bytes)) failAt(r.at(p.json), "is not a PNG or JPEG image");
         return std::move(*bytes);
     }
     case ValueKind::Text:

@@ -36,7 +36,7 @@ enum class ControlType {
     PrintDate,  // the date and time the report was generated
     Line,       // from (left, top) to (left + width, top + height)
     Rect,
-    Image,     // embedded PNG
+    Image,     // a PNG or JPEG picture: from a field, a parameter or embedded
     Barcode,   // Code 128, EAN-13 or QR code
     SubReport, // a nested report whose grid flows across pages
 };
@@ -206,11 +206,11 @@ struct ControlDef {
     double lineWidth = 0.2; // border, line and rectangle pen, millimetres
     LineStyle lineStyle = LineStyle::Solid;
     std::string text;                      // Text, Barcode
-    std::string field;                     // Field: the recordset field's name (or database field name)
-    std::string parameter;                 // Parameter
+    std::string field;                     // Field, Image: the recordset field's name (or database field name)
+    std::string parameter;                 // Parameter, Image
     std::string format;                    // Field, Parameter, PageNumber, PageCount, PrintDate
     Aggregate aggregate = Aggregate::None; // Field: over all records instead of one
-    SharedBytes png;                       // Image: the PNG file's bytes
+    SharedBytes png; // Image: the embedded PNG or JPEG file's bytes, shown when no field or parameter gives one
     ImageFit fit = ImageFit::Zoom;
     Symbology symbology = Symbology::Code128;
     bool showText = true;                  // Barcode: human-readable text under linear symbols

@@ -17,21 +17,28 @@ QColor toQColor(Color c) {
     return QColor(int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF));
 }
 
-// Pages are painted again and again (preview, thumbnails, printing): each embedded image is decoded
-// once a document. The key holds the bytes, so an identity is never reused while cached.
+// Pages are painted again and again (preview, thumbnails, printing): each picture is decoded once
+// a document while its pixels fit the bound (a photo on each of thousands of rows does not stay).
+// The key holds the bytes, so an identity is never reused while cached.
 struct DecodedImages : OutputCache {
+    static constexpr qsizetype kMaxHeldPixelBytes = qsizetype(256) << 20;
     std::mutex mutex;
     std::map<std::shared_ptr<const std::string>, QImage, std::owner_less<>> images;
+    qsizetype heldBytes = 0;
 };
 
-QImage decodedImage(const Document& doc, const std::shared_ptr<const std::string>& png) {
+QImage decodedImage(const Document& doc, const std::shared_ptr<const std::string>& bytes) {
     auto& cache = doc.outputCache<DecodedImages>();
     std::lock_guard lock(cache.mutex);
-    auto it = cache.images.find(png);
+    auto it = cache.images.find(bytes);
     if (it != cache.images.end()) return it->second; // shares the pixels
-    QImage image =
-        QImage::fromData(reinterpret_cast<const uchar*>(png->data()), static_cast<int>(png->size()), "PNG");
-    return cache.images.emplace(png, std::move(image)).first->second;
+    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+    if (cache.heldBytes + image.sizeInBytes() > DecodedImages::kMaxHeldPixelBytes) {
+        cache.images.clear();
+        cache.heldBytes = 0;
+    }
+    cache.heldBytes += image.sizeInBytes();
+    return cache.images.emplace(bytes, std::move(image)).first->second;
 }
 
 QRectF imageTarget(const QImage& image, const QRectF& box, ImageFit fit) {

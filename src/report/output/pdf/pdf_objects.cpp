@@ -164,6 +164,14 @@ void PdfObjectWriter::writeStream(int id, const std::string& dict, std::string_v
     writePacked(id, dict, deflate(data, level));
 }
 
+void PdfObjectWriter::writeEncodedStream(int id, const std::string& dict, std::string_view data) {
+    offsets_[std::size_t(id - 1)] = offset_;
+    write(std::to_string(id) + " 0 obj\n<< " + dict + " /Length " + std::to_string(data.size()) +
+          " >>\nstream\n");
+    write(data);
+    write("\nendstream\nendobj\n");
+}
+
 void PdfObjectWriter::writePacked(int id, const std::string& dict, const std::string& packed) {
     offsets_[std::size_t(id - 1)] = offset_;
     write(std::to_string(id) + " 0 obj\n<< " + dict + " /Filter /FlateDecode /Length " +

@@ -34,6 +34,8 @@ class PdfObjectWriter {
     void writeObject(int id, std::string_view body);
     // A stream deflated at `level`; `dict` holds the dictionary's entries beside Filter and Length.
     void writeStream(int id, const std::string& dict, std::string_view data, int level = 6);
+    // A stream written as it is: `dict` names its own filter (a JPEG picture's /DCTDecode).
+    void writeEncodedStream(int id, const std::string& dict, std::string_view data);
     // A stream without dictionary entries of its own (a page's content), packed on the second
     // thread and written when the next one starts or at finish.
     void writeStreamInBackground(int id, std::string data, int level);

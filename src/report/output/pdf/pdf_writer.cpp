@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/utf8.h"
+#include "report/model/picture.h"
 #include "report/model/report_error.h"
 #include "report/output/pdf/pdf_objects.h"
 #include "report/output/pdf/truetype_subset.h"
@@ -428,12 +429,35 @@ class PdfWriter::Impl {
         }
     }
 
-    // An embedded PNG as an image XObject (written once however often it is used); 0 when the
-    // bytes do not decode.
+    // A JPEG as it came, for the reader to decode: no loss from recoding, and the file holds the
+    // photo's own compressed size. 0 when the PDF cannot carry it so.
+    int jpegImage(const std::string& bytes) {
+        const PictureProbe probe = probePicture(bytes);
+        if (!probe.info || probe.info->format != PictureFormat::Jpeg || !probe.info->dctPassThrough) return 0;
+        const PictureInfo& info = *probe.info;
+        std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(info.width) + " /Height " +
+                           std::to_string(info.height) + " /ColorSpace " +
+                           (info.components == 1   ? "/DeviceGray"
+                            : info.components == 3 ? "/DeviceRGB"
+                                                   : "/DeviceCMYK") +
+                           " /BitsPerComponent 8 /Filter /DCTDecode";
+        // Adobe's CMYK JPEGs store the inks inverted.
+        if (info.components == 4 && info.adobeInverted) dict += " /Decode [1 0 1 0 1 0 1 0]";
+        const int id = file_.newObject();
+        file_.writeEncodedStream(id, dict, bytes);
+        return id;
+    }
+
+    // A picture as an image XObject (written once however often it is used): a JPEG as it is, a
+    // PNG decoded to pixels; 0 when the bytes do not decode.
     int image(const ImageItem& im) {
         if (!im.png) return 0;
         auto it = images_.find(im.png);
         if (it != images_.end()) return it->second;
+        if (int id = jpegImage(*im.png)) {
+            images_.emplace(im.png, id);
+            return id;
+        }
         QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(im.png->data()),
                                           static_cast<int>(im.png->size()));
         int id = 0;
