@@ -86,11 +86,12 @@ void TPrintViewForm::exportToExcel() {
     try {
         report::ExportOption* option = report_->PrepareExport(report::ExportType::Excel);
         if (report::E2XLSOption* excel = option ? option->AsE2XLSOption() : nullptr) {
-            // The workbook holds the document's rows: no page header or footer texts, no
-            // sub-report tables, no frozen title row.
-            excel->SetExportHeaderBlock(false);
-            excel->SetExportFooterBlock(false);
-            excel->SetExportSubReports(false);
+            // The workbook like the printout: the whole report as laid out, without a heading
+            // row of its own (the page header shows the title), the sheet's grid lines or frozen
+            // panes (the header block above the column titles would fill the window).
+            excel->SetExportTitle(false);
+            excel->SetShowGridLines(false);
+            excel->SetFreezeTitles(false);
             excel->SetFileName(defaultExportFile().toStdString());
             if (excel->ShowOptionDlg()) report::Export(*report_, true);
         }

@@ -5,6 +5,7 @@
 // cell, and the first pages can be shown while later ones are still being laid out.
 #include "platform/variant.h"
 #include "report/layout/display_list.h"
+#include "report/layout/picture_cache.h"
 #include "report/layout/report_data.h"
 #include "report/layout/text_layout.h"
 
@@ -56,6 +57,13 @@ class OutputCache {
     virtual ~OutputCache() = default;
 };
 
+// A control's value as a value (a field's or parameter's own, a total, a page number, the print
+// date), with the display format it is shown in; a text for other text-like controls.
+struct ControlValue {
+    platform::Variant value;
+    std::string format;
+};
+
 class Document {
   public:
     explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
@@ -75,6 +83,11 @@ class Document {
     const std::vector<CutOff>& cutOffs() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
+    // The same as a value, on page `page` (from 1), and the picture an image box shows for a
+    // record, of a control of `report`: the main report's definition or a sub-report's (exports).
+    ControlValue controlValue(const ReportDefinition* report, const ControlDef& control, int record,
+                              int page) const;
+    Picture controlPicture(const ReportDefinition* report, const ControlDef& control, int record) const;
     // The output's cache of kind `Cache` (an OutputCache with a default constructor).
     template <typename Cache> Cache& outputCache() const {
         return static_cast<Cache&>(outputCache(

@@ -155,6 +155,8 @@ class DocumentState {
     // What an image box shows for the record: its field's picture, else its parameter's, else its
     // own (picture_cache.cpp).
     Picture controlPicture(const Body& b, const ControlDef& c, int record) const;
+    // The value a control shows, typed (control_values.cpp).
+    ControlValue controlValue(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const;
     // The parameter `name` (any case) of the body, else of the reports around it, nearest first.
     const ParameterDef* findParameter(const Body& b, std::string_view name) const;
     // The total of a field over all the body's records. Each is found in one pass over the records

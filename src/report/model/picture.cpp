@@ -42,6 +42,10 @@ PictureProbe probePng(std::string_view b) {
         const std::size_t length = be32(b, at);
         if (length > b.size() - at - 12) return fault("图片数据不完整");
         if (b.substr(at + 4, 4) == "IEND") break;
+        if (b.substr(at + 4, 4) == "pHYs" && length >= 9 && b[at + 16] == 1) { // per metre
+            info.xDpi = be32(b, at + 8) * 0.0254;
+            info.yDpi = be32(b, at + 12) * 0.0254;
+        }
         at += 12 + length;
     }
     return sized(info);
@@ -79,6 +83,11 @@ PictureProbe probeJpeg(std::string_view b) {
             if (precision != 8 || marker > 0xC2) return fault("不支持的JPEG编码");
             info.dctPassThrough = true;
             frame = true;
+        } else if (marker == 0xE0 && segment.size() >= 12 && segment.substr(0, 5) == std::string_view("JFIF\0", 5)) {
+            const int units = std::uint8_t(segment[7]); // 1: per inch, 2: per centimetre
+            const double scale = units == 1 ? 1 : units == 2 ? 2.54 : 0;
+            info.xDpi = be16(segment, 8) * scale;
+            info.yDpi = be16(segment, 10) * scale;
         } else if (marker == 0xEE && segment.size() >= 12 && segment.substr(0, 5) == "Adobe") {
             info.adobeInverted = true;
         } else if (marker == 0xDA) {

@@ -27,6 +27,8 @@ struct PictureInfo {
     // JPEG: colour components (1 grey, 3 YCbCr/RGB, 4 CMYK), whether an Adobe marker says its CMYK
     // is stored inverted, and whether a PDF can carry the bytes as they are (8-bit Huffman coding).
     int components = 0;
+    // Resolution the file states (PNG pHYs, JPEG JFIF); 0 when it states none.
+    double xDpi = 0, yDpi = 0;
     bool adobeInverted = false;
     bool dctPassThrough = false;
 };

@@ -8,18 +8,22 @@ class Report;
 
 enum class ExportType { Excel = 1, Pdf = 2, Png = 3 };
 
-// Options of an Excel export (the workbook is built from the grid's data, not from page positions).
+// Options of an Excel export: the report as laid out, in cells (controls at their places, the grid
+// with typed cells and its totals as formulas), not a picture of the pages.
 class E2XLSOption {
   public:
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string name) { fileName_ = std::move(name); }
-    // Report title and report header texts above the column titles.
+    // The report's title as a heading row above everything (a printout shows its own title).
+    bool ExportTitle() const { return title_; }
+    void SetExportTitle(bool on) { title_ = on; }
+    // Page header (once) and report header above the column titles.
     bool ExportHeaderBlock() const { return headerBlock_; }
     void SetExportHeaderBlock(bool on) { headerBlock_ = on; }
     // Report total row under the records.
     bool ExportTotals() const { return totals_; }
     void SetExportTotals(bool on) { totals_ = on; }
-    // Report footer texts (signatures, remarks) under the totals.
+    // Report footer (signatures, remarks) under the totals, and the page footer (once) last.
     bool ExportFooterBlock() const { return footerBlock_; }
     void SetExportFooterBlock(bool on) { footerBlock_ = on; }
     // Sub-report grids as further tables below the main one.
@@ -28,12 +32,16 @@ class E2XLSOption {
     // Column titles stay in view while scrolling.
     bool FreezeTitles() const { return freezeTitles_; }
     void SetFreezeTitles(bool on) { freezeTitles_ = on; }
+    // The sheet's own grid lines; without them only the report's rules show, as on paper.
+    bool ShowGridLines() const { return gridLines_; }
+    void SetShowGridLines(bool on) { gridLines_ = on; }
     // Lets the user review the file name (through the program's file dialog); false when cancelled.
     bool ShowOptionDlg();
 
   private:
     std::string fileName_;
-    bool headerBlock_ = true, totals_ = true, footerBlock_ = true, subReports_ = true, freezeTitles_ = true;
+    bool title_ = true, headerBlock_ = true, totals_ = true, footerBlock_ = true, subReports_ = true,
+         freezeTitles_ = true, gridLines_ = true;
 };
 
 // The file an Excel export writes: ".xls" names get an "x", as the workbook is .xlsx.

@@ -1,10 +1,14 @@
-// Excel export: the grid's data as typed cells, not the page picture. Numbers stay numbers and
-// dates stay dates, each in the Excel equivalent of its display format, so the sheet can be summed
-// and sorted.
+// Excel export: the report as laid out, in cells rather than as a picture of its pages. The sheet's
+// columns come from the edges of what stands across the page (the grid's columns first); header
+// and footer controls stand in the cells under them, merged where they span columns; the grid's
+// cells are typed (numbers stay numbers and dates dates, each in the Excel equivalent of its display
+// format) and its totals are formulas over its cells, so the sheet can be summed and sorted. Rows
+// are written top to bottom once, so memory stays flat on long documents.
 #include "report/output/xlsx_export.h"
 #include "platform/translation.h"
 #include "report/layout/aggregates.h"
 #include "report/model/display_format.h"
+#include "report/model/picture.h"
 #include "report/model/report_error.h"
 
 #include <xlsxwriter.h>
@@ -19,41 +23,55 @@ using platform::Variant;
 
 namespace {
 
+enum Side : std::uint8_t { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAllSides = 15 };
+
 struct CellStyle {
     std::string numFormat;
     HAlign align = HAlign::Left;
-    bool bold = false;
-    bool border = false;
-    bool fill = false;
+    VAlign valign = VAlign::Middle;
+    bool bold = false, italic = false, underline = false;
+    std::uint8_t borders = 0; // Side bits, thin lines
+    std::optional<Color> fill;
+    Color color = kBlack;
     bool wrap = false;
-    double size = 0;
+    double size = 0; // points; 0: the sheet's default
     auto operator<=>(const CellStyle&) const = default;
 };
 
 class Styles {
   public:
     explicit Styles(lxw_workbook* wb) : wb_(wb) {}
-    lxw_format* get(const CellStyle& style) {
-        auto it = cache_.find(style);
+    // `across`: centred across the selection (a value over blank neighbours, without merging).
+    lxw_format* get(const CellStyle& style, bool across = false) {
+        auto it = cache_.find({style, across});
         if (it != cache_.end()) return it->second;
         lxw_format* f = workbook_add_format(wb_);
         if (!style.numFormat.empty()) format_set_num_format(f, style.numFormat.c_str());
-        format_set_align(f, style.align == HAlign::Center  ? LXW_ALIGN_CENTER
-                            : style.align == HAlign::Right ? LXW_ALIGN_RIGHT
-                                                           : LXW_ALIGN_LEFT);
-        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        format_set_align(f, across                         ? LXW_ALIGN_CENTER_ACROSS
+                            : style.align == HAlign::Center ? LXW_ALIGN_CENTER
+                            : style.align == HAlign::Right  ? LXW_ALIGN_RIGHT
+                                                            : LXW_ALIGN_LEFT);
+        format_set_align(f, style.valign == VAlign::Top      ? LXW_ALIGN_VERTICAL_TOP
+                            : style.valign == VAlign::Bottom ? LXW_ALIGN_VERTICAL_BOTTOM
+                                                             : LXW_ALIGN_VERTICAL_CENTER);
         if (style.bold) format_set_bold(f);
-        if (style.border) format_set_border(f, LXW_BORDER_THIN);
-        if (style.fill) format_set_bg_color(f, 0xE8E8E8);
+        if (style.italic) format_set_italic(f);
+        if (style.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+        if (style.borders & kLeft) format_set_left(f, LXW_BORDER_THIN);
+        if (style.borders & kTop) format_set_top(f, LXW_BORDER_THIN);
+        if (style.borders & kRight) format_set_right(f, LXW_BORDER_THIN);
+        if (style.borders & kBottom) format_set_bottom(f, LXW_BORDER_THIN);
+        if (style.fill) format_set_bg_color(f, *style.fill);
+        if (style.color != kBlack) format_set_font_color(f, style.color);
         if (style.wrap) format_set_text_wrap(f);
         if (style.size > 0) format_set_font_size(f, style.size);
-        cache_.emplace(style, f);
+        cache_.emplace(std::make_pair(style, across), f);
         return f;
     }
 
   private:
     lxw_workbook* wb_;
-    std::map<CellStyle, lxw_format*> cache_;
+    std::map<std::pair<CellStyle, bool>, lxw_format*> cache_;
 };
 
 std::string columnName(int col) {
@@ -122,109 +140,348 @@ double excelSerial(const Variant& v) {
     return kUnixEpoch + static_cast<double>(v.get<platform::DateTime>().seconds) / 86400.0;
 }
 
-class SheetWriter {
-  public:
-    SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const E2XLSOption& options)
-        : wb_(wb), ws_(ws), doc_(doc), options_(options), styles_(wb) {}
+// Numbers in these formats go into the sheet as their display text (capital amounts, times).
+bool numbersWrittenAsText(const std::string& format) {
+    return format == kCapitalAmountFormat || (format.find(':') != std::string::npos && !isDateFormat(format));
+}
 
-    void write() {
-        const ReportDefinition& def = *doc_.data().def;
-        const DetailGridDef* grid = def.detailGrid ? &*def.detailGrid : nullptr;
-        const int columns = grid ? std::max<int>(1, static_cast<int>(grid->columns.size())) : 1;
-        if (grid) {
-            for (int c = 0; c < static_cast<int>(grid->columns.size()); ++c)
-                worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c),
-                                     std::max(4.0, grid->columns[std::size_t(c)].width / 1.9), nullptr);
+// The sheet's columns: the edges of what the report places across the page, in millimetres from
+// the left margin. The main grid's column edges are kept as they are; any other edge closer than
+// kNear to one kept already is that edge. A grid column that other edges split stays one cell a
+// row, in one of its sheet columns (merged rows would keep the sheet from being sorted).
+class SheetColumns {
+  public:
+    SheetColumns(const std::vector<double>& gridEdges, std::vector<double> others) : edges_(gridEdges) {
+        std::stable_sort(edges_.begin(), edges_.end());
+        std::sort(others.begin(), others.end());
+        for (double x : others) {
+            auto it = std::lower_bound(edges_.begin(), edges_.end(), x);
+            if ((it != edges_.end() && *it - x < kNear) || (it != edges_.begin() && x - *std::prev(it) < kNear))
+                continue;
+            edges_.insert(it, x);
         }
-        if (options_.ExportHeaderBlock()) {
-            if (!doc_.title().empty()) {
-                CellStyle title{.numFormat = {}, .align = HAlign::Center, .bold = true, .size = 14};
-                if (columns > 1)
-                    worksheet_merge_range(ws_, row_, 0, row_, lxw_col_t(columns - 1), doc_.title().c_str(),
-                                          styles_.get(title));
-                else
-                    worksheet_write_string(ws_, row_, 0, doc_.title().c_str(), styles_.get(title));
-                ++row_;
-            }
-            if (def.reportHeader && def.reportHeader->visible) textBlock(*def.reportHeader, grid, 0);
-        }
-        if (grid) {
-            const int titleRow = static_cast<int>(row_);
-            table(*grid, *doc_.data().records);
-            if (options_.FreezeTitles()) worksheet_freeze_panes(ws_, lxw_row_t(titleRow + 1), 0);
-        }
-        if (options_.ExportFooterBlock() && def.reportFooter && def.reportFooter->visible) {
-            ++row_;
-            textBlock(*def.reportFooter, grid, std::max(0, doc_.data().records->rows - 1));
-        }
-        if (options_.ExportSubReports()) {
-            for (const auto& [control, data] : doc_.data().subReports) {
-                if (!data->def->detailGrid) continue;
-                ++row_;
-                std::string caption = !data->def->title.empty() ? data->def->title : control->name;
-                if (!caption.empty())
-                    worksheet_write_string(
-                        ws_, row_++, 0, caption.c_str(),
-                        styles_.get(CellStyle{.numFormat = {}, .align = HAlign::Left, .bold = true}));
-                table(*data->def->detailGrid, *data->records);
-            }
-        }
+        if (edges_.empty()) edges_.push_back(0);
+        if (edges_.size() == 1) edges_.push_back(edges_.front() + 20);
+    }
+    int count() const { return static_cast<int>(edges_.size()) - 1; }
+    double width(int column) const { return edges_[std::size_t(column) + 1] - edges_[std::size_t(column)]; }
+    // The columns [first, last] from the edge nearest to `left` to the one nearest to `right`;
+    // at least one.
+    std::pair<int, int> span(double left, double right) const {
+        int first = nearest(left), end = nearest(right);
+        if (first >= count()) first = count() - 1;
+        if (end <= first) end = first + 1;
+        return {first, end - 1};
     }
 
   private:
-    // Text controls of a section, line by line, each in the grid column under its left edge.
-    void textBlock(const Section& section, const DetailGridDef* grid, int record) {
-        std::vector<const ControlDef*> controls;
-        for (const auto& c : section.controls) {
-            switch (c.type) {
-            case ControlType::Text:
-            case ControlType::Field:
-            case ControlType::Parameter:
-            case ControlType::PrintDate:
-                controls.push_back(&c);
-                break;
-            default:
-                break;
-            }
+    static constexpr double kNear = 2; // millimetres
+    int nearest(double x) const {
+        auto it = std::lower_bound(edges_.begin(), edges_.end(), x);
+        if (it == edges_.end()) return count();
+        if (it != edges_.begin() && x - *std::prev(it) <= *it - x) --it;
+        return static_cast<int>(it - edges_.begin());
+    }
+    std::vector<double> edges_;
+};
+
+// A (sub-)report as it stands in the export: its definition, records and where it stands.
+struct Part {
+    const ReportDefinition* def = nullptr;
+    const RecordTable* records = nullptr;
+    const ReportData* data = nullptr; // null for a sub-report nobody fills
+    double x = 0;                     // left edge, millimetres from the main report's left margin
+    Font font;                        // inherited by its sections
+};
+
+std::vector<double> gridEdges(const DetailGridDef& grid, double x) {
+    std::vector<double> edges{x + grid.left};
+    for (const auto& col : grid.columns)
+        edges.push_back(edges.back() + col.width);
+    return edges;
+}
+
+bool exported(const ControlDef& c) {
+    switch (c.type) {
+    case ControlType::Line:
+    case ControlType::Rect:
+    case ControlType::Barcode:
+    case ControlType::SubReport:
+        return false;
+    default:
+        return true;
+    }
+}
+
+const RecordTable& noRecords() {
+    static const RecordTable none;
+    return none;
+}
+
+class SheetWriter {
+  public:
+    SheetWriter(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const E2XLSOption& options)
+        : ws_(ws), doc_(doc), options_(options), styles_(wb), columns_(makeColumns()) {}
+
+    void write() {
+        const ReportDefinition& def = *doc_.data().def;
+        const Part main = mainPart();
+        for (int c = 0; c < columns_.count(); ++c)
+            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), std::max(0.5, columns_.width(c) / 1.9), nullptr);
+        pageSetup(def);
+        if (!options_.ShowGridLines()) worksheet_gridlines(ws_, LXW_HIDE_ALL_GRIDLINES);
+        const int lastRecord = std::max(0, main.records->rows - 1);
+        if (options_.ExportTitle() && !doc_.title().empty()) {
+            CellStyle title{.align = HAlign::Center, .bold = true, .size = 14};
+            put(row_, 0, columns_.count() - 1, Variant(doc_.title()), {}, title);
+            ++row_;
         }
-        std::stable_sort(controls.begin(), controls.end(), [](const ControlDef* a, const ControlDef* b) {
-            return std::lround(a->top) != std::lround(b->top) ? a->top < b->top : a->left < b->left;
-        });
-        std::vector<double> edges; // column left edges relative to the grid
-        if (grid) {
-            double x = grid->left;
-            for (const auto& col : grid->columns) {
-                edges.push_back(x);
-                x += col.width;
-            }
+        if (options_.ExportHeaderBlock() && def.pageHeader && def.pageHeader->visible)
+            band(main, def.pageHeader->controls, def.pageHeader->font.over(main.font), 0, 1);
+        if (def.reportHeader && def.reportHeader->visible)
+            section(main, *def.reportHeader, 0, options_.ExportHeaderBlock());
+        if (def.detailGrid) {
+            const lxw_row_t titleRow = row_;
+            table(main);
+            if (options_.FreezeTitles()) worksheet_freeze_panes(ws_, titleRow + 1, 0);
         }
-        double lineTop = -1e9;
-        std::vector<bool> used;
-        bool anyInLine = false;
-        for (const ControlDef* c : controls) {
-            std::string text = doc_.controlText(*c, record);
-            if (text.empty()) continue;
-            if (c->top - lineTop > 2) { // a new line
-                if (anyInLine) ++row_;
-                lineTop = c->top;
-                used.assign(std::max<std::size_t>(1, edges.size()), false);
-                anyInLine = false;
-            }
-            std::size_t col = 0;
-            for (std::size_t k = 0; k < edges.size(); ++k)
-                if (edges[k] <= c->left + 0.5) col = k;
-            while (col < used.size() && used[col])
-                ++col;
-            if (col >= used.size()) col = used.size() - 1;
-            used[col] = true;
-            worksheet_write_string(ws_, row_, lxw_col_t(col), text.c_str(), nullptr);
-            anyInLine = true;
-        }
-        if (anyInLine) ++row_;
+        if (def.reportFooter && def.reportFooter->visible)
+            section(main, *def.reportFooter, lastRecord, options_.ExportFooterBlock());
+        if (options_.ExportFooterBlock() && def.pageFooter && def.pageFooter->visible)
+            band(main, def.pageFooter->controls, def.pageFooter->font.over(main.font), lastRecord,
+                 std::max(1, doc_.pageCount()));
     }
 
-    void table(const DetailGridDef& grid, const RecordTable& records) {
+  private:
+    Part mainPart() const {
+        const ReportData& data = doc_.data();
+        return Part{data.def.get(), data.records.get(), &data, 0, data.def->font};
+    }
+
+    // The sub-report a control holds, as its report's data fill it (or empty).
+    static Part subPart(const Part& owner, const ControlDef& control, const Font& sectionFont) {
+        const ReportData* data = owner.data ? owner.data->subReportFor(&control) : nullptr;
+        const ReportDefinition* def = data ? data->def.get() : &**control.subReport;
+        return Part{def, data ? data->records.get() : &noRecords(), data, owner.x + control.left,
+                    def->font.over(sectionFont)};
+    }
+
+    SheetColumns makeColumns() const {
+        const Part main = mainPart();
+        std::vector<double> grid, others;
+        if (main.def->detailGrid) grid = gridEdges(*main.def->detailGrid, 0);
+        collectEdges(main, others, /*isMain=*/true);
+        return SheetColumns(grid, std::move(others));
+    }
+
+    // Edges of a part's controls, and of its sub-reports' grids and controls (the main grid's
+    // edges are the sheet's own).
+    static void collectEdges(const Part& part, std::vector<double>& out, bool isMain) {
+        const ReportDefinition& def = *part.def;
+        if (!isMain && def.detailGrid)
+            for (double x : gridEdges(*def.detailGrid, part.x))
+                out.push_back(x);
+        for (const auto* section : {&def.pageHeader, &def.reportHeader, &def.reportFooter, &def.pageFooter}) {
+            if (!*section || !(*section)->visible) continue;
+            if (!isMain && (section == &def.pageHeader || section == &def.pageFooter))
+                continue; // a sub-report's page bands are not printed
+            for (const ControlDef& c : (*section)->controls) {
+                if (c.type == ControlType::SubReport && c.subReport) {
+                    collectEdges(subPart(part, c, {}), out, false);
+                } else if (exported(c)) {
+                    out.push_back(part.x + c.left);
+                    out.push_back(part.x + c.left + c.width);
+                }
+            }
+        }
+    }
+
+    void pageSetup(const ReportDefinition& def) {
+        const PageSetup& page = def.page;
+        const std::uint8_t paper = page.paper == PaperSize::A3       ? 8
+                                   : page.paper == PaperSize::A5     ? 11
+                                   : page.paper == PaperSize::B5     ? 13
+                                   : page.paper == PaperSize::Letter ? 1
+                                                                     : 9;
+        if (page.paper != PaperSize::Custom) worksheet_set_paper(ws_, paper);
+        if (page.orientation == Orientation::Landscape) worksheet_set_landscape(ws_);
+        constexpr double kInch = 25.4;
+        worksheet_set_margins(ws_, page.margins.left / kInch, page.margins.right / kInch,
+                              page.margins.top / kInch, page.margins.bottom / kInch);
+    }
+
+    // A report header or footer as the paginator flows it: its controls around its sub-reports.
+    void section(const Part& part, const Section& s, int record, bool withControls) {
+        const Font font = s.font.over(part.font);
+        const SectionFlow flow = sectionFlow(s);
+        for (std::size_t i = 0; i < flow.regions.size(); ++i) {
+            if (withControls) band(part, flow.regions[i].controls, font, record, 1);
+            if (i < flow.subReports.size() && options_.ExportSubReports() && flow.subReports[i]->subReport)
+                subReport(subPart(part, *flow.subReports[i], font), *flow.subReports[i]);
+        }
+    }
+
+    void subReport(const Part& part, const ControlDef& control) {
+        const ReportDefinition& def = *part.def;
+        const int last = std::max(0, part.records->rows - 1);
+        if (def.reportHeader && def.reportHeader->visible) {
+            section(part, *def.reportHeader, 0, true);
+        } else {
+            // A table with nothing above it says what it is.
+            const std::string& caption = !def.title.empty() ? def.title : control.name;
+            if (!caption.empty()) {
+                const auto [first, lastColumn] = columns_.span(part.x, part.x + control.width);
+                put(row_++, first, first, Variant(caption), {}, CellStyle{.bold = true});
+                (void)lastColumn;
+            }
+        }
+        if (def.detailGrid) table(part);
+        if (def.reportFooter && def.reportFooter->visible) section(part, *def.reportFooter, last, true);
+    }
+
+    // Controls in rows: those whose tops lie within 2 mm of a line's first share its row, as tall as
+    // its tallest; each stands in the columns under it.
+    void band(const Part& part, const std::vector<ControlDef>& controls, const Font& font, int record, int page) {
+        std::vector<const ControlDef*> list;
+        for (const auto& c : controls)
+            list.push_back(&c);
+        band(part, list, font, record, page);
+    }
+    void band(const Part& part, std::vector<const ControlDef*> controls, const Font& font, int record, int page) {
+        std::erase_if(controls, [](const ControlDef* c) { return !exported(*c); });
+        std::stable_sort(controls.begin(), controls.end(), [](const ControlDef* a, const ControlDef* b) {
+            return a->top != b->top ? a->top < b->top : a->left < b->left;
+        });
+        for (std::size_t i = 0; i < controls.size();) {
+            std::size_t end = i + 1;
+            while (end < controls.size() && controls[end]->top - controls[i]->top <= 2)
+                ++end;
+            std::vector<const ControlDef*> line(controls.begin() + std::ptrdiff_t(i),
+                                                controls.begin() + std::ptrdiff_t(end));
+            std::stable_sort(line.begin(), line.end(),
+                             [](const ControlDef* a, const ControlDef* b) { return a->left < b->left; });
+            double height = 0;
+            for (const ControlDef* c : line)
+                height = std::max(height, c->height);
+            worksheet_set_row(ws_, row_, height * 72 / 25.4, nullptr);
+            int nextFree = 0;
+            for (const ControlDef* c : line) {
+                auto [first, last] = columns_.span(part.x + c->left, part.x + c->left + c->width);
+                first = std::max(first, nextFree);
+                last = std::max(last, first);
+                nextFree = last + 1;
+                control(part, *c, font, record, page, first, last);
+            }
+            ++row_;
+            i = end;
+        }
+    }
+
+    void control(const Part& part, const ControlDef& c, const Font& sectionFont, int record, int page, int first,
+                 int last) {
+        const Font font = c.font.over(sectionFont);
+        CellStyle style{.align = c.align,
+                        .valign = c.valign,
+                        .bold = font.bold.value_or(false),
+                        .italic = font.italic.value_or(false),
+                        .underline = font.underline.value_or(false),
+                        .borders = std::uint8_t((c.border.left ? kLeft : 0) | (c.border.top ? kTop : 0) |
+                                                (c.border.right ? kRight : 0) | (c.border.bottom ? kBottom : 0)),
+                        .fill = c.fill,
+                        .color = c.color,
+                        .wrap = c.wordWrap,
+                        .size = font.size.value_or(0)};
+        if (c.type == ControlType::Image) {
+            picture(part, c, record, first, last, style);
+            return;
+        }
+        const ControlValue v = doc_.controlValue(part.def, c, record, page);
+        // A total of a grid column after the grid: the sheet's own function over its cells.
+        const int field = c.type == ControlType::Field && c.aggregate != Aggregate::None &&
+                                  part.def == doc_.data().def.get() && part.def->detailGrid
+                              ? findFieldIndex(part.def->detailGrid->recordset, c.field)
+                              : -1;
+        if (field >= 0 && !v.value.isNull() && !numbersWrittenAsText(v.format)) {
+            if (auto column = totalColumns_.find(field); column != totalColumns_.end()) {
+                if (last > first) worksheet_merge_range(ws_, row_, lxw_col_t(first), row_, lxw_col_t(last), "",
+                                                        styles_.get(style));
+                style.numFormat = excelNumberFormat(v.format);
+                formula(row_, first, c.aggregate, column->second, v.value.toDouble(), style);
+                return;
+            }
+        }
+        put(row_, first, last, v.value, v.format, style);
+    }
+
+    void picture(const Part& part, const ControlDef& c, int record, int first, int last, CellStyle style) {
+        if (last > first)
+            worksheet_merge_range(ws_, row_, lxw_col_t(first), row_, lxw_col_t(last), "", styles_.get(style));
+        else
+            worksheet_write_blank(ws_, row_, lxw_col_t(first), styles_.get(style));
+        const Picture p = doc_.controlPicture(part.def, c, record);
+        if (!p.fault.empty()) {
+            style.color = 0xC00000;
+            style.wrap = true;
+            put(row_, first, last, Variant("图片无效: " + p.fault), {}, style);
+            return;
+        }
+        if (!p.bytes) return;
+        const PictureProbe probe = probePicture(*p.bytes);
+        if (!probe.info) return;
+        // The box in pixels at 96 per inch, and the picture's size there as the sheet will take it
+        // (at the resolution the file states).
+        const PictureInfo& info = *probe.info;
+        const double boxW = c.width / 25.4 * 96, boxH = c.height / 25.4 * 96;
+        const double w = info.width * 96 / (info.xDpi > 0 ? info.xDpi : 96);
+        const double h = info.height * 96 / (info.yDpi > 0 ? info.yDpi : 96);
+        double sx = boxW / w, sy = boxH / h;
+        if (c.fit != ImageFit::Stretch) sx = sy = std::min(sx, sy);
+        if (c.fit == ImageFit::Center) sx = sy = std::min(1.0, sx);
+        lxw_image_options options{};
+        options.x_scale = sx;
+        options.y_scale = sy;
+        options.x_offset = std::int32_t(std::max(0.0, (boxW - w * sx) / 2));
+        options.y_offset = std::int32_t(std::max(0.0, (boxH - h * sy) / 2));
+        worksheet_insert_image_buffer_opt(ws_, row_, lxw_col_t(first),
+                                          reinterpret_cast<const unsigned char*>(p.bytes->data()),
+                                          p.bytes->size(), &options);
+    }
+
+    // A value in the cells [first, last] of a row, merged when more than one.
+    void put(lxw_row_t row, int first, int last, const Variant& v, const std::string& format, CellStyle style) {
+        if (last > first)
+            worksheet_merge_range(ws_, row, lxw_col_t(first), row, lxw_col_t(last), "", styles_.get(style));
+        cell(row, lxw_col_t(first), v, format, style);
+    }
+
+    void formula(lxw_row_t row, int column, Aggregate agg, const std::pair<int, std::pair<lxw_row_t, lxw_row_t>>& at,
+                 double value, const CellStyle& style) {
+        const char* function = agg == Aggregate::Sum     ? "SUM"
+                               : agg == Aggregate::Count ? "COUNTA"
+                               : agg == Aggregate::Avg   ? "AVERAGE"
+                               : agg == Aggregate::Min   ? "MIN"
+                                                         : "MAX";
+        const std::string name = columnName(at.first);
+        const std::string text = "=" + std::string(function) + "(" + name + std::to_string(at.second.first + 1) +
+                                 ":" + name + std::to_string(std::max(at.second.first, at.second.second) + 1) + ")";
+        worksheet_write_formula_num(ws_, row, lxw_col_t(column), text.c_str(), styles_.get(style), value);
+    }
+
+    // A detail grid: titles, typed records, and the total row.
+    void table(const Part& part) {
+        const DetailGridDef& grid = *part.def->detailGrid;
+        const RecordTable& records = *part.records;
         const auto& columns = grid.columns;
+        const std::vector<double> edges = gridEdges(grid, part.x);
+        std::vector<std::pair<int, int>> spans;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            auto span = columns_.span(edges[c], edges[c + 1]);
+            if (!spans.empty()) { // columns the sheet's columns make narrower still keep a cell each
+                span.first = std::max(span.first, spans.back().second + 1);
+                span.second = std::max(span.second, span.first);
+            }
+            spans.push_back(span);
+        }
         std::vector<int> fields;
         std::vector<std::string> formats;
         std::vector<HAlign> aligns;
@@ -238,33 +495,56 @@ class SheetWriter {
             bool numeric = fd && (fd->type == DataType::Integer || fd->type == DataType::Float);
             aligns.push_back(col.content.align.value_or(numeric ? HAlign::Right : HAlign::Left));
         }
-        CellStyle titleStyle{.numFormat = {},
-                             .align = HAlign::Center,
-                             .bold = true,
-                             .border = true,
-                             .fill = true,
-                             .wrap = true};
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            worksheet_write_string(ws_, row_, lxw_col_t(c), columns[c].title.text.c_str(),
-                                   styles_.get(titleStyle));
+        const bool lines = grid.lineWidth > 0 || grid.outerLineWidth > 0;
+        const std::uint8_t borders = lines ? kAllSides : 0;
+        CellStyle titleStyle{.align = HAlign::Center, .bold = true, .borders = borders, .fill = grid.titleFill, .wrap = true};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            titleStyle.align = columns[c].title.align;
+            put(row_, spans[c].first, spans[c].second, Variant(columns[c].title.text), {}, titleStyle);
+        }
         ++row_;
         const lxw_row_t firstData = row_;
+        // A column over several sheet columns: its value in the last one when it aligns right,
+        // else in the first (centred across them), the others blank inside the same frame.
+        std::vector<int> anchors;
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            anchors.push_back(aligns[c] == HAlign::Right ? spans[c].second : spans[c].first);
         for (int r = 0; r < records.rows; ++r, ++row_) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const Variant& v = fields[c] < 0 ? kNull : records.at(r, fields[c]);
+                const auto [first, last] = spans[c];
+                if (first == last) {
+                    cell(row_, lxw_col_t(first), v, formats[c], CellStyle{.align = aligns[c], .borders = borders});
+                    continue;
+                }
+                const bool across = aligns[c] == HAlign::Center;
+                for (int k = first; k <= last; ++k) {
+                    CellStyle style{.align = aligns[c], .borders = std::uint8_t(borders & (kTop | kBottom))};
+                    if (k == first) style.borders |= borders & kLeft;
+                    if (k == last) style.borders |= borders & kRight;
+                    if (k == anchors[c])
+                        cell(row_, lxw_col_t(k), v, formats[c], style, across);
+                    else
+                        worksheet_write_blank(ws_, row_, lxw_col_t(k), styles_.get(style, across));
+                }
+            }
+        }
+        const lxw_row_t lastData = row_ == firstData ? firstData : row_ - 1;
+        if (part.def == doc_.data().def.get()) {
             for (std::size_t c = 0; c < columns.size(); ++c)
-                cell(lxw_col_t(c), fields[c] < 0 ? Variant() : records.at(r, fields[c]), formats[c],
-                     aligns[c]);
+                if (fields[c] >= 0 && !numbersWrittenAsText(formats[c]))
+                    totalColumns_.emplace(fields[c], std::make_pair(anchors[c], std::make_pair(firstData, lastData)));
         }
         if (!options_.ExportTotals() || !grid.hasTotals() || !grid.reportTotals) return;
         const std::size_t labelEnd = totalLabelEnd(grid);
-        CellStyle labelStyle{.numFormat = {}, .align = HAlign::Center, .bold = true, .border = true};
-        if (labelEnd > 1)
-            worksheet_merge_range(ws_, row_, 0, row_, lxw_col_t(labelEnd - 1), grid.reportTotalText.c_str(),
-                                  styles_.get(labelStyle));
-        else if (labelEnd == 1)
-            worksheet_write_string(ws_, row_, 0, grid.reportTotalText.c_str(), styles_.get(labelStyle));
+        CellStyle labelStyle{.align = HAlign::Center, .bold = true, .borders = borders};
+        if (labelEnd > 0)
+            put(row_, spans[0].first, spans[labelEnd - 1].second, Variant(grid.reportTotalText), {}, labelStyle);
         for (std::size_t c = labelEnd; c < columns.size(); ++c) {
             const Aggregate agg = columns[c].total.aggregate;
-            CellStyle style{.numFormat = {}, .align = HAlign::Right, .bold = true, .border = true};
+            CellStyle style{.align = HAlign::Right, .bold = true, .borders = borders};
+            for (int k = spans[c].first; k <= spans[c].second; ++k)
+                if (k != anchors[c]) worksheet_write_blank(ws_, row_, lxw_col_t(k), styles_.get(style));
             const AggState total = agg == Aggregate::None || fields[c] < 0
                                        ? AggState{}
                                        : aggregateRecords(records, fields[c], agg, 0, records.rows);
@@ -275,55 +555,41 @@ class SheetWriter {
             if (c == 0)
                 style.numFormat = "\"" + grid.reportTotalText + " \"" +
                                   (style.numFormat.empty() ? std::string("General") : style.numFormat);
+            const lxw_col_t at = lxw_col_t(anchors[c]);
             if (!result) {
                 if (c == 0)
-                    worksheet_write_string(ws_, row_, 0, grid.reportTotalText.c_str(),
-                                           styles_.get(labelStyle));
+                    worksheet_write_string(ws_, row_, at, grid.reportTotalText.c_str(), styles_.get(labelStyle));
                 else
-                    worksheet_write_blank(ws_, row_, lxw_col_t(c), styles_.get(style));
+                    worksheet_write_blank(ws_, row_, at, styles_.get(style));
                 continue;
             }
-            const double value = result.value_or(0);
             // A formula where the sheet's own function gives the same total over the cells as
             // written (a count; or numbers written as numbers); the number alone elsewhere.
-            const bool formula =
+            const bool asFormula =
                 agg == Aggregate::Count || (total.onlyNumbers && !numbersWrittenAsText(formats[c]));
-            if (!formula) {
-                worksheet_write_number(ws_, row_, lxw_col_t(c), value, styles_.get(style));
+            if (!asFormula) {
+                worksheet_write_number(ws_, row_, at, *result, styles_.get(style));
                 continue;
             }
-            const char* function = agg == Aggregate::Sum     ? "SUM"
-                                   : agg == Aggregate::Count ? "COUNTA"
-                                   : agg == Aggregate::Avg   ? "AVERAGE"
-                                   : agg == Aggregate::Min   ? "MIN"
-                                                             : "MAX";
-            std::string range = columnName(int(c)) + std::to_string(firstData + 1) + ":" +
-                                columnName(int(c)) + std::to_string(std::max<lxw_row_t>(firstData, row_));
-            std::string text = "=" + std::string(function) + "(" + range + ")";
-            worksheet_write_formula_num(ws_, row_, lxw_col_t(c), text.c_str(), styles_.get(style), value);
+            formula(row_, anchors[c], agg, {anchors[c], {firstData, lastData}}, *result, style);
         }
         ++row_;
     }
 
-    // Numbers in these formats go into the sheet as their display text (capital amounts, times).
-    static bool numbersWrittenAsText(const std::string& format) {
-        return format == kCapitalAmountFormat ||
-               (format.find(':') != std::string::npos && !isDateFormat(format));
-    }
-
-    void cell(lxw_col_t col, const Variant& v, const std::string& format, HAlign align) {
-        CellStyle style{.numFormat = {}, .align = align, .border = true};
+    void cell(lxw_row_t row, lxw_col_t col, const Variant& v, const std::string& format, CellStyle style,
+              bool across = false) {
+        auto styleOf = [&] { return styles_.get(style, across); };
         if (v.isNull()) {
-            worksheet_write_blank(ws_, row_, col, styles_.get(style));
+            worksheet_write_blank(ws_, row, col, styleOf());
             return;
         }
         if (v.is<std::int32_t>() || v.is<double>()) {
             if (numbersWrittenAsText(format)) {
-                worksheet_write_string(ws_, row_, col, formatValue(v, format).c_str(), styles_.get(style));
+                worksheet_write_string(ws_, row, col, formatValue(v, format).c_str(), styleOf());
                 return;
             }
             style.numFormat = excelNumberFormat(format);
-            worksheet_write_number(ws_, row_, col, v.toDouble(), styles_.get(style));
+            worksheet_write_number(ws_, row, col, v.toDouble(), styleOf());
             return;
         }
         if (v.is<platform::Date>() || v.is<platform::DateTime>()) {
@@ -331,23 +597,25 @@ class SheetWriter {
                                 ? std::string(v.is<platform::Date>() ? "yyyy-MM-dd" : "yyyy-MM-dd HH:mm:ss")
                                 : format;
             style.numFormat = excelNumberFormat(f);
-            style.align = HAlign::Left;
-            worksheet_write_number(ws_, row_, col, excelSerial(v), styles_.get(style));
+            worksheet_write_number(ws_, row, col, excelSerial(v), styleOf());
             return;
         }
         if (v.is<bool>() && format.empty()) {
-            worksheet_write_boolean(ws_, row_, col, v.get<bool>(), styles_.get(style));
+            worksheet_write_boolean(ws_, row, col, v.get<bool>(), styleOf());
             return;
         }
-        worksheet_write_string(ws_, row_, col, formatValue(v, format).c_str(), styles_.get(style));
+        worksheet_write_string(ws_, row, col, formatValue(v, format).c_str(), styleOf());
     }
 
-    lxw_workbook* wb_;
+    static inline const Variant kNull{};
     lxw_worksheet* ws_;
     const Document& doc_;
     const E2XLSOption& options_;
     Styles styles_;
+    SheetColumns columns_;
     lxw_row_t row_ = 0;
+    // The main grid's columns by field: sheet column and the rows of its records.
+    std::map<int, std::pair<int, std::pair<lxw_row_t, lxw_row_t>>> totalColumns_;
 };
 
 std::string sheetName(const std::string& title) {
