@@ -90,6 +90,32 @@ TEST_F(PrintProcessTest, SalesOrderToPdfAndWorkbook) {
     EXPECT_NE(sheet.out.find("<v>79500</v>"), std::string::npos); // amounts are numbers, not text
 }
 
+// A product photo in the print data: the material card prints it as the JPEG the service sent
+// (bill 501, Base64 with line breaks) or a PNG (bill 502, hexadecimal), and its workbook holds it.
+TEST_F(PrintProcessTest, MaterialCardPrintsThePhotoFromTheData) {
+    const struct {
+        const char* bill;
+        const char* encoding; // as pdfimages -list names it
+    } cards[] = {{"501", "jpeg"}, {"502", "image"}};
+    for (const auto& card : cards) {
+        const std::string pdf = dir.file(std::string("card-") + card.bill + ".pdf");
+        auto r = print(std::string("modeid=3001;printid=4;billid=") + card.bill, {"--output=" + pdf});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto images = runProcess({"/usr/bin/pdfimages", "-list", pdf}).out;
+        EXPECT_NE(images.find(std::string(" ") + card.encoding + " "), std::string::npos) << images;
+        const auto text = runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
+        EXPECT_EQ(text.find("图片无效"), std::string::npos) << text;
+        EXPECT_NE(text.find(card.bill[2] == '1' ? "三相异步电动机" : "不锈钢球阀"), std::string::npos) << text;
+    }
+    auto xlsx = print("modeid=3001;printid=4;billid=501", {"--output=" + dir.file("card.xlsx")});
+    ASSERT_EQ(xlsx.exitCode, 0) << xlsx.err;
+    auto media = runProcess({"/usr/bin/unzip", "-l", dir.file("card.xlsx")});
+    EXPECT_NE(media.out.find("xl/media/image1.jpeg"), std::string::npos) << media.out;
+    auto sheet = runProcess({"/usr/bin/unzip", "-p", dir.file("card.xlsx"), "xl/worksheets/sheet1.xml"});
+    EXPECT_NE(sheet.out.find("<t>MT-Y2-132</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<t>1440 r/min</t>"), std::string::npos);
+}
+
 // --timings: one line after the job, every step that ran with its time, the pages laid out.
 TEST_F(PrintProcessTest, TimingsNameEveryStepOfTheJob) {
     auto r = print("modeid=2012;billid=1001;printid=1", {"--timings", "--output=" + dir.file("order.pdf")});

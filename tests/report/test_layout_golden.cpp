@@ -709,7 +709,7 @@ TEST(LayoutImages, PicturesFromFieldsParametersAndTheTemplate) {
     auto doc = generate(report);
     ASSERT_EQ(doc->pageCount(), 1);
     const Page page = doc->page(0);
-    EXPECT_EQ(countText(page, "图片无效: 图片数据不是Base64或十六进制"), 1);
+    EXPECT_EQ(countText(page, "图片无效: 图片数据不是"), 1); // and "Base64或十六进制" on its next line
     test::expectGolden("data_pictures", dumpPage(page));
     // Painting the page again decodes nothing again: the same bytes.
     auto pictures = [](const Page& p) {
@@ -732,7 +732,7 @@ TEST(LayoutImages, PictureHeadersAndTextForms) {
         {"png", png, ""},
         {"jpeg", kJpegHead, ""},
         {"png cut short", png.substr(0, png.size() - 12), "图片数据不完整"},
-        {"jpeg without a frame", "\xFF\xD8\xFF\xDA\x00\x02", "JPEG文件头损坏"},
+        {"jpeg without a frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), "JPEG文件头损坏"},
         {"gif", "GIF89a\x01\x00\x01\x00", "不是PNG或JPEG图片"},
         {"arithmetic jpeg", std::string(kJpegHead).replace(9, 1, "\xC9"), "不支持的JPEG编码"},
         {"huge", std::string(png).replace(16, 8, std::string("\x00\x00\x27\x10\x00\x00\x27\x10", 8)),

@@ -2,6 +2,7 @@
 // through pdffonts, PNG page sizes, workbook cells from the sheet's XML, barcodes in the pixels.
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
 #include "golden_support.h"
+#include "platform/base64.h"
 #include "platform/interaction.h"
 #include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -225,6 +227,80 @@ TEST_F(Output, AnImageOnEveryPageIsPaintedAndEmbeddedOnce) {
     EXPECT_EQ(objects.size(), 1u) << "one image object";
 }
 
+// Pictures from data: a JPEG goes into the PDF as the very bytes it came as (a DCT stream), a PNG
+// as pixels, one object each however many pages show them; the preview paints both; a picture that
+// cannot be decoded prints its message and the rest of the report still prints.
+TEST_F(Output, PicturesFromDataReachThePdfAndThePreview) {
+    auto encoded = [](QColor color, const char* format) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(color);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes.toStdString();
+    };
+    const std::string jpeg = encoded(QColor(0, 0, 255), "JPEG"), png = encoded(QColor(0, 160, 0), "PNG");
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "parameters": [{"name": "logo"}],
+  "pageHeader": {"height": 22, "controls": [
+    {"type": "Image", "width": 40, "height": 20, "field": "photo", "fit": "Stretch"},
+    {"type": "Image", "left": 50, "width": 40, "height": 20, "parameter": "logo", "fit": "Stretch"},
+    {"type": "Image", "left": 100, "width": 60, "height": 20, "field": "broken", "border": "All"}]},
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "name"}, {"name": "photo"}, {"name": "broken"}]},
+    "columns": [{"width": 60, "title": {"text": "品名"}, "content": {"field": "name"}}]}
+})")) << report.LastError();
+    report.ParameterByName("logo")->SetValue(platform::base64Encode(png));
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 0; i < 80; ++i) { // more than a page
+            rs.Append();
+            report.FieldByDBName("name")->SetValue("商品" + std::to_string(i + 1));
+            report.FieldByDBName("photo")->SetValue(platform::base64Encode(jpeg));
+            report.FieldByDBName("broken")->SetValue(platform::base64Encode("\x89PNG\r\n\x1a\nnot really"));
+            rs.Post();
+        }
+    };
+    const std::string pdf = dir.file("pictures.pdf");
+    ExportToPdf(report, pdf);
+    const std::string info = test::runProcess({"/usr/bin/pdfinfo", pdf}).out;
+    EXPECT_FALSE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+    // pdfimages -list: page, num, type, width, height, color, comp, bpc, enc, interp, object, ...
+    std::map<std::string, std::set<std::string>> objectsByEncoding;
+    const auto lines = test::splitLines(test::runProcess({"/usr/bin/pdfimages", "-list", pdf}).out);
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        std::istringstream fields(lines[i]);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() >= 11) objectsByEncoding[f[8]].insert(f[10]);
+    }
+    EXPECT_EQ(objectsByEncoding["jpeg"].size(), 1u) << "the photo, once for every page";
+    EXPECT_EQ(objectsByEncoding["image"].size(), 1u) << "the logo";
+    // The JPEG's bytes pass through: pdfimages -j writes the stream as it stands in the file.
+    ASSERT_EQ(test::runProcess({"/usr/bin/pdfimages", "-j", "-f", "1", "-l", "1", pdf, dir.file("img")}).exitCode, 0);
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() == ".jpg") found |= test::readFile(entry.path().string()) == jpeg;
+    EXPECT_TRUE(found) << "no extracted image equals the JPEG's bytes";
+    const std::string text = test::runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
+    EXPECT_NE(text.find("图片无效"), std::string::npos) << text.substr(0, 500);
+    EXPECT_NE(text.find("商品80"), std::string::npos);
+
+    // The preview paints both pictures: blue where the photo stands, green where the logo does.
+    auto doc = GenerateForOutput(report);
+    const QImage page = renderPage(*doc, 0, 100);
+    const double px = 100 / 25.4;
+    const QColor photo = page.pixelColor(int((10 + 20) * px), int((10 + 10) * px));
+    const QColor logo = page.pixelColor(int((10 + 70) * px), int((10 + 10) * px));
+    EXPECT_GT(photo.blue(), 200) << photo.name().toStdString();
+    EXPECT_LT(photo.red(), 60);
+    EXPECT_GT(logo.green(), 120) << logo.name().toStdString();
+    EXPECT_LT(logo.red(), 60);
+    page.save(QString::fromStdString(shotsDir() + "/data_pictures.png"));
+}
+
 TEST_F(Output, BarcodesArePaintedAsBars) {
     test::SampleOrder order;
     auto doc = GenerateForOutput(order.main);
@@ -261,14 +337,17 @@ TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
     EXPECT_NE(sheet.find("<t>销售订单</t>"), std::string::npos);
     EXPECT_NE(sheet.find("<t>上海华东机电设备有限公司</t>"), std::string::npos);
     EXPECT_NE(sheet.find("<t>商品名称</t>"), std::string::npos);
-    // Numbers are numbers: the first row's quantity 200 and amount 200 * 13.5.
-    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="F\d+" s="\d+"><v>200</v></c>)")))
+    // Numbers are numbers: the first row's quantity 200 and amount 200 * 13.5 (the sheet's columns
+    // follow the page's edges, so the letters are the layout's: see test_workbook.cpp).
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="[A-Z]+\d+" s="\d+"><v>200</v></c>)")))
         << sheet.substr(0, 3000);
-    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="H\d+" s="\d+"><v>2700</v></c>)")));
+    std::smatch amount;
+    ASSERT_TRUE(std::regex_search(sheet, amount, std::regex(R"(<c r="([A-Z]+)\d+" s="\d+"><v>2700</v></c>)")));
     // Dates are dates: 2026-02-02 is Excel day 46055.
-    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="J\d+" s="\d+"><v>46055</v></c>)")));
-    // The total is a formula with its value.
-    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<f>SUM\(H\d+:H\d+\)</f>)")));
+    EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="[A-Z]+\d+" s="\d+"><v>46055</v></c>)")));
+    // The total is a formula over the amount's column, with its value.
+    const std::string column = amount[1];
+    EXPECT_TRUE(std::regex_search(sheet, std::regex("<f>SUM\\(" + column + "\\d+:" + column + "\\d+\\)</f>")));
     // Display formats carried over.
     EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos);
     EXPECT_NE(styles.find("formatCode=\"0%\""), std::string::npos);

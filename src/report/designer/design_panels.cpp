@@ -4,6 +4,7 @@
 #include "report/designer/design_canvas.h" // the field drag's mime type
 #include "report/designer/design_document.h"
 #include "report/model/display_format.h"
+#include "report/model/picture.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -272,12 +274,18 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
                     platform::kErrorTitle, platform::MbOk | platform::MbIconError);
                 return;
             }
-            // The template embeds PNG; a JPEG is converted once here.
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            commit(png);
+            // A PNG or JPEG goes in as it is (a photo keeps its own compression); anything else
+            // Qt reads is converted to PNG once here.
+            QFile file(q(*path));
+            QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (!pictureFormat(std::string_view(bytes.constData(), std::size_t(bytes.size()))) ||
+                std::size_t(bytes.size()) > kMaxPictureBytes) {
+                bytes.clear();
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG");
+            }
+            commit(bytes);
         });
         return button;
     }

@@ -26,12 +26,12 @@ namespace {
 enum Side : std::uint8_t { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8, kAllSides = 15 };
 
 struct CellStyle {
-    std::string numFormat;
+    std::string numFormat{};
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;
     bool bold = false, italic = false, underline = false;
     std::uint8_t borders = 0; // Side bits, thin lines
-    std::optional<Color> fill;
+    std::optional<Color> fill{};
     Color color = kBlack;
     bool wrap = false;
     double size = 0; // points; 0: the sheet's default
@@ -563,15 +563,16 @@ class SheetWriter {
                     worksheet_write_blank(ws_, row_, at, styles_.get(style));
                 continue;
             }
+            const double value = result.value_or(0);
             // A formula where the sheet's own function gives the same total over the cells as
             // written (a count; or numbers written as numbers); the number alone elsewhere.
             const bool asFormula =
                 agg == Aggregate::Count || (total.onlyNumbers && !numbersWrittenAsText(formats[c]));
             if (!asFormula) {
-                worksheet_write_number(ws_, row_, at, *result, styles_.get(style));
+                worksheet_write_number(ws_, row_, at, value, styles_.get(style));
                 continue;
             }
-            formula(row_, anchors[c], agg, {anchors[c], {firstData, lastData}}, *result, style);
+            formula(row_, anchors[c], agg, {anchors[c], {firstData, lastData}}, value, style);
         }
         ++row_;
     }
