@@ -105,7 +105,8 @@ TEST_F(PrintProcessTest, MaterialCardPrintsThePhotoFromTheData) {
         EXPECT_NE(images.find(std::string(" ") + card.encoding + " "), std::string::npos) << images;
         const auto text = runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
         EXPECT_EQ(text.find("图片无效"), std::string::npos) << text;
-        EXPECT_NE(text.find(card.bill[2] == '1' ? "三相异步电动机" : "不锈钢球阀"), std::string::npos) << text;
+        EXPECT_NE(text.find(card.bill[2] == '1' ? "三相异步电动机" : "不锈钢球阀"), std::string::npos)
+            << text;
     }
     auto xlsx = print("modeid=3001;printid=4;billid=501", {"--output=" + dir.file("card.xlsx")});
     ASSERT_EQ(xlsx.exitCode, 0) << xlsx.err;

@@ -693,9 +693,9 @@ TEST(LayoutImages, PicturesFromFieldsParametersAndTheTemplate) {
 })");
     report.ParameterByName("logo")->SetValue(platform::base64Encode(kTinyPng));
     const std::string photos[] = {
-        "0x" + hexOf(kJpegHead),                   // first record: the header's photo
+        "0x" + hexOf(kJpegHead), // first record: the header's photo
         "data:image/png;base64,\n" + platform::base64Encode(kTinyPng),
-        "这不是图片",                               // last record: the footer's photo
+        "这不是图片", // last record: the footer's photo
     };
     report.OnFetchRecord = [&] {
         auto& rs = report.DetailGrid()->Recordset();
@@ -768,7 +768,8 @@ TEST(LayoutImages, PictureHeadersAndTextForms) {
         EXPECT_EQ(decoded.bytes, t.bytes) << t.text;
         EXPECT_EQ(!decoded.fault.empty(), t.fault) << t.text;
     }
-    EXPECT_EQ(pictureBytesFromText(std::string((kMaxPictureBytes + 3) / 3 * 4 + 4, 'Q')).fault, "图片大于16 MiB");
+    EXPECT_EQ(pictureBytesFromText(std::string((kMaxPictureBytes + 3) / 3 * 4 + 4, 'Q')).fault,
+              "图片大于16 MiB");
 }
 
 // Outputs keep their caches (decoded images) with the document: one of each kind a document.

@@ -279,7 +279,9 @@ TEST_F(Output, PicturesFromDataReachThePdfAndThePreview) {
     EXPECT_EQ(objectsByEncoding["jpeg"].size(), 1u) << "the photo, once for every page";
     EXPECT_EQ(objectsByEncoding["image"].size(), 1u) << "the logo";
     // The JPEG's bytes pass through: pdfimages -j writes the stream as it stands in the file.
-    ASSERT_EQ(test::runProcess({"/usr/bin/pdfimages", "-j", "-f", "1", "-l", "1", pdf, dir.file("img")}).exitCode, 0);
+    ASSERT_EQ(
+        test::runProcess({"/usr/bin/pdfimages", "-j", "-f", "1", "-l", "1", pdf, dir.file("img")}).exitCode,
+        0);
     bool found = false;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         if (entry.path().extension() == ".jpg") found |= test::readFile(entry.path().string()) == jpeg;
@@ -342,12 +344,14 @@ TEST_F(Output, ExcelWorkbookHoldsTypedCellsBuiltFromTheData) {
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="[A-Z]+\d+" s="\d+"><v>200</v></c>)")))
         << sheet.substr(0, 3000);
     std::smatch amount;
-    ASSERT_TRUE(std::regex_search(sheet, amount, std::regex(R"(<c r="([A-Z]+)\d+" s="\d+"><v>2700</v></c>)")));
+    ASSERT_TRUE(
+        std::regex_search(sheet, amount, std::regex(R"(<c r="([A-Z]+)\d+" s="\d+"><v>2700</v></c>)")));
     // Dates are dates: 2026-02-02 is Excel day 46055.
     EXPECT_TRUE(std::regex_search(sheet, std::regex(R"(<c r="[A-Z]+\d+" s="\d+"><v>46055</v></c>)")));
     // The total is a formula over the amount's column, with its value.
     const std::string column = amount[1];
-    EXPECT_TRUE(std::regex_search(sheet, std::regex("<f>SUM\\(" + column + "\\d+:" + column + "\\d+\\)</f>")));
+    EXPECT_TRUE(
+        std::regex_search(sheet, std::regex("<f>SUM\\(" + column + "\\d+:" + column + "\\d+\\)</f>")));
     // Display formats carried over.
     EXPECT_NE(styles.find("formatCode=\"#,##0.00\""), std::string::npos);
     EXPECT_NE(styles.find("formatCode=\"0%\""), std::string::npos);

@@ -36,7 +36,8 @@ struct Sheet {
 
     explicit Sheet(const std::string& path) {
         pugi::xml_document styles, sheet;
-        const std::string stylesText = unzip(path, "xl/styles.xml"), sheetText = unzip(path, "xl/worksheets/sheet1.xml");
+        const std::string stylesText = unzip(path, "xl/styles.xml"),
+                          sheetText = unzip(path, "xl/worksheets/sheet1.xml");
         EXPECT_TRUE(styles.load_string(stylesText.c_str()));
         EXPECT_TRUE(sheet.load_string(sheetText.c_str()));
         std::map<std::string, std::string> formats{{"0", ""}, {"14", "m/d/yyyy"}};
@@ -171,7 +172,8 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
     EXPECT_EQ(sheet.at("F5").value, "46054"); // 2026-02-01
     EXPECT_EQ(sheet.at("F5").numFormat, "yyyy-mm-dd");
     for (const auto& merge : sheet.merges)
-        EXPECT_FALSE(merge[1] >= '5' && merge[1] <= '7' && merge.size() == 5) << "a record's row merged: " << merge;
+        EXPECT_FALSE(merge[1] >= '5' && merge[1] <= '7' && merge.size() == 5)
+            << "a record's row merged: " << merge;
     // Totals as formulas with their values.
     EXPECT_EQ(sheet.at("A8").value, "合计");
     EXPECT_EQ(sheet.at("C8").formula, "SUM(C5:C7)");
@@ -186,7 +188,8 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
     EXPECT_EQ(sheet.at("A10").value, "第1页 共1页");
     EXPECT_EQ(sheet.rows, 10);
     // The photo from the data is placed in the sheet.
-    EXPECT_NE(Sheet::unzip(options.FileName(), "xl/drawings/drawing1.xml").find("<xdr:pic>"), std::string::npos);
+    EXPECT_NE(Sheet::unzip(options.FileName(), "xl/drawings/drawing1.xml").find("<xdr:pic>"),
+              std::string::npos);
 }
 
 } // namespace

@@ -57,7 +57,8 @@ ControlValue Document::controlValue(const ReportDefinition* report, const Contro
     return state_->controlValue(bodyFor(*state_, report), control, record, ctx);
 }
 
-Picture Document::controlPicture(const ReportDefinition* report, const ControlDef& control, int record) const {
+Picture Document::controlPicture(const ReportDefinition* report, const ControlDef& control,
+                                 int record) const {
     return state_->controlPicture(bodyFor(*state_, report), control, record);
 }
 

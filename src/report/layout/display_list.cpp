@@ -63,8 +63,8 @@ std::string dumpPage(const Page& page) {
         } else if (const auto* im = std::get_if<ImageItem>(&item)) {
             out += "  image " + mm(im->x) + "," + mm(im->y) + " " + mm(im->w) + "x" + mm(im->h) + " " +
                    std::string(nameOf(im->fit)) +
-                   (im->png && pictureFormat(*im->png) == PictureFormat::Jpeg ? " jpeg " : " png ") + std::to_string(im->png ? im->png->size() : 0) +
-                   " bytes\n";
+                   (im->png && pictureFormat(*im->png) == PictureFormat::Jpeg ? " jpeg " : " png ") +
+                   std::to_string(im->png ? im->png->size() : 0) + " bytes\n";
         }
     }
     return out;

@@ -69,7 +69,8 @@ PictureProbe probeJpeg(std::string_view b) {
         const std::size_t length = be16(b, at);
         if (length < 2 || length > b.size() - at) return fault("图片数据不完整");
         const std::string_view segment = b.substr(at + 2, length - 2);
-        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool isFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame) {
             if (segment.size() < 6) return fault("JPEG文件头损坏");
             const int precision = std::uint8_t(segment[0]);
@@ -83,7 +84,8 @@ PictureProbe probeJpeg(std::string_view b) {
             if (precision != 8 || marker > 0xC2) return fault("不支持的JPEG编码");
             info.dctPassThrough = true;
             frame = true;
-        } else if (marker == 0xE0 && segment.size() >= 12 && segment.substr(0, 5) == std::string_view("JFIF\0", 5)) {
+        } else if (marker == 0xE0 && segment.size() >= 12 &&
+                   segment.substr(0, 5) == std::string_view("JFIF\0", 5)) {
             const int units = std::uint8_t(segment[7]); // 1: per inch, 2: per centimetre
             const double scale = units == 1 ? 1 : units == 2 ? 2.54 : 0;
             info.xDpi = be16(segment, 8) * scale;
@@ -124,7 +126,8 @@ PictureText pictureBytesFromText(std::string_view text) {
     PictureText out;
     if (text.substr(0, 5) == "data:") {
         const std::size_t comma = text.find(',');
-        if (comma == std::string_view::npos || text.substr(0, comma).find(";base64") == std::string_view::npos) {
+        if (comma == std::string_view::npos ||
+            text.substr(0, comma).find(";base64") == std::string_view::npos) {
             out.fault = "图片数据不是Base64或十六进制";
             return out;
         }

@@ -161,7 +161,8 @@ PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r
     case ValueKind::Image: {
         if (!v.isString()) failAt(r.at(p.json), "must be a text");
         const std::string& encoded = v.asString();
-        if (encoded.size() / 4 * 3 > kMaxPictureBytes) failAt(r.at(p.json), "the image is larger than 16 MiB");
+        if (encoded.size() / 4 * 3 > kMaxPictureBytes)
+            failAt(r.at(p.json), "the image is larger than 16 MiB");
         auto bytes = platform::base64DecodeStrict(encoded);
         if (!bytes) failAt(r.at(p.json), "is not valid base64");
         if (!pictureFormat(*bytes)) failAt(r.at(p.json), "is not a PNG or JPEG image");

@@ -32,7 +32,8 @@ QImage decodedImage(const Document& doc, const std::shared_ptr<const std::string
     std::lock_guard lock(cache.mutex);
     auto it = cache.images.find(bytes);
     if (it != cache.images.end()) return it->second; // shares the pixels
-    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+    QImage image =
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
     if (cache.heldBytes + image.sizeInBytes() > DecodedImages::kMaxHeldPixelBytes) {
         cache.images.clear();
         cache.heldBytes = 0;

@@ -47,7 +47,7 @@ class Styles {
         if (it != cache_.end()) return it->second;
         lxw_format* f = workbook_add_format(wb_);
         if (!style.numFormat.empty()) format_set_num_format(f, style.numFormat.c_str());
-        format_set_align(f, across                         ? LXW_ALIGN_CENTER_ACROSS
+        format_set_align(f, across                          ? LXW_ALIGN_CENTER_ACROSS
                             : style.align == HAlign::Center ? LXW_ALIGN_CENTER
                             : style.align == HAlign::Right  ? LXW_ALIGN_RIGHT
                                                             : LXW_ALIGN_LEFT);
@@ -156,7 +156,8 @@ class SheetColumns {
         std::sort(others.begin(), others.end());
         for (double x : others) {
             auto it = std::lower_bound(edges_.begin(), edges_.end(), x);
-            if ((it != edges_.end() && *it - x < kNear) || (it != edges_.begin() && x - *std::prev(it) < kNear))
+            if ((it != edges_.end() && *it - x < kNear) ||
+                (it != edges_.begin() && x - *std::prev(it) < kNear))
                 continue;
             edges_.insert(it, x);
         }
@@ -227,7 +228,8 @@ class SheetWriter {
         const ReportDefinition& def = *doc_.data().def;
         const Part main = mainPart();
         for (int c = 0; c < columns_.count(); ++c)
-            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), std::max(0.5, columns_.width(c) / 1.9), nullptr);
+            worksheet_set_column(ws_, lxw_col_t(c), lxw_col_t(c), std::max(0.5, columns_.width(c) / 1.9),
+                                 nullptr);
         pageSetup(def);
         if (!options_.ShowGridLines()) worksheet_gridlines(ws_, LXW_HIDE_ALL_GRIDLINES);
         const int lastRecord = std::max(0, main.records->rows - 1);
@@ -341,13 +343,15 @@ class SheetWriter {
 
     // Controls in rows: those whose tops lie within 2 mm of a line's first share its row, as tall as
     // its tallest; each stands in the columns under it.
-    void band(const Part& part, const std::vector<ControlDef>& controls, const Font& font, int record, int page) {
+    void band(const Part& part, const std::vector<ControlDef>& controls, const Font& font, int record,
+              int page) {
         std::vector<const ControlDef*> list;
         for (const auto& c : controls)
             list.push_back(&c);
         band(part, list, font, record, page);
     }
-    void band(const Part& part, std::vector<const ControlDef*> controls, const Font& font, int record, int page) {
+    void band(const Part& part, std::vector<const ControlDef*> controls, const Font& font, int record,
+              int page) {
         std::erase_if(controls, [](const ControlDef* c) { return !exported(*c); });
         std::stable_sort(controls.begin(), controls.end(), [](const ControlDef* a, const ControlDef* b) {
             return a->top != b->top ? a->top < b->top : a->left < b->left;
@@ -377,16 +381,17 @@ class SheetWriter {
         }
     }
 
-    void control(const Part& part, const ControlDef& c, const Font& sectionFont, int record, int page, int first,
-                 int last) {
+    void control(const Part& part, const ControlDef& c, const Font& sectionFont, int record, int page,
+                 int first, int last) {
         const Font font = c.font.over(sectionFont);
         CellStyle style{.align = c.align,
                         .valign = c.valign,
                         .bold = font.bold.value_or(false),
                         .italic = font.italic.value_or(false),
                         .underline = font.underline.value_or(false),
-                        .borders = std::uint8_t((c.border.left ? kLeft : 0) | (c.border.top ? kTop : 0) |
-                                                (c.border.right ? kRight : 0) | (c.border.bottom ? kBottom : 0)),
+                        .borders =
+                            std::uint8_t((c.border.left ? kLeft : 0) | (c.border.top ? kTop : 0) |
+                                         (c.border.right ? kRight : 0) | (c.border.bottom ? kBottom : 0)),
                         .fill = c.fill,
                         .color = c.color,
                         .wrap = c.wordWrap,
@@ -403,8 +408,9 @@ class SheetWriter {
                               : -1;
         if (field >= 0 && !v.value.isNull() && !numbersWrittenAsText(v.format)) {
             if (auto column = totalColumns_.find(field); column != totalColumns_.end()) {
-                if (last > first) worksheet_merge_range(ws_, row_, lxw_col_t(first), row_, lxw_col_t(last), "",
-                                                        styles_.get(style));
+                if (last > first)
+                    worksheet_merge_range(ws_, row_, lxw_col_t(first), row_, lxw_col_t(last), "",
+                                          styles_.get(style));
                 style.numFormat = excelNumberFormat(v.format);
                 formula(row_, first, c.aggregate, column->second, v.value.toDouble(), style);
                 return;
@@ -448,22 +454,25 @@ class SheetWriter {
     }
 
     // A value in the cells [first, last] of a row, merged when more than one.
-    void put(lxw_row_t row, int first, int last, const Variant& v, const std::string& format, CellStyle style) {
+    void put(lxw_row_t row, int first, int last, const Variant& v, const std::string& format,
+             CellStyle style) {
         if (last > first)
             worksheet_merge_range(ws_, row, lxw_col_t(first), row, lxw_col_t(last), "", styles_.get(style));
         cell(row, lxw_col_t(first), v, format, style);
     }
 
-    void formula(lxw_row_t row, int column, Aggregate agg, const std::pair<int, std::pair<lxw_row_t, lxw_row_t>>& at,
-                 double value, const CellStyle& style) {
+    void formula(lxw_row_t row, int column, Aggregate agg,
+                 const std::pair<int, std::pair<lxw_row_t, lxw_row_t>>& at, double value,
+                 const CellStyle& style) {
         const char* function = agg == Aggregate::Sum     ? "SUM"
                                : agg == Aggregate::Count ? "COUNTA"
                                : agg == Aggregate::Avg   ? "AVERAGE"
                                : agg == Aggregate::Min   ? "MIN"
                                                          : "MAX";
         const std::string name = columnName(at.first);
-        const std::string text = "=" + std::string(function) + "(" + name + std::to_string(at.second.first + 1) +
-                                 ":" + name + std::to_string(std::max(at.second.first, at.second.second) + 1) + ")";
+        const std::string text = "=" + std::string(function) + "(" + name +
+                                 std::to_string(at.second.first + 1) + ":" + name +
+                                 std::to_string(std::max(at.second.first, at.second.second) + 1) + ")";
         worksheet_write_formula_num(ws_, row, lxw_col_t(column), text.c_str(), styles_.get(style), value);
     }
 
@@ -497,7 +506,8 @@ class SheetWriter {
         }
         const bool lines = grid.lineWidth > 0 || grid.outerLineWidth > 0;
         const std::uint8_t borders = lines ? kAllSides : 0;
-        CellStyle titleStyle{.align = HAlign::Center, .bold = true, .borders = borders, .fill = grid.titleFill, .wrap = true};
+        CellStyle titleStyle{
+            .align = HAlign::Center, .bold = true, .borders = borders, .fill = grid.titleFill, .wrap = true};
         for (std::size_t c = 0; c < columns.size(); ++c) {
             titleStyle.align = columns[c].title.align;
             put(row_, spans[c].first, spans[c].second, Variant(columns[c].title.text), {}, titleStyle);
@@ -514,7 +524,8 @@ class SheetWriter {
                 const Variant& v = fields[c] < 0 ? kNull : records.at(r, fields[c]);
                 const auto [first, last] = spans[c];
                 if (first == last) {
-                    cell(row_, lxw_col_t(first), v, formats[c], CellStyle{.align = aligns[c], .borders = borders});
+                    cell(row_, lxw_col_t(first), v, formats[c],
+                         CellStyle{.align = aligns[c], .borders = borders});
                     continue;
                 }
                 const bool across = aligns[c] == HAlign::Center;
@@ -533,13 +544,15 @@ class SheetWriter {
         if (part.def == doc_.data().def.get()) {
             for (std::size_t c = 0; c < columns.size(); ++c)
                 if (fields[c] >= 0 && !numbersWrittenAsText(formats[c]))
-                    totalColumns_.emplace(fields[c], std::make_pair(anchors[c], std::make_pair(firstData, lastData)));
+                    totalColumns_.emplace(fields[c],
+                                          std::make_pair(anchors[c], std::make_pair(firstData, lastData)));
         }
         if (!options_.ExportTotals() || !grid.hasTotals() || !grid.reportTotals) return;
         const std::size_t labelEnd = totalLabelEnd(grid);
         CellStyle labelStyle{.align = HAlign::Center, .bold = true, .borders = borders};
         if (labelEnd > 0)
-            put(row_, spans[0].first, spans[labelEnd - 1].second, Variant(grid.reportTotalText), {}, labelStyle);
+            put(row_, spans[0].first, spans[labelEnd - 1].second, Variant(grid.reportTotalText), {},
+                labelStyle);
         for (std::size_t c = labelEnd; c < columns.size(); ++c) {
             const Aggregate agg = columns[c].total.aggregate;
             CellStyle style{.align = HAlign::Right, .bold = true, .borders = borders};
@@ -558,7 +571,8 @@ class SheetWriter {
             const lxw_col_t at = lxw_col_t(anchors[c]);
             if (!result) {
                 if (c == 0)
-                    worksheet_write_string(ws_, row_, at, grid.reportTotalText.c_str(), styles_.get(labelStyle));
+                    worksheet_write_string(ws_, row_, at, grid.reportTotalText.c_str(),
+                                           styles_.get(labelStyle));
                 else
                     worksheet_write_blank(ws_, row_, at, styles_.get(style));
                 continue;

@@ -435,8 +435,8 @@ class PdfWriter::Impl {
         const PictureProbe probe = probePicture(bytes);
         if (!probe.info || probe.info->format != PictureFormat::Jpeg || !probe.info->dctPassThrough) return 0;
         const PictureInfo& info = *probe.info;
-        std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(info.width) + " /Height " +
-                           std::to_string(info.height) + " /ColorSpace " +
+        std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(info.width) +
+                           " /Height " + std::to_string(info.height) + " /ColorSpace " +
                            (info.components == 1   ? "/DeviceGray"
                             : info.components == 3 ? "/DeviceRGB"
                                                    : "/DeviceCMYK") +
