@@ -206,12 +206,11 @@ struct ControlDef {
     double lineWidth = 0.2; // border, line and rectangle pen, millimetres
     LineStyle lineStyle = LineStyle::Solid;
     std::string text;                      // Text, Barcode
-    std::string field;     // Field, Image: the recordset field's name (or database field name)
-    std::string parameter; // Parameter, Image
+    std::string field;                     // Field, Image: a recordset field's name or database name
+    std::string parameter;                 // Parameter, Image
     std::string format;                    // Field, Parameter, PageNumber, PageCount, PrintDate
     Aggregate aggregate = Aggregate::None; // Field: over all records instead of one
-    SharedBytes
-        png; // Image: the embedded PNG or JPEG file's bytes, shown when no field or parameter gives one
+    SharedBytes png;                       // Image: its own PNG or JPEG, when no field or parameter has one
     ImageFit fit = ImageFit::Zoom;
     Symbology symbology = Symbology::Code128;
     bool showText = true;                  // Barcode: human-readable text under linear symbols
