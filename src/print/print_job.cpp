@@ -28,6 +28,7 @@ void writeWorkbook(const report::Document& doc, const std::string& file) {
     try {
         report::E2XLSOption options;
         options.SetFileName(output.path());
+        options.SetExportTitle(false); // like the printout, whose page header shows the title
         report::writeXlsx(doc, options);
     } catch (const std::exception& e) {
         throw report::ReportError(output.targetNamed(e.what()));

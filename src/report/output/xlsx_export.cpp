@@ -238,7 +238,8 @@ class SheetWriter {
             put(row_, 0, columns_.count() - 1, Variant(doc_.title()), {}, title);
             ++row_;
         }
-        if (options_.ExportHeaderBlock() && def.pageHeader && def.pageHeader->visible)
+        if (options_.ExportHeaderBlock() && def.pageHeader && def.pageHeader->visible &&
+            def.pageHeader->onFirstPage)
             band(main, def.pageHeader->controls, def.pageHeader->font.over(main.font), 0, 1);
         if (def.reportHeader && def.reportHeader->visible)
             section(main, *def.reportHeader, 0, options_.ExportHeaderBlock());
@@ -341,8 +342,8 @@ class SheetWriter {
         if (def.reportFooter && def.reportFooter->visible) section(part, *def.reportFooter, last, true);
     }
 
-    // Controls in rows: those whose tops lie within 2 mm of a line's first share its row, as tall as
-    // its tallest; each stands in the columns under it.
+    // Controls in rows: those whose tops lie within 2 mm of a line's first share its row; each
+    // stands in the columns under it.
     void band(const Part& part, const std::vector<ControlDef>& controls, const Font& font, int record,
               int page) {
         std::vector<const ControlDef*> list;
@@ -364,9 +365,14 @@ class SheetWriter {
                                                 controls.begin() + std::ptrdiff_t(end));
             std::stable_sort(line.begin(), line.end(),
                              [](const ControlDef* a, const ControlDef* b) { return a->left < b->left; });
-            double height = 0;
-            for (const ControlDef* c : line)
-                height = std::max(height, c->height);
+            // Pictures float over the cells below them: a row is as tall as its tallest text (or
+            // picture, when it holds only pictures), so the lines beside a photo keep their rows.
+            double height = 0, pictures = 0;
+            for (const ControlDef* c : line) {
+                double& tallest = c->type == ControlType::Image ? pictures : height;
+                tallest = std::max(tallest, c->height);
+            }
+            if (height == 0) height = pictures;
             worksheet_set_row(ws_, row_, height * 72 / 25.4, nullptr);
             int nextFree = 0;
             for (const ControlDef* c : line) {
