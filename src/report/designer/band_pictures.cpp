@@ -246,11 +246,24 @@ void fillSampleRecords(Report& report, int rows) {
     if (!grid) return;
     Recordset& records = grid->Recordset();
     records.Reserve(rows);
+    // Fields image boxes show stay empty: a sample text is no picture (the box then shows its own).
+    const ReportDefinition& def = report.Definition();
+    std::vector<std::string> pictureFields;
+    for (const auto* section : {&def.pageHeader, &def.reportHeader, &def.reportFooter, &def.pageFooter})
+        if (*section)
+            for (const ControlDef& c : (*section)->controls)
+                if (c.type == ControlType::Image && !c.field.empty()) pictureFields.push_back(c.field);
+    auto showsPicture = [&](const Field& field) {
+        return std::any_of(pictureFields.begin(), pictureFields.end(), [&](const std::string& name) {
+            return equalsIgnoreCase(name, field.Name()) || equalsIgnoreCase(name, field.DBFieldName());
+        });
+    };
     const platform::Date start{platform::daysFromCivil(2026, 1, 1)};
     for (int row = 1; row <= rows; ++row) {
         records.Append();
         for (int i = 0; i < records.FieldCount(); ++i) {
             Field* field = records.FieldAt(i);
+            if (showsPicture(*field)) continue;
             switch (field->Type()) {
             case DataType::Integer:
                 field->SetValue(row);
