@@ -341,5 +341,5 @@ TEST_F(SampleServiceLoad, EverySampleDocumentReadsAsTheServiceSendsIt) {
         }
         EXPECT_GT(sample.MergedSet.recordCount(), 0);
     }
-    EXPECT_EQ(documents, 3);
+    EXPECT_EQ(documents, 4);
 }
