@@ -342,6 +342,10 @@ QString captionOf(SectionKind kind) {
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page header"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page footer"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Report footer")};
+    if (const auto level = groupLevelOf(kind))
+        return (isGroupFooter(kind) ? QCoreApplication::translate("vx::report::Designer", "Group footer %1")
+                                    : QCoreApplication::translate("vx::report::Designer", "Group header %1"))
+            .arg(*level + 1);
     return label(captions[static_cast<int>(kind)]);
 }
 
