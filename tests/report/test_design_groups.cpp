@@ -12,8 +12,11 @@ namespace {
 ReportDefinition withFields() {
     ReportDefinition def;
     DetailGridDef& grid = ensureGrid(def);
-    for (const char* name : {"region", "bill", "amount"})
-        grid.recordset.fields.push_back(FieldDef{name});
+    for (const char* name : {"region", "bill", "amount"}) {
+        FieldDef field;
+        field.name = name;
+        grid.recordset.fields.push_back(field);
+    }
     insertColumn(def, 0, Column{});
     return def;
 }
