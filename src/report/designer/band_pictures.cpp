@@ -197,6 +197,7 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     if (!def.detailGrid) return picture;
     ReportDefinition band = bandDefinition(def);
     DetailGridDef grid = *def.detailGrid;
+    grid.groups.clear(); // the groups' headers and footers are bands of their own
     auto records = std::make_shared<RecordTable>();
     records->rows = 1;
     for (const FieldDef& f : grid.recordset.fields)
