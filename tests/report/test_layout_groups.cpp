@@ -149,6 +149,46 @@ TEST(LayoutGroups, NewPagePerGroupWithAndWithoutRestartedNumbers) {
     }
 }
 
+// The sample fee list: a batch of bills, each on its own pages with its own numbers and totals.
+TEST(LayoutGroups, FeeListSamplePrintsEachBillWithItsOwnPagesAndTotals) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/fee_list.grf"))
+        << report.LastError();
+    report.OnFetchRecord = [&report] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 0; i < 45; ++i) { // bill 11 over two pages, bill 12 on one
+            rs.Append();
+            report.FieldByDBName("m_billcode")->SetValue(i < 40 ? "JG-11" : "JG-12");
+            report.FieldByDBName("itemno")->SetValue(i < 40 ? i + 1 : i - 39);
+            report.FieldByDBName("goodsname")->SetValue("加工件");
+            report.FieldByDBName("expenseamt")->SetValue(10.0);
+            report.FieldByDBName("lcexpenseamt")->SetValue(10.0);
+            rs.Post();
+        }
+    };
+    LayoutOptions o;
+    o.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
+    auto doc = report.Generate(std::make_shared<FixedMeasurer>(), o);
+    ASSERT_EQ(doc->pageCount(), 3);
+    const struct {
+        const char* number;
+        const char* bill;
+    } pages[] = {
+        {"第1页 共2页", "单据编号：JG-11"}, {"第2页 共2页", nullptr}, {"第1页 共1页", "单据编号：JG-12"}};
+    for (int p = 0; p < 3; ++p) {
+        const Page page = doc->page(p);
+        EXPECT_TRUE(has(page, pages[p].number)) << "page " << p + 1;
+        if (pages[p].bill) {
+            EXPECT_TRUE(has(page, pages[p].bill)) << "page " << p + 1;
+        }
+    }
+    EXPECT_TRUE(has(doc->page(0), "本单 40 项"));
+    EXPECT_TRUE(has(doc->page(1), "本单合计"));
+    EXPECT_TRUE(has(doc->page(1), "400.00"));
+    EXPECT_TRUE(has(doc->page(2), "本单 5 项"));
+    EXPECT_TRUE(has(doc->page(2), "50.00"));
+}
+
 TEST(LayoutGroups, GroupsSurviveTheTemplateFileAndRefuseAGroupWithoutField) {
     const ReportDefinition def = readTemplate(kTwoLevels);
     ASSERT_EQ(def.detailGrid->groups.size(), 2u);
