@@ -730,6 +730,10 @@ A print service decides what your printer prints and receives your account and d
         <source>Add field</source>
         <translation>添加字段</translation>
     </message>
+    <message>
+        <source>%1: by %2</source>
+        <translation>%1：按 %2</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::DesignWorkspace</name>
@@ -885,6 +889,46 @@ A print service decides what your printer prints and receives your account and d
         <source>Snap to grid</source>
         <translation>网格对齐</translation>
     </message>
+    <message>
+        <source>Groups</source>
+        <translation>分组</translation>
+    </message>
+    <message>
+        <source>Group by field:</source>
+        <translation>分组字段：</translation>
+    </message>
+    <message>
+        <source>Add group…</source>
+        <translation>添加分组…</translation>
+    </message>
+    <message>
+        <source>Add group</source>
+        <translation>添加分组</translation>
+    </message>
+    <message>
+        <source>Group key field…</source>
+        <translation>分组字段…</translation>
+    </message>
+    <message>
+        <source>Group key field</source>
+        <translation>分组字段</translation>
+    </message>
+    <message>
+        <source>Move group</source>
+        <translation>移动分组</translation>
+    </message>
+    <message>
+        <source>Move group out</source>
+        <translation>分组外移一级</translation>
+    </message>
+    <message>
+        <source>Move group in</source>
+        <translation>分组内移一级</translation>
+    </message>
+    <message>
+        <source>Remove group</source>
+        <translation>删除分组</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::Designer</name>
@@ -924,6 +968,14 @@ A print service decides what your printer prints and receives your account and d
         <source>%1 “%2”</source>
         <comment>an item, then its text</comment>
         <translation>%1 「%2」</translation>
+    </message>
+    <message>
+        <source>Group footer %1</source>
+        <translation>分组尾 %1</translation>
+    </message>
+    <message>
+        <source>Group header %1</source>
+        <translation>分组头 %1</translation>
     </message>
 </context>
 <context>
@@ -1568,6 +1620,30 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Images</source>
         <translation>图片</translation>
+    </message>
+    <message>
+        <source>Group by field</source>
+        <translation>分组字段</translation>
+    </message>
+    <message>
+        <source>Group totals</source>
+        <translation>分组合计</translation>
+    </message>
+    <message>
+        <source>Group total text</source>
+        <translation>分组合计文字</translation>
+    </message>
+    <message>
+        <source>New page per group</source>
+        <translation>每组另起一页</translation>
+    </message>
+    <message>
+        <source>Page numbers restart per group</source>
+        <translation>每组重新编页码</translation>
+    </message>
+    <message>
+        <source>Column titles after the group header</source>
+        <translation>分组头后重复列标题</translation>
     </message>
 </context>
 <context>

@@ -116,7 +116,7 @@ std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
         cut.inSubReport = found.report != data->def.get();
         if (found.control) cut.name = found.control->name;
         if (found.control && !cut.inSubReport)
-            for (SectionKind kind : kSectionKinds)
+            for (SectionKind kind : sectionKindsOf(*data->def))
                 if (const auto& section = sectionSlot(*data->def, kind))
                     for (std::size_t i = 0; i < section->controls.size(); ++i)
                         if (&section->controls[i] == found.control) cut.control = {kind, static_cast<int>(i)};
@@ -197,6 +197,7 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     if (!def.detailGrid) return picture;
     ReportDefinition band = bandDefinition(def);
     DetailGridDef grid = *def.detailGrid;
+    grid.groups.clear(); // the groups' headers and footers are bands of their own
     auto records = std::make_shared<RecordTable>();
     records->rows = 1;
     for (const FieldDef& f : grid.recordset.fields)

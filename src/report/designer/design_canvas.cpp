@@ -92,11 +92,17 @@ void DesignCanvas::rebuild() {
     addSection(SectionKind::ReportHeader);
     addSection(SectionKind::PageHeader);
     if (def.detailGrid) {
+        // Each group's header above the grid's rows, its footer below (innermost nearest).
+        const int levels = static_cast<int>(def.detailGrid->groups.size());
+        for (int l = 0; l < levels; ++l)
+            addSection(groupSection(l, false));
         Band band;
         band.grid = true;
         band.gridPicture = pictureOfGrid(def, measurer);
         const double height = band.gridPicture.heightMm;
         addBand(std::move(band), height);
+        for (int l = levels; l-- > 0;)
+            addSection(groupSection(l, true));
     }
     addSection(SectionKind::PageFooter);
     addSection(SectionKind::ReportFooter);
@@ -398,6 +404,11 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     p.setFont(font);
     p.setPen(QColor(60, 80, 110));
     QString label = band.grid ? tr("Detail grid") : captionOf(band.section);
+    if (const auto level = band.grid ? std::nullopt : groupLevelOf(band.section); level && def.detailGrid)
+        label =
+            tr("%1: by %2")
+                .arg(label,
+                     QString::fromStdString(def.detailGrid->groups[static_cast<std::size_t>(*level)].field));
     if (!present) label = tr("%1 (none; drop a control here to add it)").arg(label);
     if (hidden) label = tr("%1 (hidden)").arg(label);
     p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
@@ -787,7 +798,7 @@ void DesignCanvas::finishRubberBand() {
     if (area.width() < 3 && area.height() < 3) return;
     std::vector<DesignItem> items = drag_.additive ? document_.selection() : std::vector<DesignItem>{};
     std::erase_if(items, [](const DesignItem& i) { return i.kind != DesignItem::Kind::Control; });
-    for (SectionKind kind : kSectionKinds)
+    for (SectionKind kind : sectionKindsOf(document_.definition()))
         if (const auto& s = sectionSlot(document_.definition(), kind))
             for (int i = 0; i < static_cast<int>(s->controls.size()); ++i) {
                 const DesignItem item = DesignItem::control({kind, i});
@@ -894,7 +905,7 @@ void DesignCanvas::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) return paste();
     if (event->matches(QKeySequence::SelectAll)) {
         std::vector<DesignItem> items;
-        for (SectionKind kind : kSectionKinds)
+        for (SectionKind kind : sectionKindsOf(document_.definition()))
             if (const auto& s = sectionSlot(document_.definition(), kind))
                 for (int i = 0; i < static_cast<int>(s->controls.size()); ++i)
                     items.push_back(DesignItem::control({kind, i}));

@@ -8,7 +8,46 @@
 
 namespace vx::report {
 
+namespace {
+constexpr int kFirstGroupSection = 16; // past the four; two a level
+} // namespace
+
+SectionKind groupSection(int level, bool footer) {
+    return static_cast<SectionKind>(kFirstGroupSection + 2 * level + (footer ? 1 : 0));
+}
+
+std::optional<int> groupLevelOf(SectionKind kind) {
+    const int k = static_cast<int>(kind);
+    if (k < kFirstGroupSection) return std::nullopt;
+    return (k - kFirstGroupSection) / 2;
+}
+
+bool isGroupFooter(SectionKind kind) {
+    return groupLevelOf(kind) && (static_cast<int>(kind) - kFirstGroupSection) % 2 == 1;
+}
+
+std::vector<SectionKind> sectionKindsOf(const ReportDefinition& def) {
+    std::vector<SectionKind> out = {SectionKind::ReportHeader, SectionKind::PageHeader};
+    const int levels = def.detailGrid ? static_cast<int>(def.detailGrid->groups.size()) : 0;
+    for (int l = 0; l < levels; ++l)
+        out.push_back(groupSection(l, false));
+    for (int l = levels; l-- > 0;)
+        out.push_back(groupSection(l, true));
+    out.push_back(SectionKind::PageFooter);
+    out.push_back(SectionKind::ReportFooter);
+    return out;
+}
+
 std::optional<Section>& sectionSlot(ReportDefinition& def, SectionKind kind) {
+    if (const auto level = groupLevelOf(kind)) {
+        if (def.detailGrid && *level < static_cast<int>(def.detailGrid->groups.size())) {
+            GroupDef& g = def.detailGrid->groups[static_cast<std::size_t>(*level)];
+            return isGroupFooter(kind) ? g.footer : g.header;
+        }
+        thread_local std::optional<Section> none;
+        none.reset();
+        return none;
+    }
     switch (kind) {
     case SectionKind::ReportHeader:
         return def.reportHeader;
@@ -76,7 +115,7 @@ std::vector<ControlDef*> resolve(ReportDefinition& def, const std::vector<Contro
 }
 
 void collectNames(const ReportDefinition& def, std::set<std::string>& names) {
-    for (SectionKind kind : kSectionKinds)
+    for (SectionKind kind : sectionKindsOf(def))
         if (const auto& s = sectionSlot(def, kind))
             for (const auto& c : s->controls) {
                 names.insert(c.name);
@@ -222,6 +261,41 @@ ControlRef dropFieldOnSection(ReportDefinition& def, std::string_view field, Sec
     return addControl(def, kind, std::move(c));
 }
 
+int addGroup(ReportDefinition& def, std::string_view field) {
+    DetailGridDef& grid = ensureGrid(def);
+    GroupDef group;
+    group.field = std::string(field);
+    Section header;
+    header.height = 8;
+    ControlDef key = newControl(ControlType::Text, 0, 1);
+    key.text = "[#" + group.field + "#]";
+    key.name = uniqueControlName(def, ControlType::Text);
+    header.controls.push_back(std::move(key));
+    group.header = std::move(header);
+    grid.groups.push_back(std::move(group));
+    return static_cast<int>(grid.groups.size()) - 1;
+}
+
+void removeGroup(ReportDefinition& def, int level) {
+    if (!def.detailGrid || level < 0 || level >= static_cast<int>(def.detailGrid->groups.size())) return;
+    def.detailGrid->groups.erase(def.detailGrid->groups.begin() + level);
+}
+
+void moveGroup(ReportDefinition& def, int from, int to) {
+    if (!def.detailGrid) return;
+    auto& groups = def.detailGrid->groups;
+    const int n = static_cast<int>(groups.size());
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return;
+    GroupDef moved = std::move(groups[static_cast<std::size_t>(from)]);
+    groups.erase(groups.begin() + from);
+    groups.insert(groups.begin() + to, std::move(moved));
+}
+
+void setGroupField(ReportDefinition& def, int level, std::string_view field) {
+    if (!def.detailGrid || level < 0 || level >= static_cast<int>(def.detailGrid->groups.size())) return;
+    def.detailGrid->groups[static_cast<std::size_t>(level)].field = std::string(field);
+}
+
 int dropFieldOnGrid(ReportDefinition& def, std::string_view field, int index) {
     DetailGridDef& grid = ensureGrid(def);
     Column column;
@@ -300,7 +374,7 @@ void distribute(ReportDefinition& def, const std::vector<ControlRef>& refs, doub
 // Moves the referenced controls of each section to one end, keeping their order among themselves.
 std::vector<ControlRef> restack(ReportDefinition& def, const std::vector<ControlRef>& refs, bool front) {
     std::vector<ControlRef> result(refs.size());
-    for (SectionKind kind : kSectionKinds) {
+    for (SectionKind kind : sectionKindsOf(def)) {
         auto& slot = sectionSlot(def, kind);
         if (!slot) continue;
         auto& controls = slot->controls;
@@ -415,7 +489,7 @@ template <typename T> std::vector<int> unmatched(const std::vector<T>& from, con
 std::vector<DesignItem> changedItems(const ReportDefinition& from, const ReportDefinition& to) {
     std::vector<DesignItem> out;
     static const std::vector<ControlDef> kNone;
-    for (SectionKind kind : kSectionKinds) {
+    for (SectionKind kind : sectionKindsOf(to)) {
         const auto& a = sectionSlot(from, kind);
         const auto& b = sectionSlot(to, kind);
         if (!b) continue;

@@ -19,6 +19,16 @@ namespace vx::report {
 enum class SectionKind { ReportHeader, PageHeader, PageFooter, ReportFooter };
 inline constexpr SectionKind kSectionKinds[] = {SectionKind::ReportHeader, SectionKind::PageHeader,
                                                 SectionKind::PageFooter, SectionKind::ReportFooter};
+// The header and footer of each group of the detail grid are sections too, past the four: these
+// name them by the group's level (outermost 0).
+SectionKind groupSection(int level, bool footer);
+// The group level of a group's section; nullopt for the four.
+std::optional<int> groupLevelOf(SectionKind kind);
+bool isGroupFooter(SectionKind kind);
+// Every section kind the design may hold, in page order: the report and page headers, each group's
+// header (outermost first), each group's footer (innermost first), the page and report footers.
+std::vector<SectionKind> sectionKindsOf(const ReportDefinition& def);
+// A group's section that is not there (no such group) reads as none; what is put there is lost.
 std::optional<Section>& sectionSlot(ReportDefinition& def, SectionKind kind);
 const std::optional<Section>& sectionSlot(const ReportDefinition& def, SectionKind kind);
 // The section, created (visible, 20 mm high) when the design has none yet.
@@ -70,6 +80,14 @@ void moveColumn(ReportDefinition& def, int from, int to);
 // At least 2 mm, so a border dragged too far still leaves a column to grab.
 void setColumnWidth(ReportDefinition& def, int index, double widthMm);
 inline constexpr double kMinColumnWidthMm = 2;
+
+// Groups of the detail grid (the grid is created when the design has none). A new group is the
+// innermost, keyed by `field`, with a header showing the key; returns its level.
+int addGroup(ReportDefinition& def, std::string_view field);
+void removeGroup(ReportDefinition& def, int level);
+// Moves the group at `from` so that it stands at `to` afterwards (0 outermost).
+void moveGroup(ReportDefinition& def, int from, int to);
+void setGroupField(ReportDefinition& def, int level, std::string_view field);
 
 // A field of the recordset dropped on a section: a Field box at the point, its caption in the
 // name. Returns the new control.

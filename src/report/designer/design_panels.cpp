@@ -264,8 +264,7 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
             new QPushButton(value.toByteArray().isEmpty() ? tr("Load image…") : tr("Replace image…"));
         connect(button, &QPushButton::clicked, this, [commit] {
             auto path = platform::interaction().openFileName(
-                tr("Load image").toStdString(),
-                {{tr("Images").toStdString(), "*.png *.jpg *.jpeg"}}, "");
+                tr("Load image").toStdString(), {{tr("Images").toStdString(), "*.png *.jpg *.jpeg"}}, "");
             if (!path) return;
             QImage image(q(*path));
             if (image.isNull()) {
@@ -359,6 +358,8 @@ void ObjectTree::rebuild() {
         QTreeWidgetItem* grid = add(root, DesignItem{DesignItem::Kind::Grid}, QStyle::SP_FileDialogListView);
         for (int i = 0; i < static_cast<int>(def.detailGrid->columns.size()); ++i)
             add(grid, DesignItem::column(i), QStyle::SP_FileDialogDetailedView);
+        for (SectionKind kind : sectionKindsOf(def))
+            if (groupLevelOf(kind)) addSection(kind);
     }
     addSection(SectionKind::PageFooter);
     addSection(SectionKind::ReportFooter);

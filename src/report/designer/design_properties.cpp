@@ -185,6 +185,29 @@ const std::vector<Row<Section>>& sectionTable() {
     static const auto table = rowsOf<Section>();
     return table;
 }
+// A group's header or footer: the section's rows, then the group's own (its key, totals, pages).
+std::vector<Row<GroupDef>> groupSectionRows(std::optional<Section> GroupDef::*slot) {
+    std::vector<Row<GroupDef>> out;
+    for (const auto& row : sectionTable()) {
+        Row<GroupDef> r{row.desc, {}, {}, {}, row.group, row.caption, row.choices};
+        r.get = [slot, get = row.get](const GroupDef& g) { return g.*slot ? get(*(g.*slot)) : QVariant(); };
+        r.set = [slot, set = row.set](GroupDef& g, const QVariant& v) {
+            if (g.*slot) set(*(g.*slot), v);
+        };
+        r.applies = [slot, applies = row.applies](const GroupDef& g) {
+            return g.*slot && applies(*(g.*slot));
+        };
+        out.push_back(std::move(r));
+    }
+    for (auto& row : rowsOf<GroupDef>())
+        out.push_back(std::move(row));
+    return out;
+}
+const std::vector<Row<GroupDef>>& groupTable(bool footer) {
+    static const auto header = groupSectionRows(&GroupDef::header);
+    static const auto footerRows = groupSectionRows(&GroupDef::footer);
+    return footer ? footerRows : header;
+}
 const std::vector<Row<Column>>& columnTable() {
     static const auto table = rowsOf<Column>({{"title", partRows(&Column::title)},
                                               {"content", partRows(&Column::content)},
@@ -210,6 +233,12 @@ template <typename Visit> auto withItem(ReportDefinition& def, const DesignItem&
     case Kind::Report:
         return visit(def, reportTable());
     case Kind::Section:
+        if (const auto level = groupLevelOf(item.section)) {
+            if (exists(def, item))
+                return visit(def.detailGrid->groups[static_cast<std::size_t>(*level)],
+                             groupTable(isGroupFooter(item.section)));
+            break;
+        }
         if (auto& s = sectionSlot(def, item.section)) return visit(*s, sectionTable());
         break;
     case Kind::Control:
@@ -342,6 +371,10 @@ QString captionOf(SectionKind kind) {
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page header"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page footer"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Report footer")};
+    if (const auto level = groupLevelOf(kind))
+        return (isGroupFooter(kind) ? QCoreApplication::translate("vx::report::Designer", "Group footer %1")
+                                    : QCoreApplication::translate("vx::report::Designer", "Group header %1"))
+            .arg(*level + 1);
     return label(captions[static_cast<int>(kind)]);
 }
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -363,6 +364,62 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
     });
     columns->addAction(tr("Delete column"), this, [this] { canvas_->deleteSelection(); });
     bar.addWidget(menuButton(columns, themed("insert-table", QStyle::SP_FileDialogDetailedView, this)));
+
+    // Groups of the grid: the one of the selected group section or control, else the innermost.
+    auto* groups = new QMenu(tr("Groups"), this);
+    auto currentGroup = [this] {
+        for (const DesignItem& item : document_.selection())
+            if (item.kind == DesignItem::Kind::Section || item.kind == DesignItem::Kind::Control)
+                if (const auto level = groupLevelOf(item.section)) return *level;
+        const auto& grid = document_.definition().detailGrid;
+        return grid ? static_cast<int>(grid->groups.size()) - 1 : -1;
+    };
+    // The key field, picked from the recordset's fields (or typed); nullopt when cancelled.
+    auto askField = [this](const QString& title, const QString& current) -> std::optional<std::string> {
+        QStringList fields;
+        if (const auto& grid = document_.definition().detailGrid)
+            for (const FieldDef& f : grid->recordset.fields)
+                fields << QString::fromStdString(f.name);
+        bool ok = false;
+        const QString field =
+            QInputDialog::getItem(this, title, tr("Group by field:"), fields,
+                                  std::max<int>(0, int(fields.indexOf(current))), true, &ok);
+        if (!ok || field.trimmed().isEmpty()) return std::nullopt;
+        return field.trimmed().toStdString();
+    };
+    groups->addAction(tr("Add group…"), this, [=, this] {
+        const auto field = askField(tr("Add group"), {});
+        if (!field) return;
+        int level = 0;
+        document_.edit(tr("Add group"), [&](ReportDefinition& d) { level = addGroup(d, *field); });
+        document_.setSelection({DesignItem::sectionOf(groupSection(level, false))});
+    });
+    groups->addAction(tr("Group key field…"), this, [=, this] {
+        const int level = currentGroup();
+        if (level < 0) return;
+        const auto& group = document_.definition().detailGrid->groups[static_cast<std::size_t>(level)];
+        const auto field = askField(tr("Group key field"), QString::fromStdString(group.field));
+        if (field)
+            document_.edit(tr("Group key field"),
+                           [&](ReportDefinition& d) { setGroupField(d, level, *field); });
+    });
+    auto moveBy = [=, this](int step) {
+        const int level = currentGroup();
+        if (level < 0) return;
+        document_.edit(tr("Move group"), [&](ReportDefinition& d) { moveGroup(d, level, level + step); });
+        const auto& grid = document_.definition().detailGrid;
+        const int at = std::clamp(level + step, 0, static_cast<int>(grid->groups.size()) - 1);
+        document_.setSelection({DesignItem::sectionOf(groupSection(at, false))});
+    };
+    groups->addAction(tr("Move group out"), this, [=] { moveBy(-1); });
+    groups->addAction(tr("Move group in"), this, [=] { moveBy(1); });
+    groups->addAction(tr("Remove group"), this, [=, this] {
+        const int level = currentGroup();
+        if (level < 0) return;
+        document_.setSelection({});
+        document_.edit(tr("Remove group"), [&](ReportDefinition& d) { removeGroup(d, level); });
+    });
+    bar.addWidget(menuButton(groups, themed("view-list-tree", QStyle::SP_FileDialogListView, this)));
     bar.addSeparator();
 
     // Zoom and the snap grid.

@@ -3,6 +3,7 @@
 #include "platform/convert.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace vx::report {
 
@@ -58,6 +59,52 @@ std::size_t totalLabelEnd(const DetailGridDef& grid) {
     for (std::size_t c = 0; c < grid.columns.size(); ++c)
         if (grid.columns[c].total.aggregate != Aggregate::None) return c;
     return grid.columns.size();
+}
+
+namespace {
+
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Each `Agg(field)` in `reference` (any case of the aggregate's name).
+void aggregatesIn(std::string_view reference, std::vector<std::pair<Aggregate, std::string>>& out) {
+    for (std::size_t open = reference.find('('); open != std::string_view::npos;
+         open = reference.find('(', open + 1)) {
+        std::size_t start = open;
+        while (start > 0 && isNameChar(reference[start - 1]))
+            --start;
+        const std::size_t close = reference.find(')', open);
+        if (close == std::string_view::npos) return;
+        const std::string_view name = reference.substr(start, open - start);
+        for (const auto& [aggregate, aggName] : enumNames<Aggregate>())
+            if (aggregate != Aggregate::None && equalsIgnoreCase(name, aggName)) {
+                std::string_view field = reference.substr(open + 1, close - open - 1);
+                while (!field.empty() && field.front() == ' ')
+                    field.remove_prefix(1);
+                while (!field.empty() && field.back() == ' ')
+                    field.remove_suffix(1);
+                out.emplace_back(aggregate, std::string(field));
+            }
+    }
+}
+
+} // namespace
+
+std::vector<std::pair<Aggregate, std::string>> aggregatesShownBy(const ControlDef& c) {
+    std::vector<std::pair<Aggregate, std::string>> out;
+    if (c.type == ControlType::Field && c.aggregate != Aggregate::None)
+        out.emplace_back(c.aggregate, c.field);
+    if (c.type != ControlType::Text && c.type != ControlType::Barcode) return out;
+    const std::string_view text = c.text;
+    for (std::size_t open = text.find("[#"); open != std::string_view::npos;
+         open = text.find("[#", open + 2)) {
+        const std::size_t close = text.find("#]", open + 2);
+        if (close == std::string_view::npos) break;
+        aggregatesIn(text.substr(open + 2, close - open - 2), out);
+        open = close;
+    }
+    return out;
 }
 
 } // namespace vx::report

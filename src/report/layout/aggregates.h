@@ -8,7 +8,9 @@
 
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vx::report {
@@ -61,5 +63,9 @@ std::string_view totalFormat(std::string_view ownFormat, Aggregate aggregate, st
 // Columns [0, end) of a total row hold its label: up to the first column with a total. When that
 // is the first column (end 0), the label shares that column's cell.
 std::size_t totalLabelEnd(const DetailGridDef& grid);
+
+// The aggregates a control shows: a field box's own, and each `Sum(field)` and the like named in
+// the `[#...#]` references of its text (an expression's too). Groups keep these while laid out.
+std::vector<std::pair<Aggregate, std::string>> aggregatesShownBy(const ControlDef& control);
 
 } // namespace vx::report

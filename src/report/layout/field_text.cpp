@@ -2,6 +2,8 @@
 #include "report/layout/layout_engine_p.h"
 #include "report/model/display_format.h"
 
+#include <algorithm>
+
 namespace vx::report {
 
 const ParameterDef* DocumentState::findParameter(const Body& b, std::string_view name) const {
@@ -27,7 +29,7 @@ std::optional<std::string> DocumentState::resolveName(const Body& b, std::string
                                                       const PageContext& ctx) const {
     if (std::size_t open = name.find('('); open != std::string_view::npos && name.back() == ')') {
         if (auto agg = parseName<Aggregate>(name.substr(0, open)))
-            return aggregateText(b, *agg, name.substr(open + 1, name.size() - open - 2), {});
+            return aggregateText(b, *agg, name.substr(open + 1, name.size() - open - 2), {}, ctx);
     }
     if (auto value = fieldText(b, name, record, {})) return value;
     if (const ParameterDef* p = findParameter(b, name)) return formatValue(p->value, {});
@@ -61,12 +63,13 @@ std::string DocumentState::expandText(const Body& b, std::string_view text, int 
 }
 
 std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::string_view field,
-                                         std::string_view format) const {
+                                         std::string_view format, const PageContext& ctx) const {
     if (!b.def->detailGrid) return {};
     const auto& recordset = b.def->detailGrid->recordset;
     int index = findFieldIndex(recordset, field);
     if (index < 0) return {};
-    auto result = fieldTotal(b, index, agg).result(agg);
+    if (!aggregateKnown(ctx)) return "?"; // as a page count not yet known
+    auto result = aggregateValue(b, index, agg, ctx);
     if (!result) return {};
     return formatNumber(*result,
                         totalFormat(format, agg, recordset.fields[static_cast<std::size_t>(index)].format));
@@ -86,13 +89,28 @@ const AggState& DocumentState::fieldTotal(const Body& b, int field, Aggregate ag
     return found->second;
 }
 
+std::optional<double> DocumentState::aggregateValue(const Body& b, int field, Aggregate aggregate,
+                                                    const PageContext& ctx) const {
+    if (ctx.groupRun < 0 || ctx.groupLevel < 0 || static_cast<std::size_t>(ctx.groupLevel) >= b.groups.size())
+        return fieldTotal(b, field, aggregate).result(aggregate);
+    const auto& tracked = b.groups[static_cast<std::size_t>(ctx.groupLevel)].tracked;
+    const auto& run = groupRuns[static_cast<std::size_t>(ctx.groupRun)];
+    const auto it = std::find(tracked.begin(), tracked.end(), AggKey{field, aggregate == Aggregate::Count});
+    if (it == tracked.end()) return std::nullopt;
+    return run.fields[static_cast<std::size_t>(it - tracked.begin())].result(aggregate);
+}
+
+bool DocumentState::aggregateKnown(const PageContext& ctx) const {
+    return ctx.groupRun < 0 || groupRuns[static_cast<std::size_t>(ctx.groupRun)].complete;
+}
+
 std::optional<std::string> DocumentState::controlText(const Body& b, const ControlDef& c, int record,
                                                       const PageContext& ctx) const {
     switch (c.type) {
     case ControlType::Text:
         return expandText(b, c.text, record, ctx);
     case ControlType::Field:
-        if (c.aggregate != Aggregate::None) return aggregateText(b, c.aggregate, c.field, c.format);
+        if (c.aggregate != Aggregate::None) return aggregateText(b, c.aggregate, c.field, c.format, ctx);
         return fieldText(b, c.field, record, c.format).value_or(std::string());
     case ControlType::Parameter: {
         const ParameterDef* p = findParameter(b, c.parameter);

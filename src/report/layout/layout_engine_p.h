@@ -41,6 +41,8 @@ enum class PlaceKind : std::uint8_t {
     PageHeader,
     PageFooter,
     Static,
+    GroupHeader, // flowItem: the group's level; snapshot: its totals (DocumentState::groupRuns)
+    GroupFooter, // the same
     GridTitle,
     GridRow,
     GridEmptyRow,
@@ -48,6 +50,7 @@ enum class PlaceKind : std::uint8_t {
     GridCarried,
     GridBrought,
     GridReportTotal,
+    GridGroupTotal, // flowItem: the group's level; snapshot: its totals (DocumentState::groupRuns)
 };
 
 // One band or row on a page. Each kind reads only the members named for it.
@@ -65,6 +68,8 @@ struct Placement {
 
 struct PagePlan {
     Lu height = 0;
+    // Page numbers restart where a group asks: the page's run of numbering and its number in it.
+    std::int32_t numberingRun = 0, number = 1;
     std::vector<Placement> items;
 };
 
@@ -81,6 +86,31 @@ struct FlowItem {
     Font font;                               // Static: the section's font
     bool footer = false;                     // Static: of the report footer (binds the last record)
     int subBody = -1;                        // SubReport
+};
+
+// A field's aggregate a group keeps while its rows are laid out: the field, and whether it counts
+// (Count takes values the others leave out).
+struct AggKey {
+    int field = -1;
+    bool counting = false;
+    friend bool operator==(const AggKey&, const AggKey&) = default;
+};
+
+// A group level of a detail grid, as laid out.
+struct GroupLevel {
+    const GroupDef* def = nullptr;
+    int field = -1;          // the key; none (no such field): the records are one group
+    FlowItem header, footer; // Static; height 0 and no controls when the group has none
+    bool hasHeader = false, hasFooter = false;
+    std::vector<AggKey> tracked; // the aggregates its header and footer show
+};
+
+// The totals of one group: its total row's columns and the aggregates its sections show, running
+// while its rows are laid out, final once it is closed.
+struct GroupRun {
+    AggRow columns;
+    std::vector<AggState> fields; // by GroupLevel::tracked
+    bool complete = false;
 };
 
 struct Body {
@@ -100,8 +130,9 @@ struct Body {
     std::vector<FontSpec> cellFont, titleFont;
     FontSpec gridFont;
     Lu rowHeight = 0, titleRowHeight = 0, padH = 0, padV = 0;
-    int labelSpanEnd = 0; // total rows: columns [0, labelSpanEnd) hold the label
-    AggRow reportTotals;  // over all records, computed once
+    int labelSpanEnd = 0;           // total rows: columns [0, labelSpanEnd) hold the label
+    AggRow reportTotals;            // over all records, computed once
+    std::vector<GroupLevel> groups; // outermost first
 };
 
 // The page a text is shown on, for PageNumber and PageCount.
@@ -109,6 +140,10 @@ struct PageContext {
     int number = 1;
     int count = 0;
     bool countKnown = true;
+    // The scope of aggregates: a group's totals (DocumentState::groupRuns) in its header and footer,
+    // else (-1) the whole report.
+    int groupRun = -1;
+    int groupLevel = -1;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -122,6 +157,8 @@ class DocumentState {
     std::vector<std::shared_ptr<ReportData>> ownedData; // sub-reports nobody fills
     std::vector<PagePlan> pages;
     std::vector<AggRow> snapshots;
+    std::vector<GroupRun> groupRuns;
+    std::vector<int> numberingRunPages{0}; // pages of each run of page numbers
     bool complete = false;
     platform::CivilTime printDate;
     Lu pageWidth = 0, pageHeight = 0, contentTop = 0, contentBottom = 0, contentLeft = 0, contentRight = 0;
@@ -162,6 +199,13 @@ class DocumentState {
     // The total of a field over all the body's records. Each is found in one pass over the records
     // on first use and then read: a page footer may name it thousands of times on every page.
     const AggState& fieldTotal(const Body& b, int field, Aggregate aggregate) const;
+    // The one lookup of an aggregate of the body's field in the context's scope: the group's
+    // running values in a group's header or footer, else the whole report's total. nullopt when it
+    // has no value (Avg, Min, Max over nothing; a field the group does not keep).
+    std::optional<double> aggregateValue(const Body& b, int field, Aggregate aggregate,
+                                         const PageContext& ctx) const;
+    // Whether the scope's totals are final (a group whose rows are all laid out).
+    bool aggregateKnown(const PageContext& ctx) const;
 
   private:
     mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
@@ -175,8 +219,8 @@ class DocumentState {
                                          std::string_view format) const;
     std::optional<std::string> resolveName(const Body& b, std::string_view name, int record,
                                            const PageContext& ctx) const;
-    std::string aggregateText(const Body& b, Aggregate agg, std::string_view field,
-                              std::string_view format) const;
+    std::string aggregateText(const Body& b, Aggregate agg, std::string_view field, std::string_view format,
+                              const PageContext& ctx) const;
 
     void drawText(Page& page, Lu x, Lu y, Lu w, Lu h, std::string_view text, FontSpec font, Color color,
                   HAlign align, VAlign valign, bool wrap, Lu padH, Lu padV, bool shrinkToFit) const;

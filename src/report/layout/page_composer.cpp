@@ -287,11 +287,16 @@ void DocumentState::drawGridRun(Page& page, const std::vector<Placement>& items,
         case PlaceKind::GridReportTotal:
             drawTotalsRow(page, b, p, b.grid->reportTotalText, b.reportTotals);
             break;
+        case PlaceKind::GridGroupTotal:
+            drawTotalsRow(page, b, p, b.groups[static_cast<std::size_t>(p.flowItem)].def->totalText,
+                          groupRuns[static_cast<std::size_t>(p.snapshot)].columns);
+            break;
         default:
             break;
         }
         const bool totalsRow = p.kind == PlaceKind::GridPageTotal || p.kind == PlaceKind::GridCarried ||
-                               p.kind == PlaceKind::GridBrought || p.kind == PlaceKind::GridReportTotal;
+                               p.kind == PlaceKind::GridBrought || p.kind == PlaceKind::GridReportTotal ||
+                               p.kind == PlaceKind::GridGroupTotal;
         for (std::size_t k = 0; k < edges; ++k) {
             bool present = !(totalsRow && k > 0 && static_cast<int>(k) < b.labelSpanEnd);
             if (present && openSince[k] < 0) openSince[k] = p.y;
@@ -316,9 +321,11 @@ Page DocumentState::materialize(int index) const {
     page.width = pageWidth;
     page.height = plan.height;
     PageContext ctx;
-    ctx.number = index + 1;
-    ctx.count = static_cast<int>(pages.size());
-    ctx.countKnown = complete;
+    // Numbered within its run: a run closed by a group's restart knows its count before the end.
+    const auto run = static_cast<std::size_t>(plan.numberingRun);
+    ctx.number = plan.number;
+    ctx.count = numberingRunPages[run];
+    ctx.countKnown = complete || run + 1 < numberingRunPages.size();
     const auto& items = plan.items;
     auto isGrid = [](PlaceKind k) { return k >= PlaceKind::GridTitle; };
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -346,6 +353,16 @@ Page DocumentState::materialize(int index) const {
         case PlaceKind::Static: {
             const FlowItem& item = b.items[static_cast<std::size_t>(p.flowItem)];
             drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            break;
+        }
+        case PlaceKind::GroupHeader:
+        case PlaceKind::GroupFooter: {
+            const GroupLevel& level = b.groups[static_cast<std::size_t>(p.flowItem)];
+            const FlowItem& item = p.kind == PlaceKind::GroupHeader ? level.header : level.footer;
+            PageContext inGroup = ctx; // aggregates there are the group's
+            inGroup.groupRun = p.snapshot;
+            inGroup.groupLevel = p.flowItem;
+            drawControls(page, b, item.controls, item.font, p.y, p.record, inGroup);
             break;
         }
         default:

@@ -218,6 +218,41 @@ class LayoutJob::Paginator {
         b.padV = toLu(g.padding / 2);
         b.titleRowHeight = s_->measureTitleRow(b);
         b.reportTotals.assign(g.columns.size(), AggState{});
+        setUpGroups(b);
+    }
+
+    // The group levels of the body's grid: their keys, their sections as static blocks (sub-reports
+    // in them are not flowed) and the aggregates those show, which the groups keep while laid out.
+    void setUpGroups(Body& b) {
+        const DetailGridDef& g = *b.grid;
+        for (const GroupDef& def : g.groups) {
+            GroupLevel level;
+            level.def = &def;
+            level.field = def.field.empty() ? -1 : findFieldIndex(g.recordset, def.field);
+            auto setUp = [&](const std::optional<Section>& section, FlowItem& item, bool& has,
+                             std::string_view name) {
+                if (!section || !section->visible) return;
+                checkControls(*b.def, *section, name, b.x);
+                has = true;
+                item.kind = FlowKind::Static;
+                item.font = section->font.over(b.baseFont);
+                item.height = toLu(section->height);
+                for (const auto& c : section->controls) {
+                    if (c.type == ControlType::SubReport) continue;
+                    item.controls.push_back(&c);
+                    item.height = std::max(item.height, toLu(c.top + c.height));
+                    for (const auto& [aggregate, field] : aggregatesShownBy(c)) {
+                        const AggKey key{findFieldIndex(g.recordset, field), aggregate == Aggregate::Count};
+                        if (key.field >= 0 &&
+                            std::find(level.tracked.begin(), level.tracked.end(), key) == level.tracked.end())
+                            level.tracked.push_back(key);
+                    }
+                }
+            };
+            setUp(def.header, level.header, level.hasHeader, "group header");
+            setUp(def.footer, level.footer, level.hasFooter, "group footer");
+            b.groups.push_back(std::move(level));
+        }
     }
 
     // --- pages ---
@@ -243,6 +278,10 @@ class LayoutJob::Paginator {
             throw std::runtime_error("the report has more than " + std::to_string(kMaxPages) + " pages");
         page_ = PagePlan{};
         page_.height = s_->pageHeight;
+        if (restartPending_ && !s_->pages.empty()) s_->numberingRunPages.push_back(0);
+        restartPending_ = false;
+        page_.numberingRun = static_cast<std::int32_t>(s_->numberingRunPages.size() - 1);
+        page_.number = ++s_->numberingRunPages.back();
         y_ = s_->contentTop;
         pageOpen_ = true;
         if (s_->pageHeader && (s_->pageHeader->onFirstPage || !s_->pages.empty()))
@@ -294,6 +333,16 @@ class LayoutJob::Paginator {
             Aggregate agg = columns[c].total.aggregate;
             if (agg != Aggregate::None) pageAgg_[c].take(b.records->at(record, b.columnField[c]), agg);
         }
+        for (std::size_t l = 0; l < b.groups.size(); ++l) {
+            GroupRun& run = s_->groupRuns[static_cast<std::size_t>(groupRun_[l])];
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (const Aggregate agg = columns[c].total.aggregate; agg != Aggregate::None)
+                    run.columns[c].take(b.records->at(record, b.columnField[c]), agg);
+            const auto& tracked = b.groups[l].tracked;
+            for (std::size_t k = 0; k < tracked.size(); ++k)
+                run.fields[k].take(b.records->at(record, tracked[k].field),
+                                   tracked[k].counting ? Aggregate::Count : Aggregate::Sum);
+        }
     }
 
     void openGrid(int bodyIndex) {
@@ -309,12 +358,31 @@ class LayoutJob::Paginator {
         gridBody_ = bodyIndex;
         cumulative_.assign(b.grid->columns.size(), AggState{});
         pageAgg_.assign(b.grid->columns.size(), AggState{});
+        earlierRuns_.assign(b.grid->columns.size(), AggState{});
+        groupRun_.assign(b.groups.size(), -1);
         pageFirstRow_ = 0;
         rowsOnPage_ = 0;
-        place(PlaceKind::GridTitle, bodyIndex, b.titleRowHeight);
+        // Grouped, the first group's header comes before the titles.
+        titlesPending_ = true;
+        if (b.groups.empty()) flushPending(bodyIndex);
     }
 
-    void breakPageInGrid(int nextRow) {
+    // What starts a page of the grid and waits for the group headers there: the titles, then what
+    // was brought forward as the first body row.
+    Lu pendingHeight(const Body& b) const {
+        return (titlesPending_ ? b.titleRowHeight : 0) + (broughtPending_ ? totalRowHeight(b) : 0);
+    }
+    void flushPending(int bodyIndex) {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        if (titlesPending_) place(PlaceKind::GridTitle, bodyIndex, b.titleRowHeight);
+        if (broughtPending_)
+            place(PlaceKind::GridBrought, bodyIndex, totalRowHeight(b),
+                  {.snapshot = static_cast<std::int32_t>(s_->snapshots.size() - 1)});
+        titlesPending_ = broughtPending_ = false;
+    }
+
+    // `restart`: page numbers restart on the next page, and with them what is carried forward.
+    void breakPageInGrid(int nextRow, bool restart = false) {
         Body& b = s_->bodies[static_cast<std::size_t>(gridBody_)];
         if (hasPageTotals(b))
             place(PlaceKind::GridPageTotal, gridBody_, totalRowHeight(b),
@@ -322,25 +390,106 @@ class LayoutJob::Paginator {
         for (std::size_t c = 0; c < cumulative_.size(); ++c)
             cumulative_[c].merge(pageAgg_[c]);
         pageAgg_.assign(cumulative_.size(), AggState{});
-        if (hasCarry(b))
+        if (hasCarry(b) && !restart)
             place(PlaceKind::GridCarried, gridBody_, totalRowHeight(b), {.snapshot = snapshot(cumulative_)});
+        if (restart) {
+            for (std::size_t c = 0; c < cumulative_.size(); ++c)
+                earlierRuns_[c].merge(cumulative_[c]);
+            cumulative_.assign(cumulative_.size(), AggState{});
+            restartPending_ = true;
+        }
         finishPage();
         startPage();
         pageFirstRow_ = nextRow;
         rowsOnPage_ = 0;
-        // The titles first, then what was brought forward as the first body row.
-        if (b.grid->repeatTitles) place(PlaceKind::GridTitle, gridBody_, b.titleRowHeight);
-        if (hasCarry(b) && nextRow > 0)
-            place(PlaceKind::GridBrought, gridBody_, totalRowHeight(b),
-                  {.snapshot = static_cast<std::int32_t>(s_->snapshots.size() - 1)});
+        titlesPending_ = b.grid->repeatTitles;
+        broughtPending_ = hasCarry(b) && nextRow > 0 && !restart;
+        if (b.groups.empty()) flushPending(gridBody_);
+    }
+
+    // --- groups ---
+
+    // Before record `record` of a grouped grid: the groups that end close, those that begin open.
+    void groupBreaks(int bodyIndex, int record) {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        std::size_t from = 0;
+        if (record > 0) {
+            from = b.groups.size();
+            for (std::size_t l = 0; l < b.groups.size() && from == b.groups.size(); ++l) {
+                const int f = b.groups[l].field;
+                if (f >= 0 && !(b.records->at(record, f) == b.records->at(record - 1, f))) from = l;
+            }
+            if (from == b.groups.size()) return;
+            closeGroups(bodyIndex, from, record - 1);
+        }
+        openGroups(bodyIndex, from, record);
+    }
+
+    // Breaks the page when `height` does not fit above what the page's foot keeps free.
+    void makeRoom(const Body& b, Lu height, int nextRow) {
+        if (y_ + height + midReserve(b) > limit_ && rowsOnPage_ > 0) breakPageInGrid(nextRow);
+    }
+
+    // Levels [from, end) innermost first: each group's total row, then its footer.
+    void closeGroups(int bodyIndex, std::size_t from, int lastRecord) {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        for (std::size_t l = b.groups.size(); l-- > from;) {
+            const GroupLevel& level = b.groups[l];
+            const auto run = groupRun_[l];
+            s_->groupRuns[static_cast<std::size_t>(run)].complete = true;
+            const Placement shows{
+                .record = lastRecord, .flowItem = static_cast<std::int32_t>(l), .snapshot = run};
+            if (level.def->totals && b.grid->hasTotals()) {
+                makeRoom(b, pendingHeight(b) + totalRowHeight(b), lastRecord + 1);
+                flushPending(bodyIndex);
+                place(PlaceKind::GridGroupTotal, bodyIndex, totalRowHeight(b), shows);
+                ++rowsOnPage_;
+            }
+            if (level.hasFooter) {
+                makeRoom(b, level.footer.height, lastRecord + 1);
+                place(PlaceKind::GroupFooter, bodyIndex, level.footer.height, shows);
+                ++rowsOnPage_;
+            }
+        }
+    }
+
+    // Levels [from, end) outermost first: a new page when one asks (not for the grid's first
+    // group), the headers kept with the first row, the titles after them when asked.
+    void openGroups(int bodyIndex, std::size_t from, int record) {
+        const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        bool newPage = false, restart = false;
+        Lu headers = 0;
+        for (std::size_t l = from; l < b.groups.size(); ++l) {
+            const GroupDef& def = *b.groups[l].def;
+            newPage = newPage || def.newPage || def.restartPageNumbers;
+            restart = restart || def.restartPageNumbers;
+            headers += b.groups[l].hasHeader ? b.groups[l].header.height : 0;
+            if (def.repeatTitles && !titlesPending_) headers += b.titleRowHeight;
+        }
+        if (newPage && record > 0) breakPageInGrid(record, restart);
+        makeRoom(b, headers + pendingHeight(b) + s_->rowHeight(b, record), record);
+        for (std::size_t l = from; l < b.groups.size(); ++l) {
+            const GroupLevel& level = b.groups[l];
+            groupRun_[l] = static_cast<int>(s_->groupRuns.size());
+            s_->groupRuns.push_back(
+                GroupRun{AggRow(b.grid->columns.size()), std::vector<AggState>(level.tracked.size()), false});
+            if (level.hasHeader) {
+                place(PlaceKind::GroupHeader, bodyIndex, level.header.height,
+                      {.record = record, .flowItem = static_cast<std::int32_t>(l), .snapshot = groupRun_[l]});
+                ++rowsOnPage_;
+            }
+            if (level.def->repeatTitles) titlesPending_ = true;
+        }
     }
 
     void placeRow(int bodyIndex, int record) {
         Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
+        if (!b.groups.empty()) groupBreaks(bodyIndex, record);
         Lu h = s_->rowHeight(b, record);
         const bool last = record == b.records->rows - 1;
         const Lu reserve = last ? finalReserve(b) : midReserve(b);
-        if (y_ + h + reserve > limit_ && rowsOnPage_ > 0) breakPageInGrid(record);
+        if (y_ + h + reserve + pendingHeight(b) > limit_ && rowsOnPage_ > 0) breakPageInGrid(record);
+        flushPending(bodyIndex);
         if (y_ + h + reserve > limit_) // taller than a whole page: it keeps what fits
             h = std::max<Lu>(std::min(h, b.rowHeight), limit_ - y_ - reserve);
         place(PlaceKind::GridRow, bodyIndex, h, {.record = record});
@@ -366,13 +515,20 @@ class LayoutJob::Paginator {
     void closeGrid(int bodyIndex, std::size_t gridItem) {
         Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
         const Lu total = totalRowHeight(b);
+        if (!b.groups.empty()) {
+            flushPending(bodyIndex); // a grid of no rows still shows its titles
+            if (b.records->rows > 0) closeGroups(bodyIndex, 0, b.records->rows - 1);
+            if (y_ + finalReserve(b) > limit_ && rowsOnPage_ > 0) breakPageInGrid(b.records->rows);
+            flushPending(bodyIndex);
+        }
         if (b.grid->fillEmptyRows && !s_->continuous && b.rowHeight > 0) {
             Lu room = limit_ - y_ - finalReserve(b) - tailReserve(bodyIndex, gridItem);
             for (; room >= b.rowHeight; room -= b.rowHeight)
                 place(PlaceKind::GridEmptyRow, bodyIndex, b.rowHeight);
         }
         for (std::size_t c = 0; c < cumulative_.size(); ++c) {
-            b.reportTotals[c] = cumulative_[c];
+            b.reportTotals[c] = earlierRuns_[c];
+            b.reportTotals[c].merge(cumulative_[c]);
             b.reportTotals[c].merge(pageAgg_[c]);
         }
         if (b.grid->hasTotals()) {
@@ -458,6 +614,9 @@ class LayoutJob::Paginator {
     Lu y_ = 0, limit_ = 0, flowTop_ = 0, footerHeight_ = 0;
     int gridBody_ = -1;
     AggRow cumulative_, pageAgg_;
+    AggRow earlierRuns_;        // of runs of page numbers closed: their carry-forward restarted
+    std::vector<int> groupRun_; // by level of the open grid: its group's totals in s_->groupRuns
+    bool titlesPending_ = false, broughtPending_ = false, restartPending_ = false;
     int pageFirstRow_ = 0, rowsOnPage_ = 0;
     int mainRecord_ = 0, pageLastMainRecord_ = -1, mainRowsPlaced_ = 0;
 };

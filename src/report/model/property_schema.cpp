@@ -460,6 +460,33 @@ template <> const Schema<RecordsetDef>& schemaOf<RecordsetDef>() {
     return s;
 }
 
+template <> const Schema<GroupDef>& schemaOf<GroupDef>() {
+    static const Schema<GroupDef> s = [] {
+        using G = GroupDef;
+        Schema<G> t;
+        t.push_back(value("field", &G::field)
+                        .writtenAlways()
+                        .requiredAs("a group needs a field")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Group by field"), ET::Field));
+        t.push_back(value("totals", &G::totals)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Group totals")));
+        t.push_back(value("totalText", &G::totalText)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Group total text")));
+        t.push_back(value("newPage", &G::newPage)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "New page per group")));
+        t.push_back(
+            value("restartPageNumbers", &G::restartPageNumbers)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page numbers restart per group")));
+        t.push_back(value("repeatTitles", &G::repeatTitles)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor",
+                                                "Column titles after the group header")));
+        t.push_back(part<G>("header"));
+        t.push_back(part<G>("footer"));
+        return t;
+    }();
+    return s;
+}
+
 template <> const Schema<DetailGridDef>& schemaOf<DetailGridDef>() {
     static const Schema<DetailGridDef> s = [] {
         using G = DetailGridDef;
@@ -507,6 +534,7 @@ template <> const Schema<DetailGridDef>& schemaOf<DetailGridDef>() {
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Brought forward text")));
         t.push_back(part<G>("recordset"));
         t.push_back(part<G>("columns"));
+        t.push_back(part<G>("groups"));
         return t;
     }();
     return s;

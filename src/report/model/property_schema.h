@@ -164,6 +164,7 @@ template <> const Schema<TotalCell>& schemaOf<TotalCell>();
 template <> const Schema<Column>& schemaOf<Column>();
 template <> const Schema<FieldDef>& schemaOf<FieldDef>();
 template <> const Schema<RecordsetDef>& schemaOf<RecordsetDef>();
+template <> const Schema<GroupDef>& schemaOf<GroupDef>();
 template <> const Schema<DetailGridDef>& schemaOf<DetailGridDef>();
 template <> const Schema<ParameterDef>& schemaOf<ParameterDef>();
 template <> const Schema<Margins>& schemaOf<Margins>();

@@ -465,7 +465,27 @@ Json recordsetJson(const RecordsetDef& rs) {
     return w.finish(rs.extra);
 }
 
-DetailGridDef readGrid(const Json& json, const std::string& where) {
+GroupDef readGroup(const Json& json, const std::string& where, int depth) {
+    Reader r(json, where);
+    GroupDef g;
+    readProperties(r, g, [&](std::string_view key) { // "header", "footer"
+        if (const Json* v = r.take(key))
+            (key == "header" ? g.header : g.footer) = readSection(*v, r.at(key), depth);
+    });
+    g.extra = r.rest();
+    return g;
+}
+
+Json groupJson(const GroupDef& g) {
+    Writer w;
+    writeProperties(w, g, [&](std::string_view key) {
+        const auto& section = key == "header" ? g.header : g.footer;
+        if (section) w.put(key, sectionJson(*section));
+    });
+    return w.finish(g.extra);
+}
+
+DetailGridDef readGrid(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     DetailGridDef g;
     readProperties(r, g, [&](std::string_view key) {
@@ -475,6 +495,10 @@ DetailGridDef readGrid(const Json& json, const std::string& where) {
             if (const auto* columns = r.array(key))
                 for (std::size_t i = 0; i < columns->size(); ++i)
                     g.columns.push_back(readColumn((*columns)[i], itemAt(r.at(key), i)));
+        } else if (key == "groups") {
+            if (const auto* groups = r.array(key))
+                for (std::size_t i = 0; i < groups->size(); ++i)
+                    g.groups.push_back(readGroup((*groups)[i], itemAt(r.at(key), i), depth));
         }
     });
     g.extra = r.rest();
@@ -491,6 +515,11 @@ Json gridJson(const DetailGridDef& g) {
             for (const auto& c : g.columns)
                 columns.push_back(columnJson(c));
             w.put(key, Json(std::move(columns)));
+        } else if (key == "groups" && !g.groups.empty()) {
+            Json::Array groups;
+            for (const auto& group : g.groups)
+                groups.push_back(groupJson(group));
+            w.put(key, Json(std::move(groups)));
         }
     });
     return w.finish(g.extra);
@@ -563,7 +592,14 @@ std::size_t referencesIn(std::string_view text) {
 }
 
 void addSize(const ReportDefinition& def, TemplateSize& size) {
-    for (const auto* section : {&def.reportHeader, &def.pageHeader, &def.pageFooter, &def.reportFooter}) {
+    std::vector<const std::optional<Section>*> sections = {&def.reportHeader, &def.pageHeader,
+                                                           &def.pageFooter, &def.reportFooter};
+    if (def.detailGrid)
+        for (const auto& g : def.detailGrid->groups) {
+            sections.push_back(&g.header);
+            sections.push_back(&g.footer);
+        }
+    for (const auto* section : sections) {
         if (!*section) continue;
         for (const auto& c : (*section)->controls) {
             ++size.controls;
@@ -604,7 +640,7 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
                 for (std::size_t i = 0; i < params->size(); ++i)
                     def.parameters.push_back(readParameter((*params)[i], itemAt(r.at(key), i)));
         } else if (key == "detailGrid") {
-            if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key));
+            if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key), depth);
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }

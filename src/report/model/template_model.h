@@ -267,6 +267,22 @@ struct Column {
     friend bool operator==(const Column&, const Column&) = default;
 };
 
+// A group of consecutive records of the detail grid that share the value of `field`. The records
+// arrive in order; a group ends where the value changes (or where an outer group's does).
+struct GroupDef {
+    std::string field;             // recordset field name (or database field name) the group is keyed by
+    std::optional<Section> header; // before the group's first row; fields show its first record
+    std::optional<Section> footer; // after its last row; fields show its last record
+    bool totals = false;           // a total row of the grid's total columns after the group's rows
+    std::string totalText = "小计";
+    bool newPage = false; // each group after the first starts a new page
+    bool restartPageNumbers =
+        false;                 // page number and page count count this group's pages (starts a new page)
+    bool repeatTitles = false; // the column titles again after the group's header
+    Json::Object extra;
+    friend bool operator==(const GroupDef&, const GroupDef&) = default;
+};
+
 struct DetailGridDef {
     double left = 0; // offset from the left margin
     double titleHeight = 8;
@@ -289,6 +305,7 @@ struct DetailGridDef {
     std::string broughtForwardText = "承前页";
     RecordsetDef recordset;
     std::vector<Column> columns;
+    std::vector<GroupDef> groups; // outermost first
     Json::Object extra;
     bool hasTotals() const;
     friend bool operator==(const DetailGridDef&, const DetailGridDef&) = default;
