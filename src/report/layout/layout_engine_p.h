@@ -81,6 +81,7 @@ struct FlowItem {
     Lu y0 = 0, height = 0;                   // Static: region origin in the section and its height
     Font font;                               // Static: the section's font
     bool footer = false;                     // Static: of the report footer (binds the last record)
+    bool shrink = false;                     // Static: its section's shrinkEmptyLines
     int subBody = -1;                        // SubReport
 };
 
@@ -249,6 +250,17 @@ class DocumentState {
     void drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x, Lu y,
                      int record, const PageContext& ctx) const;
     void drawWatermark(Page& page, const PageContext& ctx, int record) const;
+
+  public:
+    // A control a conditional format hides for the record.
+    bool hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const;
+    // A region that shrinks its hidden lines: the height they give up, and (when asked) how far each
+    // of its controls moves up. A line is a band of controls whose heights overlap; it is hidden when
+    // every control in it is, and gives up its height down to the next line. Decided by the record
+    // alone, so pagination and painting agree.
+    Lu shrinkLines(const Body& b, const FlowItem& item, int record, std::vector<Lu>* shifts) const;
+
+  private:
     void drawGridRun(Page& page, const std::vector<Placement>& items, std::size_t first,
                      std::size_t last) const;
     void drawGridRowCells(Page& page, const Body& b, const Placement& p) const;

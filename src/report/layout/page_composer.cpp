@@ -334,6 +334,7 @@ void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record
     const std::string text = expandText(bodies.front(), mark.text, record, ctx);
     if (text.empty()) return;
     FontSpec font;
+    font.family = bodies.front().def->font.family.value_or("");
     font.size = mark.size;
     font.bold = true;
     const FaceMetrics& face = measurer->face(font);
@@ -357,6 +358,42 @@ void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record
     t.text = text;
     t.angle = static_cast<float>(mark.angle);
     page.items.emplace_back(std::move(t));
+}
+
+bool DocumentState::hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const {
+    if (c.rules.empty()) return false;
+    const auto style = cellStyle(b, controlCode(b, c), record, ctx);
+    return style && !style->visible;
+}
+
+Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record, std::vector<Lu>* shifts) const {
+    const auto& controls = item.controls;
+    std::vector<std::size_t> order(controls.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return controls[x]->top < controls[y]->top; });
+    if (shifts) shifts->assign(controls.size(), 0);
+    Lu removed = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        // One line: the controls whose extents overlap, top to bottom.
+        Lu top = toLu(controls[order[i]]->top), bottom = top + toLu(controls[order[i]]->height);
+        std::size_t end = i;
+        bool allHidden = true;
+        while (end < order.size() && toLu(controls[order[end]]->top) < std::max(bottom, top + 1)) {
+            const ControlDef& c = *controls[order[end]];
+            bottom = std::max(bottom, toLu(c.top) + toLu(c.height));
+            allHidden = allHidden && hidden(b, c, record, PageContext{});
+            ++end;
+        }
+        const Lu next = end < order.size() ? toLu(controls[order[end]]->top) : std::max(bottom, item.y0 + item.height);
+        if (shifts)
+            for (std::size_t k = i; k < end; ++k)
+                (*shifts)[order[k]] = removed;
+        if (allHidden) removed += std::max<Lu>(0, std::min(next, item.y0 + item.height) - top);
+        i = end;
+    }
+    return std::min(removed, item.height);
 }
 
 Page DocumentState::materialize(int index) const {
@@ -404,7 +441,17 @@ Page DocumentState::materialize(int index) const {
         }
         case PlaceKind::Static: {
             const FlowItem& item = b.items[static_cast<std::size_t>(p.flowItem)];
-            drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            if (item.shrink) {
+                std::vector<Lu> shifts;
+                shrinkLines(b, item, p.record, &shifts);
+                for (std::size_t k = 0; k < item.controls.size(); ++k) {
+                    const ControlDef* c = item.controls[k];
+                    drawControl(page, b, *c, item.font, b.x + toLu(c->left),
+                                p.y - item.y0 + toLu(c->top) - shifts[k], p.record, ctx);
+                }
+            } else {
+                drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            }
             break;
         }
         default:

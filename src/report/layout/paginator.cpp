@@ -117,6 +117,7 @@ class LayoutJob::Paginator {
             r.kind = FlowKind::Static;
             r.font = font;
             r.footer = footer;
+            r.shrink = section.shrinkEmptyLines;
             r.y0 = flow.regions[i].y0;
             r.height = flow.regions[i].height;
             r.controls = std::move(flow.regions[i].controls);
@@ -395,13 +396,14 @@ class LayoutJob::Paginator {
     void placeStatic(int bodyIndex, std::size_t itemIndex) {
         const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
         const FlowItem& item = b.items[itemIndex];
+        const int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
+        const Lu height = item.shrink ? item.height - s_->shrinkLines(b, item, record, nullptr) : item.height;
         ensurePage();
-        if (y_ + item.height > limit_ && pageHasFlow()) {
+        if (y_ + height > limit_ && pageHasFlow()) {
             finishPage();
             startPage();
         }
-        int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
-        place(PlaceKind::Static, bodyIndex, item.height,
+        place(PlaceKind::Static, bodyIndex, height,
               {.record = record, .flowItem = static_cast<std::int32_t>(itemIndex)});
     }
 

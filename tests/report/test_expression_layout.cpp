@@ -1,0 +1,147 @@
+// Expressions, conditional formats, shrinking lines and the watermark as pages show them: the
+// marked sales order sample as golden page dumps, references that name or compute, and faults
+// refused when the template is read, with their place and column.
+#include "golden_support.h"
+#include "report/layout/layout_engine_p.h"
+#include "report/model/template_file.h"
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+namespace vx::report {
+namespace {
+
+using platform::Variant;
+
+struct Row {
+    int item;
+    const char* goods;
+    double quantity, price;
+    const char* remark;
+};
+
+// The marked order sample with rows of a cancelled bill: a returned line (a negative amount) and a
+// line of quantity 0; the bill's remark empty, so its line gives up its height.
+void feedMarkedOrder(Report& report, const char* status, const char* remark) {
+    report.OnFetchRecord = [&report, status, remark] {
+        const Row rows[] = {{1, "不锈钢六角螺栓", 200, 12.5, ""},
+                            {2, "镀锌平垫圈", -50, 0.8, "规格不符"},
+                            {3, "铜芯电缆", 0, 356, "缺货"},
+                            {4, "空气开关", 10, 48.6, ""}};
+        auto& rs = report.DetailGrid()->Recordset();
+        for (const Row& r : rows) {
+            rs.Append();
+            const std::pair<const char*, Variant> values[] = {
+                {"itemno", Variant(r.item)},       {"goodsname", Variant(r.goods)},
+                {"unitname", Variant("个")},        {"quantity", Variant(r.quantity)},
+                {"price", Variant(r.price)},       {"amount", Variant(r.quantity * r.price)},
+                {"remark", Variant(r.remark)},     {"m_billcode", Variant("SO-2026-1001")},
+                {"m_billdate", Variant("2026-01-05")}, {"m_clientname", Variant("上海华东机电设备有限公司")},
+                {"m_remark", Variant(remark)},     {"m_status", Variant(status)}};
+            for (const auto& [name, value] : values)
+                report.FieldByDBName(name)->SetValue(value);
+            rs.Post();
+        }
+        report.ParameterByName("编制单位")->SetValue("苏州远航工业科技有限公司");
+        report.ParameterByName("打印人")->SetValue("系统管理员");
+    };
+}
+
+std::string markedOrderPages(const char* status, const char* remark) {
+    Report report;
+    EXPECT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order_marked.grf"))
+        << report.LastError();
+    feedMarkedOrder(report, status, remark);
+    LayoutOptions options;
+    options.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
+    return test::dumpDocument(*report.Generate(std::make_shared<FixedMeasurer>(), options));
+}
+
+// Red bold negative amounts, grey zero-quantity rows, the computed remark column, totals in
+// capitals, the 作废 watermark under the page from the bill's status, and the empty remark's line
+// given up.
+TEST(ExpressionLayout, MarkedOrderCancelled) {
+    test::expectGolden("marked_order_cancelled", markedOrderPages("作废", ""));
+}
+
+// The same bill in force: no watermark, the status in black, the remark's line kept.
+TEST(ExpressionLayout, MarkedOrderInForce) {
+    const std::string pages = markedOrderPages("", "货到付款");
+    test::expectGolden("marked_order_in_force", pages);
+    EXPECT_EQ(pages.find("angle"), std::string::npos);
+}
+
+class References : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto def = std::make_shared<ReportDefinition>();
+        def->parameters = {{"Rate", DataType::Float, Variant(0.5), {}},
+                           {"order-no", DataType::Text, Variant("A-7"), {}}};
+        def->detailGrid.emplace();
+        def->detailGrid->recordset.fields = {{"单价", "", DataType::Float, "0.00", {}},
+                                             {"数量", "", DataType::Integer, "", {}},
+                                             {"金额(元)", "", DataType::Float, "#,##0.00", {}}};
+        auto records = std::make_shared<RecordTable>();
+        records->columns = {{Variant(12.5), Variant(3.0)}, {Variant(4), Variant()}, {Variant(1234.5), Variant(-2.0)}};
+        records->rows = 2;
+        data_.def = def;
+        data_.records = records;
+        state_.bodies.resize(1);
+        Body& b = state_.bodies[0];
+        b.data = &data_;
+        b.def = def.get();
+        b.records = records.get();
+    }
+    ReportData data_;
+    DocumentState state_;
+};
+
+TEST_F(References, NameWhatTheyAlwaysNamedAndComputeTheRest) {
+    const PageContext page2of5{2, 5, true};
+    const std::pair<const char*, const char*> cases[] = {
+        {"[#单价#]", "12.50"},                       // a field in its format, as always
+        {"[#金额(元)#]", "1,234.50"},                // a name that would read as a call stays a name
+        {"[#order-no#]", "A-7"},                     // and one that would read as a difference
+        {"[#单价*数量#]", "50"},                     // computed: the plain number
+        {"[#format(单价 * 数量, '0.00')#]", "50.00"}, // in a format of its own
+        {"[#{金额(元)} * Rate#]", "617.25"},
+        {"第[#PageNumber#]/[#PageCount - PageNumber#]", "第2/3"},
+        {"[#nosuch + 1#]", ""},       // every name unknown: nothing, as an unknown name
+        {"[#no such#]", ""},          // not an expression, not a name: nothing, as always
+        {"[#1 + 1#]", "2"},           // no names at all
+        {"[#Sum(金额(元))#]", "1,232.50"}, // the old total form keeps its format
+        {"[#Sum({金额(元)}) / 2#]", "616.25"},
+    };
+    for (const auto& [text, shows] : cases)
+        EXPECT_EQ(state_.expandText(state_.bodies[0], text, 0, page2of5), shows) << text;
+}
+
+TEST(ExpressionFaults, AreRefusedWithTheirPlaceAndColumn) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"j("reportHeader": {"controls": [{"type": "Text", "text": "合计 [#单价 * (数量#]"}]})j",
+         "template error at template.reportHeader.controls[0].text: column 14: \")\" expected"},
+        {R"j("reportHeader": {"controls": [{"type": "Field", "expression": "round(单价, 2, 3)"}]})j",
+         "template error at template.reportHeader.controls[0].expression: column 1: round(number, digits) takes 1 or 2 values, not 3"},
+        {R"j("detailGrid": {"columns": [{}, {"content": {"rules": [{"condition": "金额 <"}]}}]})j",
+         "template error at template.detailGrid.columns[1].content.rules[0].condition: column 5: a value is missing"},
+        {R"j("detailGrid": {"columns": [{"content": {"rules": [{"color": "#FF0000"}]}}]})j",
+         "template error at template.detailGrid.columns[0].content.rules[0].condition: a conditional format needs a condition"},
+        {R"j("watermark": {"text": "[#if(状态 = '作废', '作废')#]"})j",
+         "template error at template.watermark.text: column 3: if(condition, then, else) takes 3 values, not 2"},
+    };
+    for (const auto& [body, message] : cases) {
+        const std::string text = std::string(R"j({"format": "vxprint-report", "version": 1, )j") + body + "}";
+        try {
+            readTemplate(text);
+            ADD_FAILURE() << "accepted: " << body;
+        } catch (const TemplateError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+    // What was never an expression still loads: a plain unknown name prints nothing, as always.
+    EXPECT_NO_THROW(readTemplate(
+        R"j({"format": "vxprint-report", "version": 1, "reportHeader": {"controls": [{"type": "Text", "text": "[#客户 名称#][#Max()#]"}]}})j"));
+}
+
+} // namespace
+} // namespace vx::report
