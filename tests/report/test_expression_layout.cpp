@@ -2,6 +2,7 @@
 // marked sales order sample as golden page dumps, references that name or compute, and faults
 // refused when the template is read, with their place and column.
 #include "golden_support.h"
+#include "marked_order.h"
 #include "report/layout/layout_engine_p.h"
 #include "report/model/template_file.h"
 #include "report/report.h"
@@ -13,45 +14,11 @@ namespace {
 
 using platform::Variant;
 
-struct Row {
-    int item;
-    const char* goods;
-    double quantity, price;
-    const char* remark;
-};
-
-// The marked order sample with rows of a cancelled bill: a returned line (a negative amount) and a
-// line of quantity 0; the bill's remark empty, so its line gives up its height.
-void feedMarkedOrder(Report& report, const char* status, const char* remark) {
-    report.OnFetchRecord = [&report, status, remark] {
-        const Row rows[] = {{1, "不锈钢六角螺栓", 200, 12.5, ""},
-                            {2, "镀锌平垫圈", -50, 0.8, "规格不符"},
-                            {3, "铜芯电缆", 0, 356, "缺货"},
-                            {4, "空气开关", 10, 48.6, ""}};
-        auto& rs = report.DetailGrid()->Recordset();
-        for (const Row& r : rows) {
-            rs.Append();
-            const std::pair<const char*, Variant> values[] = {
-                {"itemno", Variant(r.item)},       {"goodsname", Variant(r.goods)},
-                {"unitname", Variant("个")},        {"quantity", Variant(r.quantity)},
-                {"price", Variant(r.price)},       {"amount", Variant(r.quantity * r.price)},
-                {"remark", Variant(r.remark)},     {"m_billcode", Variant("SO-2026-1001")},
-                {"m_billdate", Variant("2026-01-05")}, {"m_clientname", Variant("上海华东机电设备有限公司")},
-                {"m_remark", Variant(remark)},     {"m_status", Variant(status)}};
-            for (const auto& [name, value] : values)
-                report.FieldByDBName(name)->SetValue(value);
-            rs.Post();
-        }
-        report.ParameterByName("编制单位")->SetValue("苏州远航工业科技有限公司");
-        report.ParameterByName("打印人")->SetValue("系统管理员");
-    };
-}
-
 std::string markedOrderPages(const char* status, const char* remark) {
     Report report;
     EXPECT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order_marked.grf"))
         << report.LastError();
-    feedMarkedOrder(report, status, remark);
+    test::feedMarkedOrder(report, status, remark);
     LayoutOptions options;
     options.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
     return test::dumpDocument(*report.Generate(std::make_shared<FixedMeasurer>(), options));

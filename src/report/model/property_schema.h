@@ -46,7 +46,6 @@ enum class EditorKind {
     Image,     // PNG bytes; the editor loads a PNG or JPEG file
     Group,     // a font's or the border's own properties, each a row, captions after this caption
     Expression, // an expression (expression.h); the editor offers names and functions and shows faults
-    Rules,      // a list of conditional formats, edited as a table
 };
 
 struct Choice {
