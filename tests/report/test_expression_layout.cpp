@@ -49,7 +49,8 @@ class References : public ::testing::Test {
                                              {"数量", "", DataType::Integer, "", {}},
                                              {"金额(元)", "", DataType::Float, "#,##0.00", {}}};
         auto records = std::make_shared<RecordTable>();
-        records->columns = {{Variant(12.5), Variant(3.0)}, {Variant(4), Variant()}, {Variant(1234.5), Variant(-2.0)}};
+        records->columns = {
+            {Variant(12.5), Variant(3.0)}, {Variant(4), Variant()}, {Variant(1234.5), Variant(-2.0)}};
         records->rows = 2;
         data_.def = def;
         data_.records = records;
@@ -66,16 +67,16 @@ class References : public ::testing::Test {
 TEST_F(References, NameWhatTheyAlwaysNamedAndComputeTheRest) {
     const PageContext page2of5{2, 5, true};
     const std::pair<const char*, const char*> cases[] = {
-        {"[#单价#]", "12.50"},                       // a field in its format, as always
-        {"[#金额(元)#]", "1,234.50"},                // a name that would read as a call stays a name
-        {"[#order-no#]", "A-7"},                     // and one that would read as a difference
-        {"[#单价*数量#]", "50"},                     // computed: the plain number
+        {"[#单价#]", "12.50"},                        // a field in its format, as always
+        {"[#金额(元)#]", "1,234.50"},                 // a name that would read as a call stays a name
+        {"[#order-no#]", "A-7"},                      // and one that would read as a difference
+        {"[#单价*数量#]", "50"},                      // computed: the plain number
         {"[#format(单价 * 数量, '0.00')#]", "50.00"}, // in a format of its own
         {"[#{金额(元)} * Rate#]", "617.25"},
         {"第[#PageNumber#]/[#PageCount - PageNumber#]", "第2/3"},
-        {"[#nosuch + 1#]", ""},       // every name unknown: nothing, as an unknown name
-        {"[#no such#]", ""},          // not an expression, not a name: nothing, as always
-        {"[#1 + 1#]", "2"},           // no names at all
+        {"[#nosuch + 1#]", ""},            // every name unknown: nothing, as an unknown name
+        {"[#no such#]", ""},               // not an expression, not a name: nothing, as always
+        {"[#1 + 1#]", "2"},                // no names at all
         {"[#Sum(金额(元))#]", "1,232.50"}, // the old total form keeps its format
         {"[#Sum({金额(元)}) / 2#]", "616.25"},
     };
@@ -88,13 +89,17 @@ TEST(ExpressionFaults, AreRefusedWithTheirPlaceAndColumn) {
         {R"j("reportHeader": {"controls": [{"type": "Text", "text": "合计 [#单价 * (数量#]"}]})j",
          "template error at template.reportHeader.controls[0].text: column 14: \")\" expected"},
         {R"j("reportHeader": {"controls": [{"type": "Field", "expression": "round(单价, 2, 3)"}]})j",
-         "template error at template.reportHeader.controls[0].expression: column 1: round(number, digits) takes 1 or 2 values, not 3"},
+         "template error at template.reportHeader.controls[0].expression: column 1: round(number, digits) "
+         "takes 1 or 2 values, not 3"},
         {R"j("detailGrid": {"columns": [{}, {"content": {"rules": [{"condition": "金额 <"}]}}]})j",
-         "template error at template.detailGrid.columns[1].content.rules[0].condition: column 5: a value is missing"},
+         "template error at template.detailGrid.columns[1].content.rules[0].condition: column 5: a value is "
+         "missing"},
         {R"j("detailGrid": {"columns": [{"content": {"rules": [{"color": "#FF0000"}]}}]})j",
-         "template error at template.detailGrid.columns[0].content.rules[0].condition: a conditional format needs a condition"},
+         "template error at template.detailGrid.columns[0].content.rules[0].condition: a conditional format "
+         "needs a condition"},
         {R"j("watermark": {"text": "[#if(状态 = '作废', '作废')#]"})j",
-         "template error at template.watermark.text: column 3: if(condition, then, else) takes 3 values, not 2"},
+         "template error at template.watermark.text: column 3: if(condition, then, else) takes 3 values, not "
+         "2"},
     };
     for (const auto& [body, message] : cases) {
         const std::string text = std::string(R"j({"format": "vxprint-report", "version": 1, )j") + body + "}";

@@ -2,6 +2,7 @@
 // through pdffonts, PNG page sizes, workbook cells from the sheet's XML, barcodes in the pixels.
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
 #include "golden_support.h"
+#include "marked_order.h"
 #include "platform/interaction.h"
 #include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
@@ -9,7 +10,6 @@
 #include "report/output/xlsx_export.h"
 #include "report/report.h"
 #include "report/report_output.h"
-#include "marked_order.h"
 #include "sample_order.h"
 #include "support/process.h"
 #include "support/qt_app.h"
@@ -179,7 +179,8 @@ TEST_F(Output, MarkedOrderPrintsRedNegativesUnderAWatermark) {
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
             red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
-            tint += c.red() > 225 && c.green() > 170 && c.green() < 215 && std::abs(c.green() - c.blue()) < 12;
+            tint +=
+                c.red() > 225 && c.green() > 170 && c.green() < 215 && std::abs(c.green() - c.blue()) < 12;
         }
     EXPECT_GT(red, 20);
     EXPECT_GT(tint, 500);

@@ -69,7 +69,8 @@ const Place<TotalCell> kTotal{"detailGrid.columns.0.total",
 
 const Place<FormatRule> kRule{"reportHeader.controls.0.rules.0", [](R& d) -> FormatRule& {
                                   auto& controls = header(d).controls;
-                                  auto& rules = (controls.empty() ? controls.emplace_back() : controls[0]).rules;
+                                  auto& rules =
+                                      (controls.empty() ? controls.emplace_back() : controls[0]).rules;
                                   if (rules.empty()) rules.emplace_back().condition = "1 = 1";
                                   return rules[0];
                               }};
@@ -319,11 +320,11 @@ TEST(PropertySchema, TheEditorOrderMovesPropertiesAfterTheirKey) {
     std::vector<std::string_view> keys;
     for (const auto* p : editorOrder(schemaOf<ControlDef>()))
         keys.push_back(p->key);
-    const std::vector<std::string_view> expected{"type",      "name",     "left",   "top",       "width",
-                                                 "height",    "text",     "field",  "aggregate", "expression", "parameter",
-                                                 "format",    "font",     "color",  "fill",      "align",
-                                                 "valign",    "wordWrap", "border", "lineWidth", "lineStyle",
-                                                 "symbology", "showText", "png",    "fit",       "report", "rules"};
+    const std::vector<std::string_view> expected{
+        "type",      "name",      "left",       "top",       "width",  "height",    "text",
+        "field",     "aggregate", "expression", "parameter", "format", "font",      "color",
+        "fill",      "align",     "valign",     "wordWrap",  "border", "lineWidth", "lineStyle",
+        "symbology", "showText",  "png",        "fit",       "report", "rules"};
     EXPECT_EQ(keys, expected);
 }
 

@@ -126,8 +126,8 @@ void PropertyEditor::rebuild() {
             name->setData(Qt::UserRole, QStringLiteral("rules"));
             name->setFlags(Qt::ItemIsEnabled);
             table_->setItem(row, 0, name);
-            auto* button = new QPushButton(rules->empty() ? tr("None — add…")
-                                                          : tr("Rules: %1…").arg(rules->size()));
+            auto* button =
+                new QPushButton(rules->empty() ? tr("None — add…") : tr("Rules: %1…").arg(rules->size()));
             const DesignItem item = targets.front();
             connect(button, &QPushButton::clicked, this, [this, item] {
                 auto* current = rulesOf(const_cast<ReportDefinition&>(document_.definition()), item);

@@ -68,7 +68,8 @@ ExpressionEdit::ExpressionEdit(const ReportDefinition& def, const QString& text,
 void ExpressionEdit::check() {
     const QString fault = expressionFault(line_->text());
     QPalette palette = line_->palette();
-    palette.setColor(QPalette::Text, fault.isEmpty() ? palette.color(QPalette::WindowText) : QColor(0xC0, 0, 0));
+    palette.setColor(QPalette::Text,
+                     fault.isEmpty() ? palette.color(QPalette::WindowText) : QColor(0xC0, 0, 0));
     line_->setPalette(palette);
     line_->setToolTip(fault);
 }
@@ -100,9 +101,9 @@ ExpressionDialog::ExpressionDialog(const ReportDefinition& def, const QString& t
         addName(QString::fromLatin1(page), tr("page"));
     auto* functions = new QListWidget;
     for (const ExpressionFunction& f : expressionFunctions()) {
-        auto* item = new QListWidgetItem(q(f.signature) + "\n    " +
-                                         QCoreApplication::translate("vx::report::ExpressionEditor",
-                                                                     std::string(f.help).c_str()));
+        auto* item = new QListWidgetItem(
+            q(f.signature) + "\n    " +
+            QCoreApplication::translate("vx::report::ExpressionEditor", std::string(f.help).c_str()));
         item->setData(Qt::UserRole, q(f.name) + "(");
         functions->addItem(item);
     }
@@ -191,7 +192,9 @@ void RulesDialog::addRow(const FormatRule& rule) {
     table_->setCellWidget(r, 2, colorEdit(rule.fill));
     auto* bold = new QCheckBox;
     bold->setTristate(true);
-    bold->setCheckState(!rule.font.bold ? Qt::PartiallyChecked : *rule.font.bold ? Qt::Checked : Qt::Unchecked);
+    bold->setCheckState(!rule.font.bold   ? Qt::PartiallyChecked
+                        : *rule.font.bold ? Qt::Checked
+                                          : Qt::Unchecked);
     table_->setCellWidget(r, 3, bold);
     auto* hide = new QCheckBox;
     hide->setChecked(rule.visible && !*rule.visible);
@@ -206,12 +209,16 @@ std::vector<FormatRule> RulesDialog::rules() const {
     for (int r = 0; r < table_->rowCount(); ++r) {
         const int from = table_->verticalHeaderItem(r)->data(Qt::UserRole).toInt();
         FormatRule rule = from >= 0 ? original_[static_cast<std::size_t>(from)] : FormatRule{};
-        rule.condition = qobject_cast<ExpressionEdit*>(table_->cellWidget(r, 0))->line()->text().trimmed().toStdString();
+        rule.condition =
+            qobject_cast<ExpressionEdit*>(table_->cellWidget(r, 0))->line()->text().trimmed().toStdString();
         if (rule.condition.empty()) continue;
-        rule.color = parseColor(qobject_cast<QLineEdit*>(table_->cellWidget(r, 1))->text().trimmed().toStdString());
-        rule.fill = parseColor(qobject_cast<QLineEdit*>(table_->cellWidget(r, 2))->text().trimmed().toStdString());
+        rule.color =
+            parseColor(qobject_cast<QLineEdit*>(table_->cellWidget(r, 1))->text().trimmed().toStdString());
+        rule.fill =
+            parseColor(qobject_cast<QLineEdit*>(table_->cellWidget(r, 2))->text().trimmed().toStdString());
         const Qt::CheckState bold = qobject_cast<QCheckBox*>(table_->cellWidget(r, 3))->checkState();
-        rule.font.bold = bold == Qt::PartiallyChecked ? std::nullopt : std::optional<bool>(bold == Qt::Checked);
+        rule.font.bold =
+            bold == Qt::PartiallyChecked ? std::nullopt : std::optional<bool>(bold == Qt::Checked);
         const bool hidden = qobject_cast<QCheckBox*>(table_->cellWidget(r, 4))->isChecked();
         rule.visible = hidden ? std::optional<bool>(false) : std::nullopt;
         out.push_back(std::move(rule));

@@ -31,8 +31,8 @@ NameRef DocumentState::bindName(const Body& b, std::string_view name) const {
             ref.kind = K::Total;
             ref.aggregate = *agg;
             if (b.def->detailGrid)
-                ref.field =
-                    findFieldIndex(b.def->detailGrid->recordset, name.substr(open + 1, name.size() - open - 2));
+                ref.field = findFieldIndex(b.def->detailGrid->recordset,
+                                           name.substr(open + 1, name.size() - open - 2));
             return ref;
         }
     }
@@ -111,7 +111,8 @@ platform::Variant DocumentState::nameValue(const Body& b, const NameRef& ref, in
     case K::PageCount:
         return ctx.countKnown ? Variant(static_cast<std::int32_t>(ctx.count)) : Variant();
     case K::PrintDate:
-        return Variant(platform::Date{platform::daysFromCivil(printDate.year, printDate.month, printDate.day)});
+        return Variant(
+            platform::Date{platform::daysFromCivil(printDate.year, printDate.month, printDate.day)});
     case K::PrintTime:
         return Variant(platform::dateTimeFromCivil(printDate));
     case K::Title:

@@ -87,10 +87,20 @@ struct FlowItem {
 
 // What a name of `[#name#]` or of an expression stands for in a body, found once (bindName).
 struct NameRef {
-    enum class Kind : std::uint8_t { Unknown, Field, Parameter, Total, PageNumber, PageCount, PrintDate, PrintTime, Title };
+    enum class Kind : std::uint8_t {
+        Unknown,
+        Field,
+        Parameter,
+        Total,
+        PageNumber,
+        PageCount,
+        PrintDate,
+        PrintTime,
+        Title
+    };
     Kind kind = Kind::Unknown;
     Aggregate aggregate = Aggregate::None; // Total
-    int field = -1;                         // Field, Total: of the body's recordset (Total: may be -1)
+    int field = -1;                        // Field, Total: of the body's recordset (Total: may be -1)
     const ParameterDef* parameter = nullptr;
 };
 
@@ -216,10 +226,12 @@ class DocumentState {
     std::optional<std::string> nameText(const Body& b, const NameRef& ref, int record,
                                         const PageContext& ctx) const;
     BoundExpression bindExpression(const Body& b, Expression expression) const;
-    platform::Variant evaluate(const Body& b, const BoundExpression& e, int record, const PageContext& ctx) const;
+    platform::Variant evaluate(const Body& b, const BoundExpression& e, int record,
+                               const PageContext& ctx) const;
     TextCode compileText(const Body& b, std::string_view text) const;
     std::string expandCode(const Body& b, const TextCode& code, int record, const PageContext& ctx) const;
-    CellCode compileCell(const Body& b, const std::string& expression, const std::vector<FormatRule>& rules) const;
+    CellCode compileCell(const Body& b, const std::string& expression,
+                         const std::vector<FormatRule>& rules) const;
     // The style the rules that hold give; nullopt when there are no rules.
     std::optional<CellStyle> cellStyle(const Body& b, const CellCode& code, int record,
                                        const PageContext& ctx) const;

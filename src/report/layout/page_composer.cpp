@@ -122,8 +122,9 @@ void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu 
                  0, 0, false);
 }
 
-void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& original, const Font& sectionFont,
-                                Lu x, Lu y, int record, const PageContext& ctx) const {
+void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& original,
+                                const Font& sectionFont, Lu x, Lu y, int record,
+                                const PageContext& ctx) const {
     // Conditional formats: the control as the rules that hold for the record change it.
     std::optional<ControlDef> styled;
     if (!original.rules.empty()) {
@@ -221,12 +222,13 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
         if (!b.columnCode.empty()) {
             if (auto style = cellStyle(b, b.columnCode[c], p.record, PageContext{})) {
                 if (style->fill)
-                    page.items.emplace_back(
-                        RectItem{b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, style->fill, 0, kBlack});
+                    page.items.emplace_back(RectItem{b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height,
+                                                     style->fill, 0, kBlack});
                 if (!style->visible) continue;
                 color = style->color.value_or(kBlack);
                 const FontSpec base = font;
-                font = toSpec(style->font.over(Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
+                font = toSpec(style->font.over(
+                    Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
             }
         }
         // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
@@ -341,8 +343,8 @@ void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record
     const double emLu = emToLu(1, font.size);
     const double width = textWidthEm(text, face) * emLu;
     const double radians = mark.angle * 3.14159265358979323846 / 180;
-    const double dx = std::cos(radians), dy = -std::sin(radians); // along the baseline, y down
-    const double nx = -dy, ny = dx;                                 // across it, downwards
+    const double dx = std::cos(radians), dy = -std::sin(radians);        // along the baseline, y down
+    const double nx = -dy, ny = dx;                                      // across it, downwards
     const double lift = (face.ascent() - face.lineSpacing() / 2) * emLu; // baseline below the centre
     const double cx = pageWidth / 2.0, cy = page.height / 2.0;
     auto tint = [&](int shift) {
@@ -366,7 +368,8 @@ bool DocumentState::hidden(const Body& b, const ControlDef& c, int record, const
     return style && !style->visible;
 }
 
-Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record, std::vector<Lu>* shifts) const {
+Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record,
+                              std::vector<Lu>* shifts) const {
     const auto& controls = item.controls;
     std::vector<std::size_t> order(controls.size());
     for (std::size_t k = 0; k < order.size(); ++k)
@@ -386,7 +389,8 @@ Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record, s
             allHidden = allHidden && hidden(b, c, record, PageContext{});
             ++end;
         }
-        const Lu next = end < order.size() ? toLu(controls[order[end]]->top) : std::max(bottom, item.y0 + item.height);
+        const Lu next =
+            end < order.size() ? toLu(controls[order[end]]->top) : std::max(bottom, item.y0 + item.height);
         if (shifts)
             for (std::size_t k = i; k < end; ++k)
                 (*shifts)[order[k]] = removed;

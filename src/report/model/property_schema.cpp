@@ -410,9 +410,10 @@ template <> const Schema<ContentCell>& schemaOf<ContentCell>() {
         t.push_back(value("canGrow", &C::canGrow)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Row grows to fit")));
         t.push_back(font("font", &C::font));
-        t.push_back(value("expression", &C::expression)
-                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content expression"), ET::Expression)
-                        .showAfter("format"));
+        t.push_back(
+            value("expression", &C::expression)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content expression"), ET::Expression)
+                .showAfter("format"));
         t.push_back(part<C>("rules")); // conditional formats
         return t;
     }();
@@ -609,8 +610,8 @@ template <> const Schema<FormatRule>& schemaOf<FormatRule>() {
         t.push_back(value("color", &F::color).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Color")));
         t.push_back(value("fill", &F::fill).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fill")));
         t.push_back(font("font", &F::font));
-        t.push_back(value("visible", &F::visible)
-                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Visible")));
+        t.push_back(
+            value("visible", &F::visible).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Visible")));
         return t;
     }();
     return s;

@@ -45,7 +45,8 @@ enum class EditorKind {
     Format,    // a display format; the editor shows a live sample
     Image,     // PNG bytes; the editor loads a PNG or JPEG file
     Group,     // a font's or the border's own properties, each a row, captions after this caption
-    Expression, // an expression (expression.h); the editor offers names and functions and shows faults
+    // An expression (expression.h): the editor offers the names and functions and shows its fault.
+    Expression,
 };
 
 struct Choice {

@@ -652,7 +652,7 @@ void checkReferences(const std::string& where, std::string_view text, const Name
         const auto* e = std::get_if<ExpressionError>(&parsed);
         if (!e) continue;
         static constexpr std::string_view kOperators[] = {"(", ")", "\"", "'", "+", "-", "*", "/", "%", "&",
-                                                          "=", "<", ">", "!", ",", "{", "}", "×", "÷", "−"};
+                                                          "=", "<", ">",  "!", ",", "{", "}", "×", "÷", "−"};
         if (std::none_of(std::begin(kOperators), std::end(kOperators),
                          [&](std::string_view op) { return content.find(op) != std::string_view::npos; }))
             continue;

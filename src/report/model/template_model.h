@@ -208,8 +208,8 @@ struct FormatRule {
 // references and expressions, so a cancelled bill can print 作废. No text: no watermark.
 struct Watermark {
     std::string text;
-    double angle = 30;   // degrees, counter-clockwise
-    double size = 72;    // points
+    double angle = 30; // degrees, counter-clockwise
+    double size = 72;  // points
     Color color = 0xC00000;
     double opacity = 0.3; // 0 to 1, as a tint on white paper
     Json::Object extra;
