@@ -69,7 +69,7 @@ TEST(ExpressionEditor, DialogOffersNamesAndFunctionsAndRefusesAFault) {
     dialog.grab().save(shot("expression-dialog.png"));
     dialog.findChild<QLineEdit*>()->setText("if(amount < 0, '退货'");
     EXPECT_FALSE(ok->isEnabled());
-    EXPECT_NE(dialog.fault()->text().toStdString().find("column 21"), std::string::npos)
+    EXPECT_NE(dialog.fault()->text().toStdString().find("column 20"), std::string::npos)
         << dialog.fault()->text().toStdString();
     dialog.grab().save(shot("expression-dialog-fault.png"));
 }

@@ -26,7 +26,8 @@ constexpr int kMaxSubReportDepth = 4;
 // Of the whole template, sub-reports included: each control and each reference is painted on
 // every page, so these bound the work a page can ask for.
 constexpr std::size_t kMaxControls = 10000;
-constexpr std::size_t kMaxReferences = 10000; // `[#name#]` in texts, and field boxes with an aggregate
+// `[#name#]` in texts, field boxes with an aggregate, expressions and conditional formats
+constexpr std::size_t kMaxReferences = 10000;
 
 [[noreturn]] void failAt(const std::string& where, const std::string& what) {
     throw TemplateError("template error at " + where + ": " + what);
@@ -603,10 +604,16 @@ void addSize(const ReportDefinition& def, TemplateSize& size) {
         for (const auto& c : (*section)->controls) {
             ++size.controls;
             size.references += referencesIn(c.text) +
-                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0);
+                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0) +
+                               (c.expression.empty() ? 0 : 1) + c.rules.size();
             if (c.subReport) addSize(**c.subReport, size);
         }
     }
+    // A grid cell's expression and rules are worked out for every row.
+    if (def.detailGrid)
+        for (const auto& column : def.detailGrid->columns)
+            size.references += (column.content.expression.empty() ? 0 : 1) + column.content.rules.size();
+    size.references += referencesIn(def.watermark.text);
 }
 
 // --- expressions ---
