@@ -267,19 +267,22 @@ const CellCode& DocumentState::controlCode(const Body& b, const ControlDef& c) c
     return *slot;
 }
 
-const TextCode& DocumentState::textCode(const Body& b, std::string_view text) const {
-    const auto key = std::make_tuple(static_cast<std::size_t>(&b - bodies.data()),
-                                     static_cast<const void*>(text.data()), text.size());
+std::shared_ptr<const TextCode> DocumentState::textCode(const Body& b, std::string_view text) const {
+    // By the text itself: any caller's text is found again, and a stale one never is. A template's
+    // texts are bounded (kMaxReferences); past that, a text is compiled for its one use.
+    constexpr std::size_t kMaxCachedTexts = 20000;
+    auto key = std::make_pair(static_cast<std::size_t>(&b - bodies.data()), std::string(text));
     std::lock_guard lock(codeMutex_);
-    auto& slot = textCode_[key];
-    if (!slot) slot = std::make_unique<TextCode>(compileText(b, text));
-    return *slot;
+    if (auto found = textCode_.find(key); found != textCode_.end()) return found->second;
+    auto code = std::make_shared<const TextCode>(compileText(b, text));
+    if (textCode_.size() < kMaxCachedTexts) textCode_.emplace(std::move(key), code);
+    return code;
 }
 
 std::string DocumentState::expandText(const Body& b, std::string_view text, int record,
                                       const PageContext& ctx) const {
     if (text.find("[#") == std::string_view::npos) return std::string(text);
-    return expandCode(b, textCode(b, text), record, ctx);
+    return expandCode(b, *textCode(b, text), record, ctx);
 }
 
 std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::string_view field,

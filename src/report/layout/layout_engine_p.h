@@ -237,16 +237,16 @@ class DocumentState {
                                        const PageContext& ctx) const;
     // A control's compiled code and text, made on first use and kept with the document.
     const CellCode& controlCode(const Body& b, const ControlDef& c) const;
-    const TextCode& textCode(const Body& b, std::string_view text) const;
+    std::shared_ptr<const TextCode> textCode(const Body& b, std::string_view text) const;
 
   private:
     mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
     // By body, field and whether it counts (Count takes values the others leave out).
     mutable std::map<std::tuple<std::size_t, int, bool>, AggState> totals_;
     mutable std::mutex codeMutex_;
-    // By body and the control (or the text's first byte): definitions do not change under a document.
+    // By body and control (definitions do not change under a document), and by body and text.
     mutable std::map<std::pair<std::size_t, const void*>, std::unique_ptr<CellCode>> controlCode_;
-    mutable std::map<std::tuple<std::size_t, const void*, std::size_t>, std::unique_ptr<TextCode>> textCode_;
+    mutable std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const TextCode>> textCode_;
 
     // The record's value of the body's field `name`, in `format` or else the field's own format;
     // nullopt when the body has no such field.
