@@ -990,6 +990,143 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::report::ExpressionDialog</name>
+    <message>
+        <source>Expression</source>
+        <translation>表达式</translation>
+    </message>
+    <message>
+        <source>Expression:</source>
+        <translation>表达式：</translation>
+    </message>
+    <message>
+        <source>field</source>
+        <translation>字段</translation>
+    </message>
+    <message>
+        <source>parameter</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>page</source>
+        <translation>页面</translation>
+    </message>
+    <message>
+        <source>Fields and parameters</source>
+        <translation>字段和参数</translation>
+    </message>
+    <message>
+        <source>Functions</source>
+        <translation>函数</translation>
+    </message>
+    <message>
+        <source>Operators: + - × ÷ %   = &lt;&gt; &lt; &lt;= &gt; &gt;=   and or not   &amp; joins texts</source>
+        <translation>运算符：+ - × ÷ %   = &lt;&gt; &lt; &lt;= &gt; &gt;=   and or not   &amp; 连接文字</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::ExpressionEdit</name>
+    <message>
+        <source>column %1: %2</source>
+        <translation>第 %1 列：%2</translation>
+    </message>
+    <message>
+        <source>e.g. quantity * price</source>
+        <translation>例如 数量 * 单价</translation>
+    </message>
+    <message>
+        <source>Edit the expression…</source>
+        <translation>编辑表达式…</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::ExpressionEditor</name>
+    <message>
+        <source>then when the condition holds, else otherwise</source>
+        <translation>条件成立时取 then，否则取 else</translation>
+    </message>
+    <message>
+        <source>the number rounded half away from zero (digits: 0 if left out)</source>
+        <translation>四舍五入（digits 省略时为 0 位小数）</translation>
+    </message>
+    <message>
+        <source>the number without its sign</source>
+        <translation>绝对值</translation>
+    </message>
+    <message>
+        <source>the number of characters of the text</source>
+        <translation>文字的字符数</translation>
+    </message>
+    <message>
+        <source>the first n characters of the text</source>
+        <translation>文字的前 n 个字符</translation>
+    </message>
+    <message>
+        <source>the last n characters of the text</source>
+        <translation>文字的后 n 个字符</translation>
+    </message>
+    <message>
+        <source>n characters of the text from character start (from 1)</source>
+        <translation>从第 start 个字符起（从 1 数）取 n 个字符</translation>
+    </message>
+    <message>
+        <source>the text without spaces at either end</source>
+        <translation>去掉两端空格的文字</translation>
+    </message>
+    <message>
+        <source>the value as text in a display format</source>
+        <translation>按显示格式把值变成文字</translation>
+    </message>
+    <message>
+        <source>the amount in Chinese capital figures (大写)</source>
+        <translation>金额的中文大写</translation>
+    </message>
+    <message>
+        <source>the year of a date</source>
+        <translation>日期的年</translation>
+    </message>
+    <message>
+        <source>the month of a date, 1 to 12</source>
+        <translation>日期的月（1 到 12）</translation>
+    </message>
+    <message>
+        <source>the day of the month of a date</source>
+        <translation>日期的日</translation>
+    </message>
+    <message>
+        <source>the hour of a time, 0 to 23</source>
+        <translation>时间的小时（0 到 23）</translation>
+    </message>
+    <message>
+        <source>the minute of a time</source>
+        <translation>时间的分钟</translation>
+    </message>
+    <message>
+        <source>the second of a time</source>
+        <translation>时间的秒</translation>
+    </message>
+    <message>
+        <source>the sum of the field over all records</source>
+        <translation>该字段在全部记录上的合计</translation>
+    </message>
+    <message>
+        <source>how many records have a value in the field</source>
+        <translation>该字段有值的记录数</translation>
+    </message>
+    <message>
+        <source>the average of the field over all records</source>
+        <translation>该字段在全部记录上的平均值</translation>
+    </message>
+    <message>
+        <source>the least value of the field</source>
+        <translation>该字段的最小值</translation>
+    </message>
+    <message>
+        <source>the greatest value of the field</source>
+        <translation>该字段的最大值</translation>
+    </message>
+</context>
+<context>
     <name>vx::report::FieldsPanel</name>
     <message>
         <source>Field</source>
@@ -1645,6 +1782,54 @@ A print service decides what your printer prints and receives your account and d
         <source>Column titles after the group header</source>
         <translation>分组头后重复列标题</translation>
     </message>
+    <message>
+        <source>Conditional formats</source>
+        <translation>条件格式</translation>
+    </message>
+    <message>
+        <source>None — add…</source>
+        <translation>无 — 添加…</translation>
+    </message>
+    <message>
+        <source>Rules: %1…</source>
+        <translation>规则：%1 条…</translation>
+    </message>
+    <message>
+        <source>Expression</source>
+        <translation>表达式</translation>
+    </message>
+    <message>
+        <source>Shrink hidden lines</source>
+        <translation>收缩隐藏的行</translation>
+    </message>
+    <message>
+        <source>Content expression</source>
+        <translation>内容表达式</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>条件</translation>
+    </message>
+    <message>
+        <source>Watermark</source>
+        <translation>水印</translation>
+    </message>
+    <message>
+        <source>Watermark angle</source>
+        <translation>水印角度</translation>
+    </message>
+    <message>
+        <source>Watermark size</source>
+        <translation>水印字号</translation>
+    </message>
+    <message>
+        <source>Watermark color</source>
+        <translation>水印颜色</translation>
+    </message>
+    <message>
+        <source>Watermark opacity</source>
+        <translation>水印不透明度</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::ReportDesigner</name>
@@ -1679,6 +1864,49 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Save print template</source>
         <translation>保存打印模板</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::RulesDialog</name>
+    <message>
+        <source>Conditional formats</source>
+        <translation>条件格式</translation>
+    </message>
+    <message>
+        <source>For each record, the first rule that holds sets what it names.</source>
+        <translation>对每条记录，成立的第一条规则决定它所设定的格式。</translation>
+    </message>
+    <message>
+        <source>Condition</source>
+        <translation>条件</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation>填充</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>Add rule</source>
+        <translation>添加规则</translation>
+    </message>
+    <message>
+        <source>Remove rule</source>
+        <translation>删除规则</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>不变</translation>
     </message>
 </context>
 <context>

@@ -159,6 +159,53 @@ void BM_LayoutOnly(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
+// The same grid as documents that compute: three columns of expressions, a conditional format on
+// every row (each cell: red when the line is large, grey when its quantity is small) and the group
+// levels of addGroupLevels. Layout and every page's primitives, as LayoutOnly.
+ReportDefinition computingGrid() {
+    ReportDefinition def = twelveColumnGrid();
+    DetailGridDef& grid = *def.detailGrid;
+    grid.columns[7].content.expression = "qty * price";
+    grid.columns[9].content.expression = "round(qty × price × rate, 2)";
+    grid.columns[11].content.expression = "if(qty >= 60, '大单 ' & remark, remark)";
+    for (Column& column : grid.columns) {
+        FormatRule large, small;
+        large.condition = "amount > 1000 and not (unit = '箱')";
+        large.color = 0xC00000;
+        small.condition = "qty < 20";
+        small.color = 0x999999;
+        column.content.rules = {large, small};
+    }
+    return def;
+}
+
+// Grid groups are not in this tree yet; each level is one line here once they are (keyed by a
+// field, outermost first), e.g. grid.groups.push_back(groupBy("code")).
+void addGroupLevels(ReportDefinition& def) {
+    (void)def;
+}
+
+void BM_LayoutWithExpressions(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    ReportDefinition def = computingGrid();
+    addGroupLevels(def);
+    Report report;
+    report.SetDefinition(def);
+    feed(report, rows);
+    int pages = 0;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        auto doc = report.Generate(qtMeasurer());
+        pages = doc->pageCount();
+        for (int i = 0; i < pages; ++i)
+            items += doc->page(i).items.size();
+    }
+    benchmark::DoNotOptimize(items);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pages"] = pages;
+}
+
 // From the start of generation to the first page's primitives, as the preview shows it.
 void BM_FirstPage(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
@@ -214,6 +261,12 @@ void BM_WriteTemplate(benchmark::State& state) {
 
 BENCHMARK(BM_LayoutAndPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LayoutOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LayoutWithExpressions)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_FirstPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTemplate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteTemplate)->Unit(benchmark::kMicrosecond);

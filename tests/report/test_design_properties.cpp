@@ -153,8 +153,10 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
         designer.document().setSelection({item});
         QApplication::processEvents();
         const auto rows = propertiesOf(designer.Design(), item);
-        ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size())) << label;
-        for (int row = 0; row < table->rowCount(); ++row) {
+        // Conditional formats follow the schema's rows (test_expression_editor.cpp).
+        const bool hasRules = rulesOf(const_cast<ReportDefinition&>(designer.Design()), item) != nullptr;
+        ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size()) + (hasRules ? 1 : 0)) << label;
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
             const PropertyDesc& d = rows[static_cast<std::size_t>(row)];
             SCOPED_TRACE(label + " " + d.key.toStdString());
             keys.insert(d.key.toStdString());

@@ -3,6 +3,7 @@
 // Page images of the sample order land in BUILD/report-shots for a person to look at.
 #include "golden_support.h"
 #include "platform/base64.h"
+#include "marked_order.h"
 #include "platform/interaction.h"
 #include "report/output/page_output.h"
 #include "report/output/qt_measurer.h"
@@ -156,6 +157,35 @@ TEST_F(Output, PngPagesHaveThePaperSizeAtTheirResolution) {
         R"({"format": "vxprint-report", "version": 1, "page": {"paper": "A5", "orientation": "Landscape"}})"));
     auto doc = GenerateForOutput(landscape);
     EXPECT_EQ(renderPage(*doc, 0, 150).size(), QSize(1240, 874));
+}
+
+// The marked order of a cancelled bill: the watermark's text is in the PDF, and the page shows red
+// (the negative amount, the status) and the watermark's pale tint. Its PDF and page image land in
+// BUILD/report-shots.
+TEST_F(Output, MarkedOrderPrintsRedNegativesUnderAWatermark) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/sales_order_marked.grf"))
+        << report.LastError();
+    test::feedMarkedOrder(report, "作废", "");
+    const std::string pdf = shotsDir() + "/marked_order.pdf";
+    ExportToPdf(report, pdf);
+    const std::string text = test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
+    for (const char* expected : {"作废", "状态：已作废", "-40.00", "退货 规格不符", "贰仟玖佰肆拾陆元整"})
+        EXPECT_NE(text.find(expected), std::string::npos) << "missing from the PDF text: " << expected;
+    EXPECT_EQ(text.find("备注："), std::string::npos) << "the empty remark's line is hidden";
+
+    const QImage page = renderPage(*GenerateForOutput(report), 0, 100);
+    page.save(QString::fromStdString(shotsDir() + "/marked_order.png"));
+    int red = 0, tint = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 60 && c.blue() < 60;
+            tint +=
+                c.red() > 225 && c.green() > 170 && c.green() < 215 && std::abs(c.green() - c.blue()) < 12;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(tint, 500);
 }
 
 // A horizontal scan through a barcode changes between dark and light many times.

@@ -67,6 +67,23 @@ const Place<ContentCell> kContent{"detailGrid.columns.0.content",
 const Place<TotalCell> kTotal{"detailGrid.columns.0.total",
                               [](R& d) -> TotalCell& { return column(d, Aggregate::Sum).total; }};
 
+const Place<FormatRule> kRule{"reportHeader.controls.0.rules.0", [](R& d) -> FormatRule& {
+                                  auto& controls = header(d).controls;
+                                  auto& rules =
+                                      (controls.empty() ? controls.emplace_back() : controls[0]).rules;
+                                  if (rules.empty()) rules.emplace_back().condition = "1 = 1";
+                                  return rules[0];
+                              }};
+const Place<FormatRule> kCellRule{"detailGrid.columns.0.content.rules.0", [](R& d) -> FormatRule& {
+                                      auto& rules = column(d).content.rules;
+                                      if (rules.empty()) rules.emplace_back().condition = "1 = 1";
+                                      return rules[0];
+                                  }};
+const Place<Watermark> kWatermark{"watermark", [](R& d) -> Watermark& {
+                                      if (d.watermark.text.empty()) d.watermark.text = "作废";
+                                      return d.watermark;
+                                  }};
+
 // The member of the file's JSON at `path`, or null.
 const Json* jsonAt(const Json& root, const std::string& path) {
     const Json* j = &root;
@@ -101,6 +118,7 @@ PropertyValue sampleFor(const PropertyInfo& p, const PropertyValue& current) {
     case ValueKind::Image:
         return std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
     case ValueKind::Text:
+        if (p.editor == EditorKind::Expression) return std::string("单价 * 2 > 0");
         return std::string("样例 [#m_billcode#]");
     default:
         break;
@@ -197,6 +215,9 @@ TEST(PropertySchema, EveryPropertySavesLoadsAndIsLeftOutAtItsDefault) {
     EXPECT_GT(roundTripAll(kTitle), 0);
     EXPECT_GT(roundTripAll(kContent), 0);
     EXPECT_GT(roundTripAll(kTotal), 0);
+    EXPECT_GT(roundTripAll(kRule), 0);
+    EXPECT_GT(roundTripAll(kCellRule), 0);
+    EXPECT_GT(roundTripAll(kWatermark), 0);
 }
 
 // A total's format set before the column totals is kept: the "total" object then says "None".
@@ -255,6 +276,8 @@ TEST(PropertySchema, UnknownKeysStayInTheirObject) {
     unknownKeySurvives(kTitle);
     unknownKeySurvives(kContent);
     unknownKeySurvives(kTotal);
+    unknownKeySurvives(kRule);
+    unknownKeySurvives(kWatermark);
 }
 
 // The file refuses what the property does not take, naming the place.
@@ -297,11 +320,11 @@ TEST(PropertySchema, TheEditorOrderMovesPropertiesAfterTheirKey) {
     std::vector<std::string_view> keys;
     for (const auto* p : editorOrder(schemaOf<ControlDef>()))
         keys.push_back(p->key);
-    const std::vector<std::string_view> expected{"type",      "name",     "left",   "top",       "width",
-                                                 "height",    "text",     "field",  "aggregate", "parameter",
-                                                 "format",    "font",     "color",  "fill",      "align",
-                                                 "valign",    "wordWrap", "border", "lineWidth", "lineStyle",
-                                                 "symbology", "showText", "png",    "fit",       "report"};
+    const std::vector<std::string_view> expected{
+        "type",      "name",      "left",       "top",       "width",  "height",    "text",
+        "field",     "aggregate", "expression", "parameter", "format", "font",      "color",
+        "fill",      "align",     "valign",     "wordWrap",  "border", "lineWidth", "lineStyle",
+        "symbology", "showText",  "png",        "fit",       "report", "rules"};
     EXPECT_EQ(keys, expected);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/interaction.h"
 #include "report/designer/design_canvas.h" // the field drag's mime type
 #include "report/designer/design_document.h"
+#include "report/designer/expression_editor.h"
 #include "report/model/display_format.h"
 #include "report/model/picture.h"
 
@@ -118,6 +119,30 @@ void PropertyEditor::rebuild() {
         QWidget* editor = inherited && !mixed ? inheritedEditorFor(desc, *inherited) : nullptr;
         table_->setCellWidget(row, 1, editor ? editor : editorFor(desc, value, mixed));
     }
+    // A control's or a column's conditional formats: a row that opens their table.
+    if (targets.size() == 1)
+        if (const auto* rules = rulesOf(const_cast<ReportDefinition&>(def), targets.front())) {
+            const int row = table_->rowCount();
+            table_->insertRow(row);
+            auto* name = new QTableWidgetItem(tr("Conditional formats"));
+            name->setData(Qt::UserRole, QStringLiteral("rules"));
+            name->setFlags(Qt::ItemIsEnabled);
+            table_->setItem(row, 0, name);
+            auto* button =
+                new QPushButton(rules->empty() ? tr("None — add…") : tr("Rules: %1…").arg(rules->size()));
+            const DesignItem item = targets.front();
+            connect(button, &QPushButton::clicked, this, [this, item] {
+                auto* current = rulesOf(const_cast<ReportDefinition&>(document_.definition()), item);
+                if (!current) return;
+                RulesDialog dialog(document_.definition(), *current, this);
+                if (dialog.exec() != QDialog::Accepted) return;
+                const auto rules = dialog.rules();
+                document_.edit(tr("Conditional formats"), [&](ReportDefinition& def) {
+                    if (auto* target = rulesOf(def, item)) *target = rules;
+                });
+            });
+            table_->setCellWidget(row, 1, button);
+        }
 }
 
 namespace {
@@ -287,6 +312,11 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
             commit(bytes);
         });
         return button;
+    }
+    case EditorKind::Expression: {
+        auto* edit = new ExpressionEdit(def, mixed ? QString() : value.toString());
+        connect(edit, &ExpressionEdit::committed, this, [commit](const QString& text) { commit(text); });
+        return edit;
     }
     case EditorKind::None:
     case EditorKind::Group:

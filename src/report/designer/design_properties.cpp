@@ -222,7 +222,8 @@ const std::vector<Row<DetailGridDef>>& gridTable() {
 const std::vector<Row<ReportDefinition>>& reportTable() {
     static const auto table = rowsOf<ReportDefinition>(
         {{"page", partRows(&ReportDefinition::page,
-                           Expansions<PageSetup>{{"margins", partRows(&PageSetup::margins)}})}});
+                           Expansions<PageSetup>{{"margins", partRows(&PageSetup::margins)}})},
+         {"watermark", partRows(&ReportDefinition::watermark)}});
     return table;
 }
 
@@ -287,6 +288,14 @@ QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, cons
             if (p.desc.key == key) return p.get(object);
         return QVariant();
     });
+}
+
+std::vector<FormatRule>* rulesOf(ReportDefinition& def, const DesignItem& item) {
+    if (item.kind == DesignItem::Kind::Control)
+        if (ControlDef* c = findControl(def, item.controlRef())) return &c->rules;
+    if (item.kind == DesignItem::Kind::Column && exists(def, item))
+        return &def.detailGrid->columns[static_cast<std::size_t>(item.index)].content.rules;
+    return nullptr;
 }
 
 void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,

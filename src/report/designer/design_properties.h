@@ -37,6 +37,9 @@ QVariant propertyValue(const ReportDefinition& def, const DesignItem& item, cons
 void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QString& key,
                       const QVariant& value);
 
+// The conditional formats of an item: a control's, or a column's content cell's; nullptr for others.
+std::vector<FormatRule>* rulesOf(ReportDefinition& def, const DesignItem& item);
+
 // What a font property shows when the item leaves it unset and takes it from around it (a
 // control's from its section and the report, the grid's titles' from the grid): the value in effect,
 // the kit's own default at the end (9 pt, plain, the default family as an empty text). nullopt

@@ -95,6 +95,9 @@ std::vector<std::pair<Aggregate, std::string>> aggregatesShownBy(const ControlDe
     std::vector<std::pair<Aggregate, std::string>> out;
     if (c.type == ControlType::Field && c.aggregate != Aggregate::None)
         out.emplace_back(c.aggregate, c.field);
+    // An expression or a rule's condition may read totals as well as a text's references.
+    if (!c.expression.empty()) aggregatesIn(c.expression, out);
+    for (const auto& rule : c.rules) aggregatesIn(rule.condition, out);
     if (c.type != ControlType::Text && c.type != ControlType::Barcode) return out;
     const std::string_view text = c.text;
     for (std::size_t open = text.find("[#"); open != std::string_view::npos;

@@ -48,6 +48,11 @@ std::string dumpPage(const Page& page) {
             out +=
                 "  text " + mm(t->x) + "," + mm(t->y) + " w" + mm(t->width) + " f" + std::to_string(t->font);
             if (t->color != kBlack) out += " " + colorName(t->color);
+            if (t->angle != 0) {
+                char angle[32];
+                std::snprintf(angle, sizeof angle, " angle %g", t->angle);
+                out += angle;
+            }
             out += " " + quoted(t->text) + "\n";
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
             out += "  line " + mm(l->x1) + "," + mm(l->y1) + " " + mm(l->x2) + "," + mm(l->y2) + " w" +

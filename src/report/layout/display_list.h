@@ -35,6 +35,7 @@ struct TextItem {
     std::uint16_t font = 0;
     Color color = kBlack;
     std::string text; // UTF-8, one line
+    float angle = 0;  // degrees counter-clockwise about (x, y); watermarks
 };
 
 struct LineItem {

@@ -7,6 +7,10 @@
 namespace vx::report {
 
 std::string DocumentState::cellText(const Body& b, std::size_t column, int record) const {
+    // Grid cells have no page of their own while rows are measured: their expressions see none.
+    if (!b.columnCode.empty() && b.columnCode[column].expression)
+        return formatValue(evaluate(b, *b.columnCode[column].expression, record, PageContext{}),
+                           b.columnFormat[column]);
     int field = b.columnField[column];
     if (field < 0) return {};
     return formatValue(b.records->at(record, field), b.columnFormat[column]);
@@ -17,7 +21,8 @@ Lu DocumentState::rowHeight(const Body& b, int record) const {
     const auto& columns = b.grid->columns;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ContentCell& cell = columns[c].content;
-        if (!cell.canGrow || !cell.wordWrap || b.columnField[c] < 0) continue;
+        const bool computed = !b.columnCode.empty() && b.columnCode[c].expression;
+        if (!cell.canGrow || !cell.wordWrap || (b.columnField[c] < 0 && !computed)) continue;
         std::string text = cellText(b, c, record);
         if (text.empty()) continue;
         const FontSpec& font = b.cellFont[c];

@@ -6,6 +6,7 @@
 #include "report/layout/aggregates.h"
 #include "report/layout/layout.h"
 #include "report/layout/picture_cache.h"
+#include "report/model/expression.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vx::report {
@@ -85,6 +87,7 @@ struct FlowItem {
     Lu y0 = 0, height = 0;                   // Static: region origin in the section and its height
     Font font;                               // Static: the section's font
     bool footer = false;                     // Static: of the report footer (binds the last record)
+    bool shrink = false;                     // Static: its section's shrinkEmptyLines
     int subBody = -1;                        // SubReport
 };
 
@@ -113,6 +116,62 @@ struct GroupRun {
     bool complete = false;
 };
 
+// What a name of `[#name#]` or of an expression stands for in a body, found once (bindName).
+struct NameRef {
+    enum class Kind : std::uint8_t {
+        Unknown,
+        Field,
+        Parameter,
+        Total,
+        PageNumber,
+        PageCount,
+        PrintDate,
+        PrintTime,
+        Title
+    };
+    Kind kind = Kind::Unknown;
+    Aggregate aggregate = Aggregate::None; // Total
+    int field = -1;                        // Field, Total: of the body's recordset (Total: may be -1)
+    const ParameterDef* parameter = nullptr;
+};
+
+// An expression with its names bound in one body.
+struct BoundExpression {
+    Expression expression;
+    std::vector<NameRef> names, totals;
+    bool anyKnown = false; // some name or total is known in the body
+};
+
+struct BoundRule {
+    const FormatRule* rule = nullptr;
+    BoundExpression condition;
+};
+
+// A control's or a grid cell's expression and conditional formats, compiled once per document.
+struct CellCode {
+    std::optional<BoundExpression> expression;
+    std::vector<BoundRule> rules;
+};
+
+// A text with `[#...#]` references, split once: literal texts, names and expressions.
+struct TextCode {
+    struct Part {
+        enum class Kind : std::uint8_t { Literal, Name, Expression, Nothing } kind = Kind::Literal;
+        std::string literal;
+        NameRef name;
+        std::size_t expression = 0; // of `expressions`
+    };
+    std::vector<Part> parts;
+    std::vector<BoundExpression> expressions;
+};
+
+// What the conditional formats that hold for a record change (CellCode::rules).
+struct CellStyle {
+    Font font; // set members override
+    std::optional<Color> color, fill;
+    bool visible = true;
+};
+
 struct Body {
     const ReportData* data = nullptr;
     const ReportDefinition* def = nullptr;
@@ -130,9 +189,10 @@ struct Body {
     std::vector<FontSpec> cellFont, titleFont;
     FontSpec gridFont;
     Lu rowHeight = 0, titleRowHeight = 0, padH = 0, padV = 0;
-    int labelSpanEnd = 0;           // total rows: columns [0, labelSpanEnd) hold the label
-    AggRow reportTotals;            // over all records, computed once
-    std::vector<GroupLevel> groups; // outermost first
+    int labelSpanEnd = 0; // total rows: columns [0, labelSpanEnd) hold the label
+    AggRow reportTotals;  // over all records, computed once
+    std::vector<CellCode> columnCode; // of each column's content; empty when no column has any
+    std::vector<GroupLevel> groups;   // outermost first
 };
 
 // The page a text is shown on, for PageNumber and PageCount.
@@ -207,18 +267,42 @@ class DocumentState {
     // Whether the scope's totals are final (a group whose rows are all laid out).
     bool aggregateKnown(const PageContext& ctx) const;
 
+    // Names and expressions (field_text.cpp). bindName finds what a name stands for, as `[#name#]`
+    // always has: an aggregate `Sum(field)`, a field, a parameter (of the body or the reports around
+    // it), PageNumber, PageCount, PrintDate, PrintTime or Title. nameValue and nameText read it for a
+    // record: the typed value (expressions) and the text it shows (references).
+    NameRef bindName(const Body& b, std::string_view name) const;
+    platform::Variant nameValue(const Body& b, const NameRef& ref, int record, const PageContext& ctx) const;
+    std::optional<std::string> nameText(const Body& b, const NameRef& ref, int record,
+                                        const PageContext& ctx) const;
+    BoundExpression bindExpression(const Body& b, Expression expression) const;
+    platform::Variant evaluate(const Body& b, const BoundExpression& e, int record,
+                               const PageContext& ctx) const;
+    TextCode compileText(const Body& b, std::string_view text) const;
+    std::string expandCode(const Body& b, const TextCode& code, int record, const PageContext& ctx) const;
+    CellCode compileCell(const Body& b, const std::string& expression,
+                         const std::vector<FormatRule>& rules) const;
+    // The style the rules that hold give; nullopt when there are no rules.
+    std::optional<CellStyle> cellStyle(const Body& b, const CellCode& code, int record,
+                                       const PageContext& ctx) const;
+    // A control's compiled code and text, made on first use and kept with the document.
+    const CellCode& controlCode(const Body& b, const ControlDef& c) const;
+    std::shared_ptr<const TextCode> textCode(const Body& b, std::string_view text) const;
+
   private:
     mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
     // By body, field and whether it counts (Count takes values the others leave out).
     mutable std::map<std::tuple<std::size_t, int, bool>, AggState> totals_;
     mutable PictureCache pictures_;
+    mutable std::mutex codeMutex_;
+    // By body and control (definitions do not change under a document), and by body and text.
+    mutable std::map<std::pair<std::size_t, const void*>, std::unique_ptr<CellCode>> controlCode_;
+    mutable std::map<std::pair<std::size_t, std::string>, std::shared_ptr<const TextCode>> textCode_;
 
     // The record's value of the body's field `name`, in `format` or else the field's own format;
     // nullopt when the body has no such field.
     std::optional<std::string> fieldText(const Body& b, std::string_view name, int record,
                                          std::string_view format) const;
-    std::optional<std::string> resolveName(const Body& b, std::string_view name, int record,
-                                           const PageContext& ctx) const;
     std::string aggregateText(const Body& b, Aggregate agg, std::string_view field, std::string_view format,
                               const PageContext& ctx) const;
 
@@ -228,6 +312,18 @@ class DocumentState {
                       const Font& sectionFont, Lu originY, int record, const PageContext& ctx) const;
     void drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x, Lu y,
                      int record, const PageContext& ctx) const;
+    void drawWatermark(Page& page, const PageContext& ctx, int record) const;
+
+  public:
+    // A control a conditional format hides for the record.
+    bool hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const;
+    // A region that shrinks its hidden lines: the height they give up, and (when asked) how far each
+    // of its controls moves up. A line is a band of controls whose heights overlap; it is hidden when
+    // every control in it is, and gives up its height down to the next line. Decided by the record
+    // alone, so pagination and painting agree.
+    Lu shrinkLines(const Body& b, const FlowItem& item, int record, std::vector<Lu>* shifts) const;
+
+  private:
     void drawGridRun(Page& page, const std::vector<Placement>& items, std::size_t first,
                      std::size_t last) const;
     void drawGridRowCells(Page& page, const Body& b, const Placement& p) const;

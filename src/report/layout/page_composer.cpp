@@ -122,8 +122,21 @@ void DocumentState::drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu 
                  0, 0, false);
 }
 
-void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x,
-                                Lu y, int record, const PageContext& ctx) const {
+void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& original,
+                                const Font& sectionFont, Lu x, Lu y, int record,
+                                const PageContext& ctx) const {
+    // Conditional formats: the control as the rules that hold for the record change it.
+    std::optional<ControlDef> styled;
+    if (!original.rules.empty()) {
+        if (auto style = cellStyle(b, controlCode(b, original), record, ctx)) {
+            if (!style->visible) return;
+            styled = original;
+            styled->font = style->font.over(original.font);
+            if (style->color) styled->color = *style->color;
+            if (style->fill) styled->fill = style->fill;
+        }
+    }
+    const ControlDef& c = styled ? *styled : original;
     const Lu w = toLu(c.width), h = toLu(c.height);
     const FontSpec font = toSpec(c.font.over(sectionFont));
     auto frame = [&] {
@@ -149,7 +162,7 @@ void DocumentState::drawControl(Page& page, const Body& b, const ControlDef& c, 
         drawText(page, x, y, w, h, text, font, c.color, c.align, c.valign, c.wordWrap, padH, padV, true);
         border();
     };
-    if (auto text = controlText(b, c, record, ctx)) {
+    if (auto text = controlText(b, original, record, ctx)) {
         textBox(*text);
         return;
     }
@@ -211,10 +224,23 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
     if (p.kind != PlaceKind::GridRow) return;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ContentCell& cell = columns[c].content;
+        FontSpec font = b.cellFont[c];
+        Color color = kBlack;
+        if (!b.columnCode.empty()) {
+            if (auto style = cellStyle(b, b.columnCode[c], p.record, PageContext{})) {
+                if (style->fill)
+                    page.items.emplace_back(RectItem{b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height,
+                                                     style->fill, 0, kBlack});
+                if (!style->visible) continue;
+                color = style->color.value_or(kBlack);
+                const FontSpec base = font;
+                font = toSpec(style->font.over(
+                    Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
+            }
+        }
         // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
-        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.record),
-                 b.cellFont[c], kBlack, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV,
-                 !cell.canGrow);
+        drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.record), font,
+                 color, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV, !cell.canGrow);
     }
 }
 
@@ -314,6 +340,78 @@ void DocumentState::drawGridRun(Page& page, const std::vector<Placement>& items,
         closeEdge(k, end);
 }
 
+// Beneath everything else, so the content stays readable; the opacity is a tint towards the white
+// of the paper, which every output paints alike.
+void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record) const {
+    const Watermark& mark = bodies.front().def->watermark;
+    if (mark.text.empty()) return;
+    const std::string text = expandText(bodies.front(), mark.text, record, ctx);
+    if (text.empty()) return;
+    FontSpec font;
+    font.family = bodies.front().def->font.family.value_or("");
+    font.size = mark.size;
+    font.bold = true;
+    const FaceMetrics& face = measurer->face(font);
+    const double emLu = emToLu(1, font.size);
+    const double width = textWidthEm(text, face) * emLu;
+    const double radians = mark.angle * 3.14159265358979323846 / 180;
+    const double dx = std::cos(radians), dy = -std::sin(radians);        // along the baseline, y down
+    const double nx = -dy, ny = dx;                                      // across it, downwards
+    const double lift = (face.ascent() - face.lineSpacing() / 2) * emLu; // baseline below the centre
+    const double cx = pageWidth / 2.0, cy = page.height / 2.0;
+    auto tint = [&](int shift) {
+        const double c = (mark.color >> shift) & 0xFF;
+        return static_cast<Color>(std::lround(255 - (255 - c) * std::clamp(mark.opacity, 0.0, 1.0))) << shift;
+    };
+    TextItem t;
+    t.x = static_cast<Lu>(std::lround(cx - dx * width / 2 + nx * lift));
+    t.y = static_cast<Lu>(std::lround(cy - dy * width / 2 + ny * lift));
+    t.width = static_cast<Lu>(std::lround(width));
+    t.font = page.fontIndex(font);
+    t.color = tint(16) | tint(8) | tint(0);
+    t.text = text;
+    t.angle = static_cast<float>(mark.angle);
+    page.items.emplace_back(std::move(t));
+}
+
+bool DocumentState::hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const {
+    if (c.rules.empty()) return false;
+    const auto style = cellStyle(b, controlCode(b, c), record, ctx);
+    return style && !style->visible;
+}
+
+Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record,
+                              std::vector<Lu>* shifts) const {
+    const auto& controls = item.controls;
+    std::vector<std::size_t> order(controls.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return controls[x]->top < controls[y]->top; });
+    if (shifts) shifts->assign(controls.size(), 0);
+    Lu removed = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        // One line: the controls whose extents overlap, top to bottom.
+        Lu top = toLu(controls[order[i]]->top), bottom = top + toLu(controls[order[i]]->height);
+        std::size_t end = i;
+        bool allHidden = true;
+        while (end < order.size() && toLu(controls[order[end]]->top) < std::max(bottom, top + 1)) {
+            const ControlDef& c = *controls[order[end]];
+            bottom = std::max(bottom, toLu(c.top) + toLu(c.height));
+            allHidden = allHidden && hidden(b, c, record, PageContext{});
+            ++end;
+        }
+        const Lu next =
+            end < order.size() ? toLu(controls[order[end]]->top) : std::max(bottom, item.y0 + item.height);
+        if (shifts)
+            for (std::size_t k = i; k < end; ++k)
+                (*shifts)[order[k]] = removed;
+        if (allHidden) removed += std::max<Lu>(0, std::min(next, item.y0 + item.height) - top);
+        i = end;
+    }
+    return std::min(removed, item.height);
+}
+
 Page DocumentState::materialize(int index) const {
     const PagePlan& plan = pages.at(static_cast<std::size_t>(index));
     Page page;
@@ -328,6 +426,15 @@ Page DocumentState::materialize(int index) const {
     ctx.countKnown = complete || run + 1 < numberingRunPages.size();
     const auto& items = plan.items;
     auto isGrid = [](PlaceKind k) { return k >= PlaceKind::GridTitle; };
+    {
+        int record = 0; // the main report's record of the page's first band, as its header shows
+        for (const Placement& p : items)
+            if (p.body == 0 && (p.kind == PlaceKind::PageHeader || p.kind == PlaceKind::Static)) {
+                record = p.record;
+                break;
+            }
+        drawWatermark(page, ctx, record);
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Placement& p = items[i];
         if (isGrid(p.kind)) {
@@ -352,7 +459,17 @@ Page DocumentState::materialize(int index) const {
         }
         case PlaceKind::Static: {
             const FlowItem& item = b.items[static_cast<std::size_t>(p.flowItem)];
-            drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            if (item.shrink) {
+                std::vector<Lu> shifts;
+                shrinkLines(b, item, p.record, &shifts);
+                for (std::size_t k = 0; k < item.controls.size(); ++k) {
+                    const ControlDef* c = item.controls[k];
+                    drawControl(page, b, *c, item.font, b.x + toLu(c->left),
+                                p.y - item.y0 + toLu(c->top) - shifts[k], p.record, ctx);
+                }
+            } else {
+                drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            }
             break;
         }
         case PlaceKind::GroupHeader:

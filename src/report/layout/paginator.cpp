@@ -117,6 +117,7 @@ class LayoutJob::Paginator {
             r.kind = FlowKind::Static;
             r.font = font;
             r.footer = footer;
+            r.shrink = section.shrinkEmptyLines;
             r.y0 = flow.regions[i].y0;
             r.height = flow.regions[i].height;
             r.controls = std::move(flow.regions[i].controls);
@@ -253,6 +254,12 @@ class LayoutJob::Paginator {
             setUp(def.footer, level.footer, level.hasFooter, "group footer");
             b.groups.push_back(std::move(level));
         }
+        // Expressions and conditional formats compiled once for every row.
+        if (std::any_of(g.columns.begin(), g.columns.end(), [](const Column& col) {
+                return !col.content.expression.empty() || !col.content.rules.empty();
+            }))
+            for (const Column& col : g.columns)
+                b.columnCode.push_back(s_->compileCell(b, col.content.expression, col.content.rules));
     }
 
     // --- pages ---
@@ -545,13 +552,14 @@ class LayoutJob::Paginator {
     void placeStatic(int bodyIndex, std::size_t itemIndex) {
         const Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
         const FlowItem& item = b.items[itemIndex];
+        const int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
+        const Lu height = item.shrink ? item.height - s_->shrinkLines(b, item, record, nullptr) : item.height;
         ensurePage();
-        if (y_ + item.height > limit_ && pageHasFlow()) {
+        if (y_ + height > limit_ && pageHasFlow()) {
             finishPage();
             startPage();
         }
-        int record = item.footer ? std::max(0, b.records->rows - 1) : 0;
-        place(PlaceKind::Static, bodyIndex, item.height,
+        place(PlaceKind::Static, bodyIndex, height,
               {.record = record, .flowItem = static_cast<std::int32_t>(itemIndex)});
     }
 

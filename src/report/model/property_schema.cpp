@@ -348,6 +348,11 @@ template <> const Schema<ControlDef>& schemaOf<ControlDef>() {
         t.push_back(value("lineStyle", &C::lineStyle)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Line style")));
         t.push_back(part<C>("report")); // a sub-report's definition
+        t.push_back(value("expression", &C::expression)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Expression"), ET::Expression)
+                        .when(isOneOf<CT::Field, CT::Text>)
+                        .showAfter("aggregate"));
+        t.push_back(part<C>("rules")); // conditional formats
         return t;
     }();
     return s;
@@ -365,6 +370,9 @@ template <> const Schema<Section>& schemaOf<Section>() {
                 .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Show on first page (page header)")));
         t.push_back(font("font", &Section::font).edit(""));
         t.push_back(part<Section>("controls"));
+        t.push_back(value("shrinkEmptyLines", &Section::shrinkEmptyLines)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Shrink hidden lines"))
+                        .showAfter("onFirstPage"));
         return t;
     }();
     return s;
@@ -402,6 +410,11 @@ template <> const Schema<ContentCell>& schemaOf<ContentCell>() {
         t.push_back(value("canGrow", &C::canGrow)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Row grows to fit")));
         t.push_back(font("font", &C::font));
+        t.push_back(
+            value("expression", &C::expression)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Content expression"), ET::Expression)
+                .showAfter("format"));
+        t.push_back(part<C>("rules")); // conditional formats
         return t;
     }();
     return s;
@@ -608,6 +621,44 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>() {
         t.push_back(part<R>("detailGrid"));
         t.push_back(part<R>("pageFooter"));
         t.push_back(part<R>("reportFooter"));
+        t.push_back(part<R>("watermark"));
+        return t;
+    }();
+    return s;
+}
+
+template <> const Schema<FormatRule>& schemaOf<FormatRule>() {
+    static const Schema<FormatRule> s = [] {
+        using F = FormatRule;
+        Schema<F> t;
+        t.push_back(value("condition", &F::condition)
+                        .writtenAlways()
+                        .requiredAs("a conditional format needs a condition")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Condition"), ET::Expression));
+        t.push_back(value("color", &F::color).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Color")));
+        t.push_back(value("fill", &F::fill).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fill")));
+        t.push_back(font("font", &F::font));
+        t.push_back(
+            value("visible", &F::visible).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Visible")));
+        return t;
+    }();
+    return s;
+}
+
+template <> const Schema<Watermark>& schemaOf<Watermark>() {
+    static const Schema<Watermark> s = [] {
+        using W = Watermark;
+        Schema<W> t;
+        t.push_back(value("text", &W::text)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark"), ET::LongText));
+        t.push_back(number("angle", &W::angle, -360, 360, "°")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark angle")));
+        t.push_back(number("size", &W::size, 1, kMaxFontSize, "pt")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark size")));
+        t.push_back(value("color", &W::color)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark color")));
+        t.push_back(number("opacity", &W::opacity, 0, 1, "")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark opacity")));
         return t;
     }();
     return s;

@@ -45,6 +45,8 @@ enum class EditorKind {
     Format,    // a display format; the editor shows a live sample
     Image,     // PNG or JPEG bytes; the editor loads a PNG or JPEG file
     Group,     // a font's or the border's own properties, each a row, captions after this caption
+    // An expression (expression.h): the editor offers the names and functions and shows its fault.
+    Expression,
 };
 
 struct Choice {
@@ -170,6 +172,8 @@ template <> const Schema<ParameterDef>& schemaOf<ParameterDef>();
 template <> const Schema<Margins>& schemaOf<Margins>();
 template <> const Schema<PageSetup>& schemaOf<PageSetup>();
 template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>();
+template <> const Schema<FormatRule>& schemaOf<FormatRule>();
+template <> const Schema<Watermark>& schemaOf<Watermark>();
 
 // A schema in the property editor's order: the file's, except that a property with `after` follows
 // the property of that key.

@@ -5,6 +5,7 @@
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
 #include "report/model/picture.h"
+#include "report/model/expression.h"
 #include "report/model/property_schema.h"
 #include "report/model/value_coercion.h"
 
@@ -25,7 +26,8 @@ constexpr int kMaxSubReportDepth = 4;
 // Of the whole template, sub-reports included: each control and each reference is painted on
 // every page, so these bound the work a page can ask for.
 constexpr std::size_t kMaxControls = 10000;
-constexpr std::size_t kMaxReferences = 10000; // `[#name#]` in texts, and field boxes with an aggregate
+// `[#name#]` in texts, field boxes with an aggregate, expressions and conditional formats
+constexpr std::size_t kMaxReferences = 10000;
 
 [[noreturn]] void failAt(const std::string& where, const std::string& what) {
     throw TemplateError("template error at " + where + ": " + what);
@@ -353,11 +355,29 @@ std::string itemAt(const std::string& list, std::size_t i) {
     return list + "[" + std::to_string(i) + "]";
 }
 
+std::vector<FormatRule> readRules(Reader& r, std::string_view key) {
+    std::vector<FormatRule> rules;
+    if (const auto* list = r.array(key))
+        for (std::size_t i = 0; i < list->size(); ++i)
+            rules.push_back(readObject<FormatRule>((*list)[i], itemAt(r.at(key), i)));
+    return rules;
+}
+
+void writeRules(Writer& w, std::string_view key, const std::vector<FormatRule>& rules) {
+    if (rules.empty()) return;
+    Json::Array list;
+    for (const auto& rule : rules)
+        list.push_back(objectJson(rule));
+    w.put(key, Json(std::move(list)));
+}
+
 ControlDef readControl(const Json& json, const std::string& where, int depth) {
     Reader r(json, where);
     ControlDef c;
-    readProperties(r, c, [&](std::string_view key) { // "report": a sub-report's definition
-        if (const Json* sub = r.take(key)) {
+    readProperties(r, c, [&](std::string_view key) { // "report": a sub-report's definition; "rules"
+        if (key == "rules") {
+            c.rules = readRules(r, key);
+        } else if (const Json* sub = r.take(key)) {
             if (c.type != ControlType::SubReport)
                 failAt(r.at(key), "only a SubReport control holds a report");
             if (depth >= kMaxSubReportDepth)
@@ -375,7 +395,10 @@ ControlDef readControl(const Json& json, const std::string& where, int depth) {
 Json controlJson(const ControlDef& c) {
     Writer w;
     writeProperties(w, c, [&](std::string_view key) {
-        if (c.subReport) w.put(key, reportToJson(**c.subReport));
+        if (key == "rules")
+            writeRules(w, key, c.rules);
+        else if (c.subReport)
+            w.put(key, reportToJson(**c.subReport));
     });
     return w.finish(c.extra);
 }
@@ -411,6 +434,20 @@ const TotalCell kFileTotal = [] {
     return t;
 }();
 
+ContentCell readContent(const Json& json, const std::string& where) {
+    Reader r(json, where);
+    ContentCell c;
+    readProperties(r, c, [&](std::string_view key) { c.rules = readRules(r, key); }); // "rules"
+    c.extra = r.rest();
+    return c;
+}
+
+Json contentJson(const ContentCell& c) {
+    Writer w;
+    writeProperties(w, c, [&](std::string_view key) { writeRules(w, key, c.rules); });
+    return w.finish(c.extra);
+}
+
 Column readColumn(const Json& json, const std::string& where) {
     Reader r(json, where);
     Column c;
@@ -420,7 +457,7 @@ Column readColumn(const Json& json, const std::string& where) {
         if (key == "title")
             c.title = readObject<TitleCell>(*v, r.at(key));
         else if (key == "content")
-            c.content = readObject<ContentCell>(*v, r.at(key));
+            c.content = readContent(*v, r.at(key));
         else if (key == "total")
             c.total = readObject(*v, r.at(key), kFileTotal);
     });
@@ -434,7 +471,7 @@ Json columnJson(const Column& c) {
         if (key == "title")
             w.child(key, objectJson(c.title));
         else if (key == "content")
-            w.child(key, objectJson(c.content));
+            w.child(key, contentJson(c.content));
         else if (key == "total" && c.total != TotalCell{}) // a format kept for a total to come, too
             w.put(key, objectJson(c.total, &kFileTotal));
     });
@@ -604,10 +641,105 @@ void addSize(const ReportDefinition& def, TemplateSize& size) {
         for (const auto& c : (*section)->controls) {
             ++size.controls;
             size.references += referencesIn(c.text) +
-                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0);
+                               (c.type == ControlType::Field && c.aggregate != Aggregate::None ? 1 : 0) +
+                               (c.expression.empty() ? 0 : 1) + c.rules.size();
             if (c.subReport) addSize(**c.subReport, size);
         }
     }
+    // A grid cell's expression and rules are worked out for every row.
+    if (def.detailGrid)
+        for (const auto& column : def.detailGrid->columns)
+            size.references += (column.content.expression.empty() ? 0 : 1) + column.content.rules.size();
+    size.references += referencesIn(def.watermark.text);
+}
+
+// --- expressions ---
+// Each expression is parsed when the template is read, so a fault is refused with its place and
+// column before anything prints; layout compiles them again for its own bodies.
+
+[[noreturn]] void failExpression(const std::string& where, const ExpressionError& e) {
+    failAt(where, "column " + std::to_string(e.column) + ": " + e.message);
+}
+
+void checkExpression(const std::string& where, std::string_view text) {
+    if (text.empty()) return;
+    if (auto parsed = Expression::parse(text); auto* e = std::get_if<ExpressionError>(&parsed))
+        failExpression(where, *e);
+}
+
+// The names a `[#...#]` may name in a report: its fields and the parameters of it and the reports
+// around it (nearest first), as layout finds them.
+struct NameScope {
+    const ReportDefinition* def = nullptr;
+    const NameScope* parent = nullptr;
+    bool knows(std::string_view name) const {
+        for (const NameScope* s = this; s; s = s->parent) {
+            if (s == this && def->detailGrid && findField(def->detailGrid->recordset, name)) return true;
+            for (const auto& p : s->def->parameters)
+                if (equalsIgnoreCase(p.name, name)) return true;
+        }
+        return false;
+    }
+};
+
+// A reference that names a field, a parameter or a built-in stays a name; one that is no
+// expression either is refused only when it holds what only expressions hold (operators, brackets,
+// quotes, commas), so a reference to an unknown plain name still prints nothing, as it always has.
+void checkReferences(const std::string& where, std::string_view text, const NameScope& scope) {
+    for (const TextReference& ref : textReferences(text)) {
+        const std::string_view content = text.substr(ref.begin, ref.end - ref.begin);
+        if (scope.knows(content)) continue;
+        if (std::size_t open = content.find('('); open != std::string_view::npos && content.back() == ')' &&
+                                                  parseName<Aggregate>(content.substr(0, open)))
+            continue; // Sum(field) and the like, as always
+        auto parsed = Expression::parse(content);
+        const auto* e = std::get_if<ExpressionError>(&parsed);
+        if (!e) continue;
+        static constexpr std::string_view kOperators[] = {"(", ")", "\"", "'", "+", "-", "*", "/", "%", "&",
+                                                          "=", "<", ">",  "!", ",", "{", "}", "×", "÷", "−"};
+        if (std::none_of(std::begin(kOperators), std::end(kOperators),
+                         [&](std::string_view op) { return content.find(op) != std::string_view::npos; }))
+            continue;
+        ExpressionError at = *e;
+        at.column += characterColumn(text, ref.begin) - 1;
+        failExpression(where, at);
+    }
+}
+
+void checkRules(const std::string& where, const std::vector<FormatRule>& rules) {
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        checkExpression(itemAt(where, i) + ".condition", rules[i].condition);
+}
+
+void checkExpressions(const ReportDefinition& def, const std::string& where, const NameScope* parent) {
+    const NameScope scope{&def, parent};
+    static constexpr std::pair<std::string_view, std::optional<Section> ReportDefinition::*> kSections[] = {
+        {"reportHeader", &ReportDefinition::reportHeader},
+        {"pageHeader", &ReportDefinition::pageHeader},
+        {"pageFooter", &ReportDefinition::pageFooter},
+        {"reportFooter", &ReportDefinition::reportFooter},
+    };
+    for (const auto& [name, member] : kSections) {
+        const auto& section = def.*member;
+        if (!section) continue;
+        for (std::size_t i = 0; i < section->controls.size(); ++i) {
+            const ControlDef& c = section->controls[i];
+            const std::string at = itemAt(where + "." + std::string(name) + ".controls", i);
+            if (c.type == ControlType::Text || c.type == ControlType::Barcode)
+                checkReferences(at + ".text", c.text, scope);
+            checkExpression(at + ".expression", c.expression);
+            checkRules(at + ".rules", c.rules);
+            if (c.subReport) checkExpressions(**c.subReport, at + ".report", &scope);
+        }
+    }
+    if (def.detailGrid)
+        for (std::size_t i = 0; i < def.detailGrid->columns.size(); ++i) {
+            const ContentCell& cell = def.detailGrid->columns[i].content;
+            const std::string at = itemAt(where + ".detailGrid.columns", i) + ".content";
+            checkExpression(at + ".expression", cell.expression);
+            checkRules(at + ".rules", cell.rules);
+        }
+    checkReferences(where + ".watermark.text", def.watermark.text, scope);
 }
 
 // Refuses a template past the bounds on its whole size, which no single list shows.
@@ -641,6 +773,8 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
                     def.parameters.push_back(readParameter((*params)[i], itemAt(r.at(key), i)));
         } else if (key == "detailGrid") {
             if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key), depth);
+        } else if (key == "watermark") {
+            if (const Json* m = r.take(key)) def.watermark = readObject<Watermark>(*m, r.at(key));
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
@@ -662,6 +796,8 @@ Json reportToJson(const ReportDefinition& def) {
             w.put(key, Json(std::move(params)));
         } else if (key == "detailGrid") {
             if (def.detailGrid) w.put(key, gridJson(*def.detailGrid));
+        } else if (key == "watermark") {
+            w.child(key, objectJson(def.watermark));
         } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
                    section && *section) {
             w.put(key, sectionJson(**section));
@@ -701,6 +837,7 @@ ReportDefinition readTemplate(std::string_view text, std::vector<std::string>* w
                             ")");
     ReportDefinition def = reportFromJson(json, "template", 0);
     checkTemplateSize(def);
+    checkExpressions(def, "template", nullptr);
     return def;
 }
 

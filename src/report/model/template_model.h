@@ -192,6 +192,30 @@ class SharedBytes {
     std::shared_ptr<const std::string> bytes_;
 };
 
+// A conditional format: when `condition` (an expression, see expression.h) holds for the record
+// shown, what it sets replaces the control's or cell's own; unset members leave those as they are.
+// The first rule that holds sets a member; later rules set only what earlier ones left.
+struct FormatRule {
+    std::string condition;
+    Font font;
+    std::optional<Color> color, fill;
+    std::optional<bool> visible; // false: the control or the cell's text is not printed
+    Json::Object extra;
+    friend bool operator==(const FormatRule&, const FormatRule&) = default;
+};
+
+// A text across each page under its content ("作废", "副本", "样张"); `text` may hold `[#...#]`
+// references and expressions, so a cancelled bill can print 作废. No text: no watermark.
+struct Watermark {
+    std::string text;
+    double angle = 30; // degrees, counter-clockwise
+    double size = 72;  // points
+    Color color = 0xC00000;
+    double opacity = 0.3; // 0 to 1, as a tint on white paper
+    Json::Object extra;
+    friend bool operator==(const Watermark&, const Watermark&) = default;
+};
+
 struct ControlDef {
     ControlType type = ControlType::Text;
     std::string name;
@@ -215,6 +239,8 @@ struct ControlDef {
     Symbology symbology = Symbology::Code128;
     bool showText = true;                  // Barcode: human-readable text under linear symbols
     std::optional<NestedReport> subReport; // SubReport
+    std::string expression;                // Field, Text: shown instead of the field or the text when set
+    std::vector<FormatRule> rules;         // conditional formats
     Json::Object extra;
     friend bool operator==(const ControlDef&, const ControlDef&) = default;
 };
@@ -223,6 +249,9 @@ struct Section {
     double height = 0;
     bool visible = true;
     bool onFirstPage = true; // page header only
+    // A line (controls sharing a vertical band) that a conditional format hides everywhere gives up
+    // its height: the lines below it move up and the section shrinks.
+    bool shrinkEmptyLines = false;
     Font font;
     std::vector<ControlDef> controls;
     Json::Object extra;
@@ -246,6 +275,8 @@ struct ContentCell {
     bool wordWrap = true;
     bool canGrow = true; // the row grows to show every wrapped line
     Font font;
+    std::string expression;        // shown instead of the field when set, in `format`
+    std::vector<FormatRule> rules; // conditional formats of the row's cell
     Json::Object extra;
     friend bool operator==(const ContentCell&, const ContentCell&) = default;
 };
@@ -319,6 +350,7 @@ struct ReportDefinition {
     std::vector<ParameterDef> parameters;
     std::optional<Section> reportHeader, pageHeader, pageFooter, reportFooter;
     std::optional<DetailGridDef> detailGrid;
+    Watermark watermark;
     Json::Object extra;
     friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
 };

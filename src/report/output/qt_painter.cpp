@@ -89,8 +89,16 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
                 currentFont = t->font;
             }
             painter.setPen(toQColor(t->color));
-            painter.drawText(pt(t->x, t->y),
-                             QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size())));
+            const QString text = QString::fromUtf8(t->text.data(), static_cast<qsizetype>(t->text.size()));
+            if (t->angle != 0) {
+                painter.save();
+                painter.translate(pt(t->x, t->y));
+                painter.rotate(-t->angle);
+                painter.drawText(QPointF(0, 0), text);
+                painter.restore();
+            } else {
+                painter.drawText(pt(t->x, t->y), text);
+            }
         } else if (const auto* l = std::get_if<LineItem>(&item)) {
             Qt::PenStyle style = l->style == LineStyle::Dash  ? Qt::DashLine
                                  : l->style == LineStyle::Dot ? Qt::DotLine

@@ -330,10 +330,26 @@ class PdfWriter::Impl {
                 setStroke(c, t.color);
                 setLineWidth(c, static_cast<Lu>(std::lround(chain.sizeLu * 0.03)));
             }
-            c += current->syntheticItalic ? "1 0 0.2 -1 " : "1 0 0 -1 ";
-            appendReal(c, startX);
-            c += ' ';
-            appendInt(c, t.y);
+            if (t.angle != 0) { // turned about the start of the baseline
+                const double a = t.angle * 3.14159265358979323846 / 180, cs = std::cos(a), sn = std::sin(a);
+                const double along = startX - t.x;
+                appendReal(c, cs);
+                c += ' ';
+                appendReal(c, -sn);
+                c += ' ';
+                appendReal(c, -sn);
+                c += ' ';
+                appendReal(c, -cs);
+                c += ' ';
+                appendReal(c, t.x + along * cs);
+                c += ' ';
+                appendReal(c, t.y - along * sn);
+            } else {
+                c += current->syntheticItalic ? "1 0 0.2 -1 " : "1 0 0 -1 ";
+                appendReal(c, startX);
+                c += ' ';
+                appendInt(c, t.y);
+            }
             c += " Tm <";
             c += glyphs;
             c += "> Tj\n";
