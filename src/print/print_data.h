@@ -91,7 +91,11 @@ class PrintData {
     void SetLimits(const PrintDataLimits& limits);
     // append: each source row becomes a new target row. Otherwise each target row takes the values
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
-    void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);
+    // SourceRows::Released (appending only): the source's rows move into the target where they
+    // can, and the source is left without rows, so that a long document is never held twice.
+    enum class SourceRows { Kept, Released };
+    void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append,
+                        SourceRows sourceRows = SourceRows::Kept);
 
     // Document type "2057", m_asBillID the session's comma-separated list: for each bill, "m_shouldamt"
     // and "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and

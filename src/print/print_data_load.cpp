@@ -183,11 +183,15 @@ class PayloadPass {
 
     void mergeAndCompute() {
         PrintData& p = data_;
+        // Document type "2057" sums the detail rows after the merge; otherwise they are not read
+        // again and move into the merged rows.
+        const bool sumsDetail = session_.m_asModeID == "2057";
         if (p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
-            p.MergePrintData(p.Detail1Set, p.MergedSet, true);
+            p.MergePrintData(p.Detail1Set, p.MergedSet, true,
+                             sumsDetail ? PrintData::SourceRows::Kept : PrintData::SourceRows::Released);
         if (p.MasterSet.active() && p.MasterSet.recordCount() > 0)
             p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
-        if (session_.m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
+        if (sumsDetail && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
             p.ComputeShouldAmounts(session_.m_asBillID);
         // From here on the report reads the merged rows only: the detail rows go (the fields stay),
         // so that a long document is not held twice while it prints.

@@ -23,39 +23,100 @@ std::optional<std::string> DocumentState::fieldText(const Body& b, std::string_v
     return formatValue(b.records->at(record, field), format);
 }
 
-std::optional<std::string> DocumentState::resolveName(const Body& b, std::string_view name, int record,
-                                                      const PageContext& ctx) const {
+DocumentState::TextPart DocumentState::referenceOf(const Body& b, std::string_view name) const {
+    using Kind = TextPart::Kind;
+    TextPart part;
     if (std::size_t open = name.find('('); open != std::string_view::npos && name.back() == ')') {
-        if (auto agg = parseName<Aggregate>(name.substr(0, open)))
-            return aggregateText(b, *agg, name.substr(open + 1, name.size() - open - 2), {});
+        if (auto agg = parseName<Aggregate>(name.substr(0, open))) {
+            part.kind = Kind::Aggregate;
+            part.aggregate = *agg;
+            if (b.def->detailGrid)
+                part.field =
+                    findFieldIndex(b.def->detailGrid->recordset, name.substr(open + 1, name.size() - open - 2));
+            return part;
+        }
     }
-    if (auto value = fieldText(b, name, record, {})) return value;
-    if (const ParameterDef* p = findParameter(b, name)) return formatValue(p->value, {});
-    if (name == "PageNumber") return std::to_string(ctx.number);
-    if (name == "PageCount") return ctx.countKnown ? std::to_string(ctx.count) : std::string("?");
-    if (name == "PrintDate") return formatDateTime(printDate, "yyyy-MM-dd");
-    if (name == "PrintTime") return formatDateTime(printDate, "yyyy-MM-dd HH:mm:ss");
-    if (name == "Title") return bodies.front().def->title;
-    return std::nullopt;
+    if (b.def->detailGrid) {
+        part.field = findFieldIndex(b.def->detailGrid->recordset, name);
+        if (part.field >= 0) {
+            part.kind = Kind::Field;
+            return part;
+        }
+    }
+    if ((part.parameter = findParameter(b, name))) part.kind = Kind::Parameter;
+    else if (name == "PageNumber") part.kind = Kind::PageNumber;
+    else if (name == "PageCount") part.kind = Kind::PageCount;
+    else if (name == "PrintDate") part.kind = Kind::PrintDate;
+    else if (name == "PrintTime") part.kind = Kind::PrintTime;
+    else if (name == "Title") part.kind = Kind::Title;
+    // An unknown name prints as nothing, as an unset field would.
+    else part.kind = Kind::Nothing;
+    return part;
+}
+
+const std::vector<DocumentState::TextPart>& DocumentState::textParts(const Body& b, std::string_view text) const {
+    std::lock_guard lock(textPartsMutex_);
+    TextParts& parts = textParts_[static_cast<std::size_t>(&b - bodies.data())];
+    if (auto found = parts.find(text); found != parts.end()) return found->second;
+    auto [it, added] = parts.try_emplace(std::string(text));
+    const std::string_view own = it->first;
+    std::vector<TextPart>& out = it->second;
+    auto literal = [&](std::string_view run) {
+        if (!run.empty()) out.push_back({TextPart::Kind::Literal, run});
+    };
+    std::size_t pos = 0;
+    while (pos < own.size()) {
+        std::size_t open = own.find("[#", pos);
+        std::size_t close = open == std::string_view::npos ? open : own.find("#]", open + 2);
+        if (close == std::string_view::npos) {
+            literal(own.substr(pos));
+            break;
+        }
+        literal(own.substr(pos, open - pos));
+        out.push_back(referenceOf(b, own.substr(open + 2, close - open - 2)));
+        pos = close + 2;
+    }
+    return out;
+}
+
+std::string DocumentState::partText(const Body& b, const TextPart& part, int record,
+                                    const PageContext& ctx) const {
+    using Kind = TextPart::Kind;
+    switch (part.kind) {
+    case Kind::Literal:
+        return std::string(part.literal);
+    case Kind::Aggregate:
+        return aggregateText(b, part.aggregate, part.field, {});
+    case Kind::Field:
+        return formatValue(b.records->at(record, part.field),
+                           b.def->detailGrid->recordset.fields[static_cast<std::size_t>(part.field)].format);
+    case Kind::Parameter:
+        return formatValue(part.parameter->value, {});
+    case Kind::PageNumber:
+        return std::to_string(ctx.number);
+    case Kind::PageCount:
+        return ctx.countKnown ? std::to_string(ctx.count) : std::string("?");
+    case Kind::PrintDate:
+        return formatDateTime(printDate, "yyyy-MM-dd");
+    case Kind::PrintTime:
+        return formatDateTime(printDate, "yyyy-MM-dd HH:mm:ss");
+    case Kind::Title:
+        return bodies.front().def->title;
+    case Kind::Nothing:
+        break;
+    }
+    return {};
 }
 
 std::string DocumentState::expandText(const Body& b, std::string_view text, int record,
                                       const PageContext& ctx) const {
     if (text.find("[#") == std::string_view::npos) return std::string(text);
     std::string out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t open = text.find("[#", pos);
-        std::size_t close = open == std::string_view::npos ? open : text.find("#]", open + 2);
-        if (close == std::string_view::npos) {
-            out += text.substr(pos);
-            break;
-        }
-        out += text.substr(pos, open - pos);
-        std::string_view name = text.substr(open + 2, close - open - 2);
-        // An unknown name prints as nothing, as an unset field would.
-        if (auto value = resolveName(b, name, record, ctx)) out += *value;
-        pos = close + 2;
+    for (const TextPart& part : textParts(b, text)) {
+        if (part.kind == TextPart::Kind::Literal)
+            out += part.literal;
+        else
+            out += partText(b, part, record, ctx);
     }
     return out;
 }
@@ -63,9 +124,12 @@ std::string DocumentState::expandText(const Body& b, std::string_view text, int 
 std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::string_view field,
                                          std::string_view format) const {
     if (!b.def->detailGrid) return {};
+    return aggregateText(b, agg, findFieldIndex(b.def->detailGrid->recordset, field), format);
+}
+
+std::string DocumentState::aggregateText(const Body& b, Aggregate agg, int index, std::string_view format) const {
+    if (!b.def->detailGrid || index < 0) return {};
     const auto& recordset = b.def->detailGrid->recordset;
-    int index = findFieldIndex(recordset, field);
-    if (index < 0) return {};
     auto result = fieldTotal(b, index, agg).result(agg);
     if (!result) return {};
     return formatNumber(*result,

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace vx::report {
@@ -158,6 +159,29 @@ class DocumentState {
     const AggState& fieldTotal(const Body& b, int field, Aggregate aggregate) const;
 
   private:
+    // A piece of a text with references: a literal run or what one `[#name#]` names, found once
+    // for the body (a page footer may repeat thousands of references on every page).
+    struct TextPart {
+        enum class Kind : std::uint8_t {
+            Literal, Aggregate, Field, Parameter, PageNumber, PageCount, PrintDate, PrintTime, Title, Nothing
+        };
+        Kind kind = Kind::Literal;
+        std::string_view literal; // into the cache's copy of the text
+        Aggregate aggregate = Aggregate::None;
+        int field = -1; // Aggregate (-1: shows nothing) and Field
+        const ParameterDef* parameter = nullptr;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    using TextParts = std::unordered_map<std::string, std::vector<TextPart>, TextHash, std::equal_to<>>;
+    const std::vector<TextPart>& textParts(const Body& b, std::string_view text) const;
+    TextPart referenceOf(const Body& b, std::string_view name) const;
+    std::string partText(const Body& b, const TextPart& part, int record, const PageContext& ctx) const;
+    mutable std::mutex textPartsMutex_;
+    mutable std::map<std::size_t, TextParts> textParts_; // by body
+
     mutable std::mutex totalsMutex_; // pages may be painted from more than one thread
     // By body, field and whether it counts (Count takes values the others leave out).
     mutable std::map<std::tuple<std::size_t, int, bool>, AggState> totals_;
@@ -166,10 +190,9 @@ class DocumentState {
     // nullopt when the body has no such field.
     std::optional<std::string> fieldText(const Body& b, std::string_view name, int record,
                                          std::string_view format) const;
-    std::optional<std::string> resolveName(const Body& b, std::string_view name, int record,
-                                           const PageContext& ctx) const;
     std::string aggregateText(const Body& b, Aggregate agg, std::string_view field,
                               std::string_view format) const;
+    std::string aggregateText(const Body& b, Aggregate agg, int field, std::string_view format) const;
 
     void drawText(Page& page, Lu x, Lu y, Lu w, Lu h, std::string_view text, FontSpec font, Color color,
                   HAlign align, VAlign valign, bool wrap, Lu padH, Lu padV, bool shrinkToFit) const;
