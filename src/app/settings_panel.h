@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of the main window: the self-check (the same lines as `vxprint --doctor`),
 // the version, the data folder with a button that opens it, the user's trusted print services,
-// Register, "Preview before print", OK.
+// each printer's offset with its calibration page, Register, "Preview before print", OK.
 #include "app/doctor.h"
 
 #include <QFrame>
@@ -10,8 +10,11 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -36,6 +39,11 @@ class SettingsPanel : public QFrame {
     QPushButton* openFolderButton() const { return btnOpenFolder_; }
     QCheckBox* previewCheckBox() const { return cbShow_; }
     QLineEdit* trustedHostsEdit() const { return leTrusted_; }
+    QComboBox* offsetPrinterBox() const { return cbOffsetPrinter_; }
+    QDoubleSpinBox* offsetXBox() const { return sbOffsetX_; }
+    QDoubleSpinBox* offsetYBox() const { return sbOffsetY_; }
+    QDoubleSpinBox* offsetScaleBox() const { return sbOffsetScale_; }
+    QPushButton* calibrateButton() const { return btnCalibrate_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +52,10 @@ class SettingsPanel : public QFrame {
     void showChecks();
     void openDataFolder();
     void saveTrustedHosts();
+    QLayout* buildOffsetRow();
+    void showPrinterOffset();
+    void savePrinterOffset();
+    void printCalibrationPage();
 
     GatherFacts gatherFacts_;
     std::vector<DoctorCheck> checks_;
@@ -55,6 +67,11 @@ class SettingsPanel : public QFrame {
     QPushButton* btnRegister_ = nullptr;
     QCheckBox* cbShow_ = nullptr;
     QLineEdit* leTrusted_ = nullptr;
+    QComboBox* cbOffsetPrinter_ = nullptr;
+    QDoubleSpinBox* sbOffsetX_ = nullptr;
+    QDoubleSpinBox* sbOffsetY_ = nullptr;
+    QDoubleSpinBox* sbOffsetScale_ = nullptr;
+    QPushButton* btnCalibrate_ = nullptr;
     QPushButton* btnOk_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "print/print_data.h"
 #include "print/print_progress.h"
 #include "print/report_binding.h"
+#include "report/output/print_options.h"
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@ struct PrintDestination {
     std::optional<std::string> outputFile; // ".pdf" or ".xlsx"
     std::optional<std::string> printerName;
     bool batch = false; // no window or dialog may open
+    // With printerName: the job's options. copies also repeats the pages of a PDF outputFile
+    // (collated); duplex and paper are the printer's only.
+    int copies = 1;
+    report::PrintOptions::Duplex duplex = report::PrintOptions::Duplex::Auto;
+    std::string paper; // empty: the document's paper
 };
 
 class PrintJob {
