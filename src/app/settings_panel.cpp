@@ -115,8 +115,6 @@ QLayout* SettingsPanel::buildOffsetRow() {
     auto* row = new QHBoxLayout;
     row->addWidget(smallLabel(tr("Printer offset:"), this));
     cbOffsetPrinter_ = new QComboBox(this);
-    for (const std::string& name : report::installedPrinters())
-        cbOffsetPrinter_->addItem(q(name));
     row->addWidget(cbOffsetPrinter_, 1);
     auto spin = [this, row](const QString& label, double min, double max, double step, int decimals,
                             const QString& suffix) {
@@ -135,18 +133,28 @@ QLayout* SettingsPanel::buildOffsetRow() {
     sbOffsetScale_ = spin(tr("Scale"), print::kMinShiftScale, print::kMaxShiftScale, 0.001, 3, {});
     btnCalibrate_ = new QPushButton(tr("Print calibration page"), this);
     row->addWidget(btnCalibrate_);
-    const bool any = cbOffsetPrinter_->count() > 0;
-    for (QWidget* w : {static_cast<QWidget*>(cbOffsetPrinter_), static_cast<QWidget*>(sbOffsetX_),
-                       static_cast<QWidget*>(sbOffsetY_), static_cast<QWidget*>(sbOffsetScale_),
-                       static_cast<QWidget*>(btnCalibrate_)})
-        w->setEnabled(any);
-    if (!any) cbOffsetPrinter_->setPlaceholderText(tr("No printer is installed"));
-    showPrinterOffset();
+    cbOffsetPrinter_->setPlaceholderText(tr("No printer is installed"));
+    showPrinters(report::installedPrinters());
     connect(cbOffsetPrinter_, &QComboBox::currentIndexChanged, this, &SettingsPanel::showPrinterOffset);
     for (QDoubleSpinBox* box : {sbOffsetX_, sbOffsetY_, sbOffsetScale_})
         connect(box, &QDoubleSpinBox::editingFinished, this, &SettingsPanel::savePrinterOffset);
     connect(btnCalibrate_, &QPushButton::clicked, this, &SettingsPanel::printCalibrationPage);
     return row;
+}
+
+void SettingsPanel::showPrinters(const std::vector<std::string>& printers) {
+    {
+        const QSignalBlocker quiet(cbOffsetPrinter_);
+        cbOffsetPrinter_->clear();
+        for (const std::string& name : printers)
+            cbOffsetPrinter_->addItem(q(name));
+    }
+    const bool any = !printers.empty();
+    for (QWidget* w : {static_cast<QWidget*>(cbOffsetPrinter_), static_cast<QWidget*>(sbOffsetX_),
+                       static_cast<QWidget*>(sbOffsetY_), static_cast<QWidget*>(sbOffsetScale_),
+                       static_cast<QWidget*>(btnCalibrate_)})
+        w->setEnabled(any);
+    showPrinterOffset();
 }
 
 void SettingsPanel::showPrinterOffset() {

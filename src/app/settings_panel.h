@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -33,6 +34,8 @@ class SettingsPanel : public QFrame {
     // Gathers the facts anew and shows the checks (also done when the panel is first shown).
     void refreshChecks();
     const std::vector<DoctorCheck>& checks() const { return checks_; }
+    // The printers whose offsets the panel edits (at first the spooler's).
+    void showPrinters(const std::vector<std::string>& printers);
 
     QPushButton* registerButton() const { return btnRegister_; }
     QPushButton* okButton() const { return btnOk_; }
