@@ -200,6 +200,15 @@ void PrintData::Reset() {
     m_asCurField.clear();
 }
 
+void PrintData::ReleaseRows() {
+    for (DataSet* dataSet :
+         {&MasterSet, &Detail1Set, &Detail2Set, &Detail3Set, &ApprovedSet, &MergedSet, &MasterCopySet}) {
+        if (!dataSet->active()) continue;
+        dataSet->close();
+        dataSet->open();
+    }
+}
+
 void PrintData::SetLimits(const PrintDataLimits& limits) {
     Reset();
     auto budget = std::make_shared<platform::StorageBudget>(limits.cells, limits.textBytes,

@@ -53,8 +53,10 @@ bool headerRead(int header, const Session& session) {
 // lists are then read again from where they were found.
 class PayloadPass {
   public:
-    PayloadPass(std::string_view xml, PrintData& data, const Session& session)
-        : xml_(xml), data_(data), session_(session) {}
+    // `owned`, when given, holds the text of `xml`: it is emptied once the rows are read, before
+    // merging, so that a long document's text and its merged rows are not held together.
+    PayloadPass(std::string_view xml, PrintData& data, const Session& session, std::string* owned = nullptr)
+        : xml_(xml), data_(data), session_(session), owned_(owned) {}
 
     // The reader is just inside xml_data; reads it to its end tag.
     void read(XmlReader& reader) {
@@ -94,6 +96,10 @@ class PayloadPass {
                     XmlReader reader(xml_, *rowLists_[r]);
                     data_.Show(fill(r, reader));
                 }
+        }
+        if (owned_) {
+            xml_ = {};
+            std::string().swap(*owned_);
         }
         mergeAndCompute();
     }
@@ -204,6 +210,7 @@ class PayloadPass {
     std::string_view xml_;
     PrintData& data_;
     const Session& session_;
+    std::string* owned_;
     Mode mode_ = Mode::Collecting;
     std::array<std::optional<XmlElement>, kLists> fieldLists_;
     std::array<std::optional<XmlElement>, kLists> rowLists_;
@@ -215,10 +222,11 @@ class PayloadPass {
 
 } // namespace
 
-std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData,
-                                          const Session& session) {
+namespace {
+std::optional<std::string> readReply(std::string_view xml, PrintData& printData, const Session& session,
+                                     std::string* owned) {
     printData.Reset();
-    PayloadPass pass(xml, printData, session);
+    PayloadPass pass(xml, printData, session, owned);
     StreamedEnvelope envelope = ReadEnvelopeStreamed(xml, [&](XmlReader& reader) { pass.read(reader); });
     if (envelope.errnum == -1) {
         printData.Reset();
@@ -229,6 +237,17 @@ std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& print
             platform::translate("vx::print::PrintData", "The reply has no <xml_data> element"));
     pass.finish();
     return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData,
+                                          const Session& session) {
+    return readReply(xml, printData, session, nullptr);
+}
+
+std::optional<std::string> ReadPrintReply(std::string&& xml, PrintData& printData, const Session& session) {
+    std::string text = std::move(xml);
+    return readReply(text, printData, session, &text);
 }
 
 void ReadPrintPayload(std::string_view xml, PrintData& printData, const Session& session) {
@@ -271,7 +290,8 @@ bool LoadPrintData(const Session& session, PrintData& printData) {
             return false;
         try {
             if (reply.status != ActionStatus::Ok) throw PrintDataError(reply.failure);
-            refusal = ReadPrintReply(reply.text, printData, session);
+            reply.http.reset(); // its connection is not used again
+            refusal = ReadPrintReply(std::move(reply.text), printData, session);
         } catch (const std::exception& e) {
             failure = e.what();
             if (failure.empty())

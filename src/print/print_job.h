@@ -12,6 +12,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::report {
@@ -23,6 +24,9 @@ namespace vx::print {
 
 // Where the printout goes when it is neither previewed nor printed through the print dialog.
 struct PrintDestination {
+    PrintDestination(std::optional<std::string> output = {}, std::optional<std::string> printer = {},
+                     bool batchMode = false)
+        : outputFile(std::move(output)), printerName(std::move(printer)), batch(batchMode) {}
     std::optional<std::string> outputFile; // ".pdf" or ".xlsx"
     std::optional<std::string> printerName;
     bool batch = false; // no window or dialog may open

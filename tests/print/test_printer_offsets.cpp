@@ -30,7 +30,9 @@ TEST(PaperShiftText, ParsedWithinBounds) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParsePaperShift(c.text), c.shift) << c.text;
-        if (c.shift) EXPECT_EQ(ParsePaperShift(FormatPaperShift(*c.shift)), c.shift) << c.text;
+        if (c.shift) {
+            EXPECT_EQ(ParsePaperShift(FormatPaperShift(*c.shift)), c.shift) << c.text;
+        }
     }
 }
 
