@@ -148,6 +148,8 @@ void SettingsPanel::showPrinters(const std::vector<std::string>& printers) {
         cbOffsetPrinter_->clear();
         for (const std::string& name : printers)
             cbOffsetPrinter_->addItem(q(name));
+        // With a placeholder the box would show it rather than the first printer.
+        cbOffsetPrinter_->setCurrentIndex(printers.empty() ? -1 : 0);
     }
     const bool any = !printers.empty();
     for (QWidget* w : {static_cast<QWidget*>(cbOffsetPrinter_), static_cast<QWidget*>(sbOffsetX_),

@@ -200,13 +200,10 @@ void PrintData::Reset() {
     m_asCurField.clear();
 }
 
-void PrintData::ReleaseRows() {
-    for (DataSet* dataSet :
-         {&MasterSet, &Detail1Set, &Detail2Set, &Detail3Set, &ApprovedSet, &MergedSet, &MasterCopySet}) {
-        if (!dataSet->active()) continue;
-        dataSet->close();
-        dataSet->open();
-    }
+void PrintData::ReleaseMergedRows() {
+    if (!MergedSet.active()) return;
+    MergedSet.close();
+    MergedSet.open();
 }
 
 void PrintData::SetLimits(const PrintDataLimits& limits) {

@@ -86,8 +86,9 @@ class PrintData {
     void Show(const StepReport& report);
     // Back to the state before anything was defined: every dataset closed without fields.
     void Reset();
-    // Every dataset without rows, its fields kept: for when the report has taken its copy.
-    void ReleaseRows();
+    // MergedSet without rows, its fields kept: for when the report has taken its copy (the other
+    // datasets are a document's few).
+    void ReleaseMergedRows();
     // Resets, then bounds the seven datasets together; a step that would pass a limit fails with
     // a message that names its list and the system.ini setting.
     void SetLimits(const PrintDataLimits& limits);

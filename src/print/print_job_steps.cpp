@@ -46,9 +46,9 @@ void PrintJob::endCancelled(PrintStep step) {
 
 std::shared_ptr<const report::Document> PrintJob::layOut() {
     auto layout = binding_.GridppReport.StartGeneration(report::outputMeasurer());
-    // The reports have taken their copies of the rows (their events ran): the print data's rows
-    // go, so that a long document is not held twice while it is laid out and written.
-    data_.ReleaseRows();
+    // The main report has taken its copy of the merged rows (its events ran): they go, so that a
+    // long document is not held twice while it is laid out and written.
+    data_.ReleaseMergedRows();
     for (;;) {
         throwIfCancelled();
         bool done = false;

@@ -275,6 +275,8 @@ TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     auto calibration = runProcess({"/usr/bin/pdftotext", dir.file("job2.pdf"), "-"}).out;
     EXPECT_NE(calibration.find("Calibration page of printer vxtest"), std::string::npos) << calibration;
     EXPECT_NE(calibration.find("X +10.0 mm, Y +5.0 mm"), std::string::npos) << calibration;
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
+    writeFile(VX_BINARY_DIR "/screenshots/calibration-page.pdf", jobs[2].data);
 }
 
 TEST_F(PrintProcessTest, TemplateReplyWithoutDataExitsThreeWithOneLine) {
