@@ -15,15 +15,15 @@ int RunCalibrationCommand(const std::string& printer, const std::string& paper) 
     try {
         print::PrintCalibrationPage(printer, paper);
     } catch (const std::exception& e) {
-        MsgError(platform::withArgs(platform::translate("vx::app::Calibration",
-                                                        "Cannot print the calibration page: %1"),
-                                    {e.what()}),
+        MsgError(platform::withArgs(
+                     platform::translate("vx::app::Calibration", "Cannot print the calibration page: %1"),
+                     {e.what()}),
                  platform::kErrorTitle);
         return 1;
     }
-    std::puts(platform::withArgs(platform::translate("vx::app::Calibration",
-                                                     "The calibration page went to printer %1."),
-                                 {platform::escapeControls(printer)})
+    std::puts(platform::withArgs(
+                  platform::translate("vx::app::Calibration", "The calibration page went to printer %1."),
+                  {platform::escapeControls(printer)})
                   .c_str());
     return 0;
 }

@@ -103,11 +103,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         } else if (takeValue(arg, "paper", value, cl.error)) {
             if (value && !value->empty()) acceptPaper(*value, cl.paper, cl.error);
         } else if (takeValue(arg, "output", cl.output, cl.error) ||
-                 takeValue(arg, "printer", cl.printer, cl.error) ||
-                 takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
-                 takeValue(arg, "design", cl.design, cl.error) ||
-                 takeValue(arg, "sample", cl.sample, cl.error) ||
-                 takeValue(arg, "calibrate", cl.calibrate, cl.error))
+                   takeValue(arg, "printer", cl.printer, cl.error) ||
+                   takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
+                   takeValue(arg, "design", cl.design, cl.error) ||
+                   takeValue(arg, "sample", cl.sample, cl.error) ||
+                   takeValue(arg, "calibrate", cl.calibrate, cl.error))
             ;
         else if (cl.error.empty())
             cl.error = "unknown option " + arg;

@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 
     if (windowless)
-        platform::setInteraction(
-            std::make_unique<platform::ScriptedInteraction>((cl.batch || cl.calibrate) && !registerInTerminal));
+        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>((cl.batch || cl.calibrate) &&
+                                                                                 !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
     // Requests never hold a window up. In a terminal Ctrl-C cancels the request and the job (the

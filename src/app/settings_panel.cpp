@@ -187,7 +187,8 @@ void SettingsPanel::printCalibrationPage() {
     }
     QApplication::restoreOverrideCursor();
     if (!failure.empty())
-        MsgError(tr("Cannot print the calibration page: %1").arg(q(failure)).toStdString(), platform::kErrorTitle);
+        MsgError(tr("Cannot print the calibration page: %1").arg(q(failure)).toStdString(),
+                 platform::kErrorTitle);
 }
 
 void SettingsPanel::saveTrustedHosts() {

@@ -15,8 +15,8 @@ namespace {
 using report::ControlDef;
 using report::ControlType;
 
-constexpr double kRulerMm = 40;  // each arm of the cross
-constexpr double kFrameMm = 10;  // the frame's distance from the edges
+constexpr double kRulerMm = 40; // each arm of the cross
+constexpr double kFrameMm = 10; // the frame's distance from the edges
 
 ControlDef line(double x1, double y1, double x2, double y2, double width = 0.1) {
     ControlDef c;
@@ -103,8 +103,8 @@ report::ReportDefinition CalibrationPage(const std::string& printer, const std::
         }
     }
 
-    const std::string heading =
-        platform::withArgs(platform::translate("vx::print::Calibration", "Calibration page of printer %1"), {printer});
+    const std::string heading = platform::withArgs(
+        platform::translate("vx::print::Calibration", "Calibration page of printer %1"), {printer});
     const std::string inUse = platform::withArgs(
         platform::translate("vx::print::Calibration", "Printed with offset X %1 mm, Y %2 mm, scale %3."),
         {signedMm(shift.xMm), signedMm(shift.yMm), scaleText(shift.scale)});

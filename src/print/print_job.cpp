@@ -155,7 +155,8 @@ void PrintJob::printOrWrite() {
     const PrintStep step = options.outputFile.empty() ? PrintStep::SendToPrinter : PrintStep::WriteFile;
     beginStep(step);
     // The printer's own shift, whichever way it was chosen; a PDF file is never shifted.
-    if (options.outputFile.empty()) options.shift = PrinterShift(report::installedPrinter(options.printerName));
+    if (options.outputFile.empty())
+        options.shift = PrinterShift(report::installedPrinter(options.printerName));
     auto output = report::openPrinterOutput(*doc, options);
     sendPages(*doc, *output, report::selectedPages(*doc, options));
 }

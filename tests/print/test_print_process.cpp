@@ -235,7 +235,8 @@ TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     }
     const std::string queue = std::string("--printer=") + CupsSpooler::kQueue;
     const std::string items = "modeid=2012;billid=1001;printid=1";
-    auto r = print(items, {queue, "--copies=3", "--duplex=long", "--paper=A5"}, {spooler.serverEnvironment()});
+    auto r =
+        print(items, {queue, "--copies=3", "--duplex=long", "--paper=A5"}, {spooler.serverEnvironment()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The printer's offset in system.ini moves what it prints (10 mm right, 5 mm down), never a PDF.
     const std::string ini = dir.file("system.ini");
@@ -244,8 +245,9 @@ TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = print(items, {"--output=" + dir.file("copies.pdf"), "--copies=2"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    r = runProcess({VXPRINT_EXE, "--data-dir=" + dir.path(), std::string("--calibrate=") + CupsSpooler::kQueue},
-                   {spooler.serverEnvironment()});
+    r = runProcess(
+        {VXPRINT_EXE, "--data-dir=" + dir.path(), std::string("--calibrate=") + CupsSpooler::kQueue},
+        {spooler.serverEnvironment()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "The calibration page went to printer vxtest.\n");
 

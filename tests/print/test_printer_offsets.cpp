@@ -19,11 +19,11 @@ TEST(PaperShiftText, ParsedWithinBounds) {
         {" -0.5 , 3 , 0.98 ", PaperShift{-0.5, 3, 0.98}},
         {"50,-50,1.5", PaperShift{50, -50, 1.5}},
         {"0,0", PaperShift{}},
-        {"1", std::nullopt},           // Y missing
-        {"1,2,1,4", std::nullopt},     // one too many
-        {"1,,2", std::nullopt},        // an empty value
-        {"50.1,0", std::nullopt},      // further off than a calibration mends
-        {"0,0,0.4", std::nullopt},     // scale out of bounds
+        {"1", std::nullopt},       // Y missing
+        {"1,2,1,4", std::nullopt}, // one too many
+        {"1,,2", std::nullopt},    // an empty value
+        {"50.1,0", std::nullopt},  // further off than a calibration mends
+        {"0,0,0.4", std::nullopt}, // scale out of bounds
         {"0,0,nan", std::nullopt},
         {"x,y", std::nullopt},
         {"", std::nullopt},

@@ -31,8 +31,8 @@ DocumentState::TextPart DocumentState::referenceOf(const Body& b, std::string_vi
             part.kind = Kind::Aggregate;
             part.aggregate = *agg;
             if (b.def->detailGrid)
-                part.field =
-                    findFieldIndex(b.def->detailGrid->recordset, name.substr(open + 1, name.size() - open - 2));
+                part.field = findFieldIndex(b.def->detailGrid->recordset,
+                                            name.substr(open + 1, name.size() - open - 2));
             return part;
         }
     }
@@ -43,18 +43,26 @@ DocumentState::TextPart DocumentState::referenceOf(const Body& b, std::string_vi
             return part;
         }
     }
-    if ((part.parameter = findParameter(b, name))) part.kind = Kind::Parameter;
-    else if (name == "PageNumber") part.kind = Kind::PageNumber;
-    else if (name == "PageCount") part.kind = Kind::PageCount;
-    else if (name == "PrintDate") part.kind = Kind::PrintDate;
-    else if (name == "PrintTime") part.kind = Kind::PrintTime;
-    else if (name == "Title") part.kind = Kind::Title;
+    if ((part.parameter = findParameter(b, name)))
+        part.kind = Kind::Parameter;
+    else if (name == "PageNumber")
+        part.kind = Kind::PageNumber;
+    else if (name == "PageCount")
+        part.kind = Kind::PageCount;
+    else if (name == "PrintDate")
+        part.kind = Kind::PrintDate;
+    else if (name == "PrintTime")
+        part.kind = Kind::PrintTime;
+    else if (name == "Title")
+        part.kind = Kind::Title;
     // An unknown name prints as nothing, as an unset field would.
-    else part.kind = Kind::Nothing;
+    else
+        part.kind = Kind::Nothing;
     return part;
 }
 
-const std::vector<DocumentState::TextPart>& DocumentState::textParts(const Body& b, std::string_view text) const {
+const std::vector<DocumentState::TextPart>& DocumentState::textParts(const Body& b,
+                                                                     std::string_view text) const {
     std::lock_guard lock(textPartsMutex_);
     TextParts& parts = textParts_[static_cast<std::size_t>(&b - bodies.data())];
     if (auto found = parts.find(text); found != parts.end()) return found->second;
@@ -127,7 +135,8 @@ std::string DocumentState::aggregateText(const Body& b, Aggregate agg, std::stri
     return aggregateText(b, agg, findFieldIndex(b.def->detailGrid->recordset, field), format);
 }
 
-std::string DocumentState::aggregateText(const Body& b, Aggregate agg, int index, std::string_view format) const {
+std::string DocumentState::aggregateText(const Body& b, Aggregate agg, int index,
+                                         std::string_view format) const {
     if (!b.def->detailGrid || index < 0) return {};
     const auto& recordset = b.def->detailGrid->recordset;
     auto result = fieldTotal(b, index, agg).result(agg);

@@ -163,7 +163,16 @@ class DocumentState {
     // for the body (a page footer may repeat thousands of references on every page).
     struct TextPart {
         enum class Kind : std::uint8_t {
-            Literal, Aggregate, Field, Parameter, PageNumber, PageCount, PrintDate, PrintTime, Title, Nothing
+            Literal,
+            Aggregate,
+            Field,
+            Parameter,
+            PageNumber,
+            PageCount,
+            PrintDate,
+            PrintTime,
+            Title,
+            Nothing
         };
         Kind kind = Kind::Literal;
         std::string_view literal; // into the cache's copy of the text

@@ -38,8 +38,8 @@ std::unique_ptr<PageOutput> openPdfOutput(const Document& doc, const std::string
 
 // A job in the print spooler for options.printerName (empty: the default printer), with the
 // options' copies, duplex, paper and shift; pages stream into the job as they come, and
-// destroying the output before finish() cancels the job. With options.outputFile set, a PDF file instead. Throws
-// ReportError when that printer (or any default one) is not installed.
+// destroying the output before finish() cancels the job. With options.outputFile set, a PDF file instead.
+// Throws ReportError when that printer (or any default one) is not installed.
 std::unique_ptr<PageOutput> openPrinterOutput(const Document& doc, const PrintOptions& options);
 
 // The spooler's name of printer `name`, or of the default printer when `name` is empty; throws
