@@ -2,8 +2,7 @@
 // The calibration page of a printer: rulers in millimetres crossing at the middle of the paper
 // and a frame 10 mm inside its edges, printed with the printer's kept shift (printer_offsets.h).
 // Folded in half both ways, the paper's folds cross the rulers at what the shift is still off by.
-#include "report/model/template_model.h"
-#include "report/output/print_options.h"
+#include "report/report.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Public API of the report kit.
 #include <string>
 
 namespace vx::report {
