@@ -394,6 +394,17 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::app::Calibration</name>
+    <message>
+        <source>Cannot print the calibration page: %1</source>
+        <translation>无法打印校准页：%1</translation>
+    </message>
+    <message>
+        <source>The calibration page went to printer %1.</source>
+        <translation>校准页已发送到打印机 %1。</translation>
+    </message>
+</context>
+<context>
     <name>vx::app::DesignWindow</name>
     <message>
         <source>The template was changed. Save it?</source>
@@ -464,6 +475,26 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Cannot open the data folder %1: no file manager is set up.</source>
         <translation>无法打开数据文件夹 %1：未设置文件管理器。</translation>
+    </message>
+    <message>
+        <source>Printer offset:</source>
+        <translation>打印机偏移：</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Print calibration page</source>
+        <translation>打印校准页</translation>
+    </message>
+    <message>
+        <source>No printer is installed</source>
+        <translation>未安装打印机</translation>
+    </message>
+    <message>
+        <source>Cannot print the calibration page: %1</source>
+        <translation>无法打印校准页：%1</translation>
     </message>
 </context>
 <context>
@@ -595,6 +626,21 @@ A print service decides what your printer prints and receives your account and d
 %1</source>
         <translation>导出失败！
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vx::print::Calibration</name>
+    <message>
+        <source>Calibration page of printer %1</source>
+        <translation>打印机 %1 的校准页</translation>
+    </message>
+    <message>
+        <source>Printed with offset X %1 mm, Y %2 mm, scale %3.</source>
+        <translation>打印时的偏移：X %1 毫米，Y %2 毫米，缩放 %3。</translation>
+    </message>
+    <message>
+        <source>Fold the sheet in half across and lengthwise. Where the vertical fold crosses the horizontal ruler, read X; where the horizontal fold crosses the vertical ruler, read Y (down is positive). Add both to the offset in the settings and print this page again: the folds then run through 0. The frame should lie 10 mm inside each edge; if it is larger or smaller, set the scale.</source>
+        <translation>将纸张横向、纵向各对折一次。竖向折痕与水平标尺相交处的读数为 X；横向折痕与竖直标尺相交处的读数为 Y（向下为正）。把这两个读数加到设置中的偏移上，再打印本页：折痕应穿过 0。边框应距每条纸边 10 毫米；若偏大或偏小，请调整缩放。</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,17 @@
 #include "app/command_line.h"
 
+#include "platform/ascii.h"
+#include "platform/control_escape.h"
+#include "platform/convert.h"
+#include "report/output/page_output.h"
+
 #include <cctype>
 
 namespace vx::app {
 
 namespace {
+constexpr int kMaxCopies = 999;
+
 bool takeValue(const std::string& arg, const std::string& name, std::optional<std::string>& target,
                std::string& error) {
     const std::string prefix = "--" + name + "=";
@@ -26,6 +33,41 @@ bool acceptServiceAddress(const std::string& value, std::string& error) {
         ok = ok && allowed(c);
     if (!ok && error.empty()) error = "--doctor needs HOST:PORT";
     return true;
+}
+
+// The printer options' values; each sets the error for a value it cannot use.
+void acceptCopies(const std::string& value, int& copies, std::string& error) {
+    const auto n = platform::tryStrToInt(value);
+    if (n && *n >= 1 && *n <= kMaxCopies)
+        copies = *n;
+    else if (error.empty())
+        error = "--copies needs a number from 1 to " + std::to_string(kMaxCopies) + ", not " +
+                platform::escapeControls(value);
+}
+
+void acceptDuplex(const std::string& value, std::optional<report::PrintOptions::Duplex>& duplex,
+                  std::string& error) {
+    using Duplex = report::PrintOptions::Duplex;
+    if (value == "long")
+        duplex = Duplex::LongSide;
+    else if (value == "short")
+        duplex = Duplex::ShortSide;
+    else if (value == "none")
+        duplex = Duplex::Off;
+    else if (error.empty())
+        error = "--duplex needs long, short or none, not " + platform::escapeControls(value);
+}
+
+void acceptPaper(const std::string& value, std::string& paper, std::string& error) {
+    if (auto known = report::printPaperName(value)) {
+        paper = *known;
+        return;
+    }
+    if (!error.empty()) return;
+    error = "--paper needs one of";
+    for (const std::string& name : report::printPaperNames())
+        error += " " + name;
+    error += ", not " + platform::escapeControls(value);
 }
 } // namespace
 
@@ -54,16 +96,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             cl.doctor = true;
         else if (takeValue(arg, "doctor", cl.doctorService, cl.error))
             cl.doctor = acceptServiceAddress(*cl.doctorService, cl.error);
-        else if (takeValue(arg, "output", cl.output, cl.error) ||
-                 takeValue(arg, "printer", cl.printer, cl.error) ||
-                 takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
-                 takeValue(arg, "design", cl.design, cl.error) ||
-                 takeValue(arg, "sample", cl.sample, cl.error))
+        else if (std::optional<std::string> value; takeValue(arg, "copies", value, cl.error)) {
+            if (value && !value->empty()) acceptCopies(*value, cl.copies, cl.error);
+        } else if (takeValue(arg, "duplex", value, cl.error)) {
+            if (value && !value->empty()) acceptDuplex(*value, cl.duplex, cl.error);
+        } else if (takeValue(arg, "paper", value, cl.error)) {
+            if (value && !value->empty()) acceptPaper(*value, cl.paper, cl.error);
+        } else if (takeValue(arg, "output", cl.output, cl.error) ||
+                   takeValue(arg, "printer", cl.printer, cl.error) ||
+                   takeValue(arg, "data-dir", cl.dataDir, cl.error) ||
+                   takeValue(arg, "design", cl.design, cl.error) ||
+                   takeValue(arg, "sample", cl.sample, cl.error) ||
+                   takeValue(arg, "calibrate", cl.calibrate, cl.error))
             ;
         else if (cl.error.empty())
             cl.error = "unknown option " + arg;
     }
     if (cl.sample && !cl.design && cl.error.empty()) cl.error = "--sample needs --design";
+    // Options that nothing would use are refused rather than silently dropped.
+    const bool pdfOutput = cl.output && platform::endsWithIgnoreCase(*cl.output, ".pdf");
+    if (cl.copies != 1 && !cl.printer && !pdfOutput && cl.error.empty())
+        cl.error = "--copies needs --printer or --output=FILE.pdf";
+    if (cl.duplex && !cl.printer && cl.error.empty()) cl.error = "--duplex needs --printer";
+    if (!cl.paper.empty() && !cl.printer && !cl.calibrate && cl.error.empty())
+        cl.error = "--paper needs --printer or --calibrate";
     return cl;
 }
 
@@ -79,7 +135,17 @@ std::string UsageText() {
            "                     (optype 2) writes the template list to standard output, one a line:\n"
            "                     printid, menukind, modid, printname, tab-separated\n"
            "  --output=FILE      print mode: write the report to FILE (.pdf or .xlsx) instead of printing\n"
-           "  --printer=NAME     print mode: print to NAME without the print dialog\n"
+           "  --printer=NAME     print mode: print to NAME without the print dialog, shifted by\n"
+           "                     NAME's offset from the settings\n"
+           "  --copies=N         with --printer: N copies (1 to 999), collated; with --output=FILE.pdf:\n"
+           "                     the document N times in the one file\n"
+           "  --duplex=SIDES     with --printer: long (two-sided, long edge), short (short edge) or\n"
+           "                     none (one-sided); default: the printer's own setting\n"
+           "  --paper=NAME       with --printer or --calibrate: the paper to print on, one of A3, A4,\n"
+           "                     A5, B5, Letter, Legal; default: the template's paper\n"
+           "  --calibrate=PRINTER\n"
+           "                     print PRINTER's calibration page (mm rulers crossing at the middle of\n"
+           "                     the paper, with its offset applied) to read its offset off the paper\n"
            "  --timings          print mode: at the end, the time of each step on standard error\n"
            "  --data-dir=DIR     folder for vxprint.log, system.ini, the template folder temp/ and\n"
            "                     unsent/ (designs that did not reach the print service)\n"

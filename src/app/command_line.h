@@ -1,4 +1,6 @@
 #pragma once
+#include "report/output/print_options.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ struct CommandLine {
     std::optional<std::string> doctorService; // HOST:PORT of --doctor=
     std::optional<std::string> output;
     std::optional<std::string> printer;
+    int copies = 1;                                     // --copies=N, 1 to 999
+    std::optional<report::PrintOptions::Duplex> duplex; // --duplex=long|short|none
+    std::string paper;                                  // --paper: a report::printPaperNames() name
+    std::optional<std::string> calibrate;               // --calibrate=PRINTER
     std::optional<std::string> dataDir;
     std::optional<std::string> design; // --design=FILE.grf: the designer on a local template
     std::optional<std::string> sample; // --sample=DOC.xml: print data for the designer's preview

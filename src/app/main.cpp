@@ -1,4 +1,5 @@
 // Program entry: command line, data folder, interaction backend, main window.
+#include "app/calibration_command.h"
 #include "app/command_line.h"
 #include "app/design_window.h"
 #include "app/doctor_probes.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     // No window in --batch or --doctor: the offscreen platform still gives fonts and painting.
     // --register from a terminal answers there, not in a message box.
     const bool registerInTerminal = cl.registerHandler && !cl.batch && ::isatty(STDOUT_FILENO);
-    const bool windowless = cl.batch || cl.doctor || registerInTerminal;
+    const bool windowless = cl.batch || cl.doctor || cl.calibrate || registerInTerminal;
     if (windowless && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (windowless && !std::getenv("XDG_RUNTIME_DIR")) {
         // Qt wants a runtime folder and warns on every start without one.
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
     if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 
     if (windowless)
-        platform::setInteraction(
-            std::make_unique<platform::ScriptedInteraction>(cl.batch && !registerInTerminal));
+        platform::setInteraction(std::make_unique<platform::ScriptedInteraction>((cl.batch || cl.calibrate) &&
+                                                                                 !registerInTerminal));
     else
         platform::setInteraction(std::make_unique<platform::QtInteraction>());
     // Requests never hold a window up. In a terminal Ctrl-C cancels the request and the job (the
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
     KeepOutOfSight(processConfig().secret_char);
 
     if (cl.doctor) return app::RunDoctorCommand(cl.doctorService);
+    if (cl.calibrate) return app::RunCalibrationCommand(*cl.calibrate, cl.paper);
     if (cl.design)
         return cl.batch ? app::CheckTemplate(*cl.design, cl.sample)
                         : app::RunDesignMode(*cl.design, cl.sample);

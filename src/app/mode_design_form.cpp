@@ -52,8 +52,11 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
     buildWindow();
     ParseLaunchUrl();
     // The print job and the template manager work for the session the LaunchUrl gave.
-    printJob_ = std::make_unique<print::PrintJob>(
-        session_, print::PrintDestination{commandLine.output, commandLine.printer, commandLine.batch});
+    print::PrintDestination destination{commandLine.output, commandLine.printer, commandLine.batch};
+    destination.copies = commandLine.copies;
+    destination.duplex = commandLine.duplex.value_or(report::PrintOptions::Duplex::Auto);
+    destination.paper = commandLine.paper;
+    printJob_ = std::make_unique<print::PrintJob>(session_, std::move(destination));
     printJob_->showPreviewWindow = [this](report::Report& report) {
         preview::TPrintViewForm form(session_, this);
         form.AttachReport(report);

@@ -4,15 +4,21 @@
 #include "core/messages.h"
 #include "core/trusted_hosts.h"
 #include "platform/interaction.h"
+#include "print/calibration_page.h"
+#include "print/printer_offsets.h"
+#include "report/output/page_output.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,6 +88,7 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     leTrusted_->setPlaceholderText(QStringLiteral("host:port, host:*, [IPv6]:port"));
     trustedRow->addWidget(leTrusted_, 1);
     layout->addLayout(trustedRow);
+    layout->addLayout(buildOffsetRow());
 
     btnRegister_ = new QPushButton(QStringLiteral("Register"), this);
     cbShow_ = new QCheckBox(QStringLiteral("Preview before print"), this);
@@ -101,6 +108,87 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
 
     connect(btnOpenFolder_, &QPushButton::clicked, this, &SettingsPanel::openDataFolder);
     connect(leTrusted_, &QLineEdit::editingFinished, this, &SettingsPanel::saveTrustedHosts);
+}
+
+QLayout* SettingsPanel::buildOffsetRow() {
+    // Each printer's shift of the page, read off its calibration page one click away.
+    auto* row = new QHBoxLayout;
+    row->addWidget(smallLabel(tr("Printer offset:"), this));
+    cbOffsetPrinter_ = new QComboBox(this);
+    row->addWidget(cbOffsetPrinter_, 1);
+    auto spin = [this, row](const QString& label, double min, double max, double step, int decimals,
+                            const QString& suffix) {
+        row->addWidget(smallLabel(label, this));
+        auto* box = new QDoubleSpinBox(this);
+        box->setRange(min, max);
+        box->setSingleStep(step);
+        box->setDecimals(decimals);
+        box->setSuffix(suffix);
+        row->addWidget(box);
+        return box;
+    };
+    const QString mm = QStringLiteral(" mm");
+    sbOffsetX_ = spin(QStringLiteral("X"), -print::kMaxShiftMm, print::kMaxShiftMm, 0.1, 1, mm);
+    sbOffsetY_ = spin(QStringLiteral("Y"), -print::kMaxShiftMm, print::kMaxShiftMm, 0.1, 1, mm);
+    sbOffsetScale_ = spin(tr("Scale"), print::kMinShiftScale, print::kMaxShiftScale, 0.001, 3, {});
+    btnCalibrate_ = new QPushButton(tr("Print calibration page"), this);
+    row->addWidget(btnCalibrate_);
+    cbOffsetPrinter_->setPlaceholderText(tr("No printer is installed"));
+    showPrinters(report::installedPrinters());
+    connect(cbOffsetPrinter_, &QComboBox::currentIndexChanged, this, &SettingsPanel::showPrinterOffset);
+    for (QDoubleSpinBox* box : {sbOffsetX_, sbOffsetY_, sbOffsetScale_})
+        connect(box, &QDoubleSpinBox::editingFinished, this, &SettingsPanel::savePrinterOffset);
+    connect(btnCalibrate_, &QPushButton::clicked, this, &SettingsPanel::printCalibrationPage);
+    return row;
+}
+
+void SettingsPanel::showPrinters(const std::vector<std::string>& printers) {
+    {
+        const QSignalBlocker quiet(cbOffsetPrinter_);
+        cbOffsetPrinter_->clear();
+        for (const std::string& name : printers)
+            cbOffsetPrinter_->addItem(q(name));
+        // With a placeholder the box would show it rather than the first printer.
+        cbOffsetPrinter_->setCurrentIndex(printers.empty() ? -1 : 0);
+    }
+    const bool any = !printers.empty();
+    for (QWidget* w : {static_cast<QWidget*>(cbOffsetPrinter_), static_cast<QWidget*>(sbOffsetX_),
+                       static_cast<QWidget*>(sbOffsetY_), static_cast<QWidget*>(sbOffsetScale_),
+                       static_cast<QWidget*>(btnCalibrate_)})
+        w->setEnabled(any);
+    showPrinterOffset();
+}
+
+void SettingsPanel::showPrinterOffset() {
+    const report::PaperShift shift = print::PrinterShift(cbOffsetPrinter_->currentText().toStdString());
+    const QSignalBlocker x(sbOffsetX_), y(sbOffsetY_), scale(sbOffsetScale_);
+    sbOffsetX_->setValue(shift.xMm);
+    sbOffsetY_->setValue(shift.yMm);
+    sbOffsetScale_->setValue(shift.scale);
+}
+
+void SettingsPanel::savePrinterOffset() {
+    const std::string printer = cbOffsetPrinter_->currentText().toStdString();
+    if (printer.empty()) return;
+    const report::PaperShift shift{sbOffsetX_->value(), sbOffsetY_->value(), sbOffsetScale_->value()};
+    if (shift == print::PrinterShift(printer)) return;
+    print::SetPrinterShift(printer, shift);
+}
+
+void SettingsPanel::printCalibrationPage() {
+    savePrinterOffset(); // the page shows the offset as it is set now
+    const std::string printer = cbOffsetPrinter_->currentText().toStdString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::string failure;
+    try {
+        print::PrintCalibrationPage(printer);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.empty())
+        MsgError(tr("Cannot print the calibration page: %1").arg(q(failure)).toStdString(),
+                 platform::kErrorTitle);
 }
 
 void SettingsPanel::saveTrustedHosts() {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace vx::platform {
 
@@ -704,6 +705,47 @@ void DataSet::appendRows(const DataSet& source, const FieldPairs& pairs) {
     current_ = recordCount_ - 1;
     eof_ = false;
     notify(DataSetChange::Layout, -1);
+}
+
+void DataSet::takeRows(DataSet& source, const FieldPairs& pairs) {
+    if (&source == this) throw DataSetError("A dataset cannot take its own rows");
+    checkBrowseMode();
+    source.checkBrowseMode();
+    checkPairs(source, pairs);
+    std::vector<bool> taken(source.columns_.size());
+    bool movable = recordCount_ == 0 && &source != this;
+    for (auto [from, to] : pairs) {
+        movable = movable && !taken[static_cast<size_t>(from)];
+        taken[static_cast<size_t>(from)] = true;
+    }
+    if (!movable) {
+        appendRows(source, pairs);
+    } else if (const int count = source.recordCount_; count > 0) {
+        std::uint64_t text = 0;
+        for (auto [from, to] : pairs)
+            if (fields_[to]->type() == FieldType::String) text += source.columns_[from].pool.size();
+        // Counted before anything moves, as appendRows counts, so that the same rows fit or fail.
+        holdCells(static_cast<std::uint64_t>(count) * columns_.size());
+        holdText(text);
+        std::vector<bool> filled(columns_.size());
+        for (auto [from, to] : pairs) {
+            columns_[to] = std::exchange(source.columns_[from], Column{});
+            filled[static_cast<size_t>(to)] = true;
+        }
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (!filled[i]) {
+                columns_[i].cells.assign(static_cast<size_t>(count), Cell{});
+                columns_[i].nulls.assign(static_cast<size_t>(count), 1);
+            }
+        recordCount_ = count;
+        current_ = recordCount_ - 1;
+        eof_ = false;
+        notify(DataSetChange::Layout, -1);
+    }
+    for (auto& column : source.columns_)
+        column = Column{};
+    source.dropRows();
+    source.notify(DataSetChange::Layout, -1);
 }
 
 void DataSet::copyRow(int row, const DataSet& source, int sourceRow, const FieldPairs& pairs) {

@@ -211,6 +211,9 @@ class DataSet {
     using FieldPairs = std::vector<std::pair<int, int>>;
     // Appends one row per posted source row; unpaired fields are null.
     void appendRows(const DataSet& source, const FieldPairs& pairs);
+    // The same, moving the paired columns instead of copying them when this dataset has no rows
+    // yet, so that the rows are never held twice; the source is left open without rows either way.
+    void takeRows(DataSet& source, const FieldPairs& pairs);
     // Posted row `row` takes the paired values of the source's posted row `sourceRow`.
     void copyRow(int row, const DataSet& source, int sourceRow, const FieldPairs& pairs);
     // Each of the posted `rows` takes the paired values of the source's posted row `sourceRow`;

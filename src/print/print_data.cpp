@@ -200,6 +200,12 @@ void PrintData::Reset() {
     m_asCurField.clear();
 }
 
+void PrintData::ReleaseMergedRows() {
+    if (!MergedSet.active()) return;
+    MergedSet.close();
+    MergedSet.open();
+}
+
 void PrintData::SetLimits(const PrintDataLimits& limits) {
     Reset();
     auto budget = std::make_shared<platform::StorageBudget>(limits.cells, limits.textBytes,
@@ -497,7 +503,7 @@ StepReport PrintData::FillRows(platform::XmlReader& rowList, DataSet& dataSet, c
     return report;
 }
 
-void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
+void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append, SourceRows sourceRows) {
     ControlsDisabled sourceQuiet(source);
     ControlsDisabled targetQuiet(target);
     const Field* copying = nullptr; // the source field being copied
@@ -534,8 +540,12 @@ void PrintData::MergePrintData(DataSet& source, DataSet& target, bool append) {
         };
 
         if (append && sameTypes) {
-            target.appendRows(source, pairs);
-            if (source.recordCount() > 0) copying = lastField;
+            const bool any = source.recordCount() > 0; // taking leaves the source without rows
+            if (sourceRows == SourceRows::Released)
+                target.takeRows(source, pairs);
+            else
+                target.appendRows(source, pairs);
+            if (any) copying = lastField;
         } else if (append) {
             target.reserve(target.recordCount() + source.recordCount());
             for (source.first(); !source.eof(); source.next()) {

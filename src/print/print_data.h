@@ -86,12 +86,19 @@ class PrintData {
     void Show(const StepReport& report);
     // Back to the state before anything was defined: every dataset closed without fields.
     void Reset();
+    // MergedSet without rows, its fields kept: for when the report has taken its copy (the other
+    // datasets are a document's few).
+    void ReleaseMergedRows();
     // Resets, then bounds the seven datasets together; a step that would pass a limit fails with
     // a message that names its list and the system.ini setting.
     void SetLimits(const PrintDataLimits& limits);
     // append: each source row becomes a new target row. Otherwise each target row takes the values
     // of the first source row whose "m_" + key field equals its key field (m_asKeyField).
-    void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append);
+    // SourceRows::Released (appending only): the source's rows move into the target where they
+    // can, and the source is left without rows, so that a long document is never held twice.
+    enum class SourceRows { Kept, Released };
+    void MergePrintData(platform::DataSet& source, platform::DataSet& target, bool append,
+                        SourceRows sourceRows = SourceRows::Kept);
 
     // Document type "2057", m_asBillID the session's comma-separated list: for each bill, "m_shouldamt"
     // and "m_lcshouldamt" of its merged rows become the sums of its detail rows' "expenseamt" and

@@ -53,8 +53,10 @@ bool headerRead(int header, const Session& session) {
 // lists are then read again from where they were found.
 class PayloadPass {
   public:
-    PayloadPass(std::string_view xml, PrintData& data, const Session& session)
-        : xml_(xml), data_(data), session_(session) {}
+    // `owned`, when given, holds the text of `xml`: it is emptied once the rows are read, before
+    // merging, so that a long document's text and its merged rows are not held together.
+    PayloadPass(std::string_view xml, PrintData& data, const Session& session, std::string* owned = nullptr)
+        : xml_(xml), data_(data), session_(session), owned_(owned) {}
 
     // The reader is just inside xml_data; reads it to its end tag.
     void read(XmlReader& reader) {
@@ -94,6 +96,10 @@ class PayloadPass {
                     XmlReader reader(xml_, *rowLists_[r]);
                     data_.Show(fill(r, reader));
                 }
+        }
+        if (owned_) {
+            xml_ = {};
+            std::string().swap(*owned_);
         }
         mergeAndCompute();
     }
@@ -183,11 +189,15 @@ class PayloadPass {
 
     void mergeAndCompute() {
         PrintData& p = data_;
+        // Document type "2057" sums the detail rows after the merge; otherwise they are not read
+        // again and move into the merged rows.
+        const bool sumsDetail = session_.m_asModeID == "2057";
         if (p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
-            p.MergePrintData(p.Detail1Set, p.MergedSet, true);
+            p.MergePrintData(p.Detail1Set, p.MergedSet, true,
+                             sumsDetail ? PrintData::SourceRows::Kept : PrintData::SourceRows::Released);
         if (p.MasterSet.active() && p.MasterSet.recordCount() > 0)
             p.MergePrintData(p.MasterSet, p.MergedSet, p.MergedSet.recordCount() == 0);
-        if (session_.m_asModeID == "2057" && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
+        if (sumsDetail && p.Detail1Set.active() && p.Detail1Set.recordCount() > 0)
             p.ComputeShouldAmounts(session_.m_asBillID);
         // From here on the report reads the merged rows only: the detail rows go (the fields stay),
         // so that a long document is not held twice while it prints.
@@ -200,6 +210,7 @@ class PayloadPass {
     std::string_view xml_;
     PrintData& data_;
     const Session& session_;
+    std::string* owned_;
     Mode mode_ = Mode::Collecting;
     std::array<std::optional<XmlElement>, kLists> fieldLists_;
     std::array<std::optional<XmlElement>, kLists> rowLists_;
@@ -211,10 +222,11 @@ class PayloadPass {
 
 } // namespace
 
-std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData,
-                                          const Session& session) {
+namespace {
+std::optional<std::string> readReply(std::string_view xml, PrintData& printData, const Session& session,
+                                     std::string* owned) {
     printData.Reset();
-    PayloadPass pass(xml, printData, session);
+    PayloadPass pass(xml, printData, session, owned);
     StreamedEnvelope envelope = ReadEnvelopeStreamed(xml, [&](XmlReader& reader) { pass.read(reader); });
     if (envelope.errnum == -1) {
         printData.Reset();
@@ -225,6 +237,17 @@ std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& print
             platform::translate("vx::print::PrintData", "The reply has no <xml_data> element"));
     pass.finish();
     return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData,
+                                          const Session& session) {
+    return readReply(xml, printData, session, nullptr);
+}
+
+std::optional<std::string> ReadPrintReply(std::string&& xml, PrintData& printData, const Session& session) {
+    std::string text = std::move(xml);
+    return readReply(text, printData, session, &text);
 }
 
 void ReadPrintPayload(std::string_view xml, PrintData& printData, const Session& session) {
@@ -267,7 +290,8 @@ bool LoadPrintData(const Session& session, PrintData& printData) {
             return false;
         try {
             if (reply.status != ActionStatus::Ok) throw PrintDataError(reply.failure);
-            refusal = ReadPrintReply(reply.text, printData, session);
+            reply.http.reset(); // its connection is not used again
+            refusal = ReadPrintReply(std::move(reply.text), printData, session);
         } catch (const std::exception& e) {
             failure = e.what();
             if (failure.empty())

@@ -31,6 +31,8 @@ class PrintDataError : public std::runtime_error {
 // merging are shown there and ask the application to terminate (reading goes on); anything else that
 // goes wrong throws (ReplyError, PrintDataError, platform::DataSetError, EscapedTextError, ...).
 std::optional<std::string> ReadPrintReply(std::string_view xml, PrintData& printData, const Session& session);
+// The same, taking the text: it is freed once the rows are read, before they are merged.
+std::optional<std::string> ReadPrintReply(std::string&& xml, PrintData& printData, const Session& session);
 
 // The same for a text whose document element is the payload (xml_data) itself.
 void ReadPrintPayload(std::string_view xml, PrintData& printData, const Session& session);

@@ -11,6 +11,7 @@
 #include "platform/text_file.h"
 #include "platform/translation.h"
 #include "print/print_data_load.h"
+#include "print/printer_offsets.h"
 #include "report/output/page_output.h"
 #include "report/output/xlsx_export.h"
 #include "report/report_output.h"
@@ -127,7 +128,11 @@ void PrintJob::printOrWrite() {
         beginStep(PrintStep::WriteFile);
         if (pdf) {
             auto output = report::openPdfOutput(*doc, file);
-            sendPages(*doc, *output, report::selectedPages(*doc, {}));
+            const std::vector<int> once = report::selectedPages(*doc, {});
+            std::vector<int> pages;
+            for (int copy = 0; copy < destination_.copies; ++copy)
+                pages.insert(pages.end(), once.begin(), once.end());
+            sendPages(*doc, *output, pages);
         } else {
             writeWorkbook(*doc, file);
         }
@@ -140,6 +145,9 @@ void PrintJob::printOrWrite() {
     report::PrintOptions options;
     if (destination_.printerName) {
         options.printerName = *destination_.printerName;
+        options.copies = destination_.copies;
+        options.duplex = destination_.duplex;
+        options.paper = destination_.paper;
     } else {
         auto chosen = report::askPrintOptions(*doc);
         if (!chosen) return; // the user closed the print dialog
@@ -147,6 +155,9 @@ void PrintJob::printOrWrite() {
     }
     const PrintStep step = options.outputFile.empty() ? PrintStep::SendToPrinter : PrintStep::WriteFile;
     beginStep(step);
+    // The printer's own shift, whichever way it was chosen; a PDF file is never shifted.
+    if (options.outputFile.empty())
+        options.shift = PrinterShift(report::installedPrinter(options.printerName));
     auto output = report::openPrinterOutput(*doc, options);
     sendPages(*doc, *output, report::selectedPages(*doc, options));
 }

@@ -5,12 +5,14 @@
 #include "print/print_data.h"
 #include "print/print_progress.h"
 #include "print/report_binding.h"
+#include "report/output/print_options.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::report {
@@ -22,9 +24,17 @@ namespace vx::print {
 
 // Where the printout goes when it is neither previewed nor printed through the print dialog.
 struct PrintDestination {
+    PrintDestination(std::optional<std::string> output = {}, std::optional<std::string> printer = {},
+                     bool batchMode = false)
+        : outputFile(std::move(output)), printerName(std::move(printer)), batch(batchMode) {}
     std::optional<std::string> outputFile; // ".pdf" or ".xlsx"
     std::optional<std::string> printerName;
     bool batch = false; // no window or dialog may open
+    // With printerName: the job's options. copies also repeats the pages of a PDF outputFile
+    // (collated); duplex and paper are the printer's only.
+    int copies = 1;
+    report::PrintOptions::Duplex duplex = report::PrintOptions::Duplex::Auto;
+    std::string paper; // empty: the document's paper
 };
 
 class PrintJob {

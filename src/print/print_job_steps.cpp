@@ -46,6 +46,9 @@ void PrintJob::endCancelled(PrintStep step) {
 
 std::shared_ptr<const report::Document> PrintJob::layOut() {
     auto layout = binding_.GridppReport.StartGeneration(report::outputMeasurer());
+    // The main report has taken its copy of the merged rows (its events ran): they go, so that a
+    // long document is not held twice while it is laid out and written.
+    data_.ReleaseMergedRows();
     for (;;) {
         throwIfCancelled();
         bool done = false;

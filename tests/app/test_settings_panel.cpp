@@ -9,6 +9,8 @@
 #include "support/temp_dir.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,4 +139,41 @@ TEST(MainWindow, BuildsOnlyThePanelOfItsMode) {
         EXPECT_TRUE(form.grab().save(VX_BINARY_DIR "/screenshots/main-window-settings.png"));
     }
     vx::SetProcessConfig({});
+}
+
+// Each printer's offset: shown for the printer chosen, stored when edited; nothing to edit without
+// a printer.
+TEST(SettingsPanel, EditsEachPrintersOffset) {
+    vx::test::qtApp();
+    vx::test::TempDir dir;
+    vx::SetDataPaths(vx::DataPathsIn(dir.path()));
+    vx::WriteIniString("PrinterOffsets", "Forms", "0,2,0.99");
+    SettingsPanel panel(nullptr, machineWithTwoFaults);
+    panel.showPrinters({});
+    EXPECT_FALSE(panel.calibrateButton()->isEnabled());
+    EXPECT_FALSE(panel.offsetXBox()->isEnabled());
+    panel.showPrinters({"Forms", "Office"});
+    EXPECT_TRUE(panel.calibrateButton()->isEnabled());
+    EXPECT_EQ(panel.offsetPrinterBox()->currentText(), QStringLiteral("Forms"));
+    EXPECT_DOUBLE_EQ(panel.offsetYBox()->value(), 2);
+    EXPECT_DOUBLE_EQ(panel.offsetScaleBox()->value(), 0.99);
+    panel.offsetPrinterBox()->setCurrentIndex(1);
+    EXPECT_DOUBLE_EQ(panel.offsetYBox()->value(), 0);
+    EXPECT_DOUBLE_EQ(panel.offsetScaleBox()->value(), 1);
+    panel.offsetXBox()->setValue(1.5);
+    panel.offsetYBox()->setValue(-0.7);
+    emit panel.offsetYBox()->editingFinished();
+    EXPECT_EQ(vx::ReadIniString("PrinterOffsets", "Office", ""), "1.5,-0.7");
+    EXPECT_EQ(vx::ReadIniString("PrinterOffsets", "Forms", ""), "0,2,0.99");
+    panel.offsetPrinterBox()->setCurrentIndex(0);
+    EXPECT_DOUBLE_EQ(panel.offsetXBox()->value(), 0);
+    EXPECT_DOUBLE_EQ(panel.offsetYBox()->value(), 2);
+
+    panel.offsetPrinterBox()->setCurrentIndex(1);
+    panel.resize(SettingsPanel::kWidth, SettingsPanel::kHeight);
+    panel.show();
+    QApplication::processEvents();
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
+    EXPECT_TRUE(panel.grab().save(VX_BINARY_DIR "/screenshots/settings-panel-offsets.png"));
+    vx::SetDataPaths({});
 }

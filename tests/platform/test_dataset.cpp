@@ -324,3 +324,58 @@ TEST(DataSet, SharedBudgetBoundsCellsAndTextAndIsGivenBack) {
     EXPECT_EQ(budget->cellsTaken(), 0u);
     EXPECT_EQ(budget->textTaken(), 0u);
 }
+
+TEST(DataSet, TakeRowsEndsAsAppendRowsWithTheSourceEmptied) {
+    auto build = [](DataSet& ds, std::vector<std::pair<std::string, FieldType>> fields) {
+        for (auto& [name, type] : fields)
+            ds.addFieldDef(name, type, 20);
+        ds.createDataSet();
+    };
+    auto fillSource = [&](DataSet& source) {
+        build(source, {{"name", FieldType::String}, {"n", FieldType::Integer}});
+        for (int i = 0; i < 3; ++i) {
+            source.append();
+            if (i != 1) source.field(0).setText("row " + std::to_string(i));
+            source.field(1).setValue(i * 10);
+            source.post();
+        }
+    };
+    // An empty target takes the columns; one that has rows already gets them appended.
+    for (int before : {0, 1}) {
+        SCOPED_TRACE(before);
+        auto budget = std::make_shared<StorageBudget>(1000, 1000);
+        DataSet source, taking, copying, twinSource;
+        for (DataSet* ds : {&source, &taking})
+            ds->setBudget(budget);
+        fillSource(source);
+        fillSource(twinSource);
+        for (DataSet* ds : {&taking, &copying}) {
+            build(*ds, {{"n", FieldType::Integer}, {"extra", FieldType::Float}, {"name", FieldType::String}});
+            for (int i = 0; i < before; ++i) {
+                ds->append();
+                ds->field(2).setText("earlier");
+                ds->post();
+            }
+        }
+        const DataSet::FieldPairs pairs = {{0, 2}, {1, 0}};
+        taking.takeRows(source, pairs);
+        copying.appendRows(twinSource, pairs);
+        ASSERT_EQ(taking.recordCount(), copying.recordCount());
+        for (int row = 0; row < copying.recordCount(); ++row)
+            for (int f = 0; f < 3; ++f) {
+                EXPECT_EQ(taking.isNullAt(row, f), copying.isNullAt(row, f)) << row << "," << f;
+                EXPECT_EQ(taking.valueAt(row, f), copying.valueAt(row, f)) << row << "," << f;
+            }
+        // The source keeps its fields, holds nothing against the budget and takes new rows.
+        EXPECT_EQ(source.recordCount(), 0);
+        EXPECT_EQ(source.fieldCount(), 2);
+        source.append();
+        source.field(0).setText("again");
+        source.post();
+        EXPECT_EQ(source.valueAt(0, 0), Variant("again"));
+        source.close();
+        taking.close();
+        EXPECT_EQ(budget->cellsTaken(), 0u);
+        EXPECT_EQ(budget->textTaken(), 0u);
+    }
+}

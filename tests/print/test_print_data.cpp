@@ -198,39 +198,45 @@ TEST_F(FillTest, FailureLogsShowsAndKeepsTheRowsBefore) {
 }
 
 TEST_F(MergeTest, AppendsThenUpdatesByKey) {
-    define(data.Detail1Set, {{"billid", FieldType::Integer}, {"qty", FieldType::Float}});
-    define(data.MasterSet, {{"m_billid", FieldType::Integer}, {"m_clientname", FieldType::String}});
-    CopyDataSetStructure(data.Detail1Set, data.MergedSet);
-    CopyDataSetStructure(data.MasterSet, data.MergedSet);
-    addRow(data.Detail1Set, {1, 1.0});
-    addRow(data.Detail1Set, {2, 2.0});
-    addRow(data.Detail1Set, {1, 3.0});
-    addRow(data.Detail1Set, {9, 4.0}); // no header of its own
-    addRow(data.MasterSet, {1, "客户一"});
-    addRow(data.MasterSet, {2, "客户二"});
-    addRow(data.MasterSet, {1, "a second header of bill 1"});
+    // Released: the detail rows move into the merged rows instead of being copied; the same result.
+    for (auto sourceRows : {PrintData::SourceRows::Kept, PrintData::SourceRows::Released}) {
+        SCOPED_TRACE(static_cast<int>(sourceRows));
+        data.Reset();
+        define(data.Detail1Set, {{"billid", FieldType::Integer}, {"qty", FieldType::Float}});
+        define(data.MasterSet, {{"m_billid", FieldType::Integer}, {"m_clientname", FieldType::String}});
+        CopyDataSetStructure(data.Detail1Set, data.MergedSet);
+        CopyDataSetStructure(data.MasterSet, data.MergedSet);
+        addRow(data.Detail1Set, {1, 1.0});
+        addRow(data.Detail1Set, {2, 2.0});
+        addRow(data.Detail1Set, {1, 3.0});
+        addRow(data.Detail1Set, {9, 4.0}); // no header of its own
+        addRow(data.MasterSet, {1, "客户一"});
+        addRow(data.MasterSet, {2, "客户二"});
+        addRow(data.MasterSet, {1, "a second header of bill 1"});
 
-    int events = 0;
-    data.MergedSet.fieldByName("m_clientname").onChange = [&](platform::Field&) { ++events; };
-    std::vector<platform::DataSetChange> seen;
-    const int observer =
-        data.MergedSet.addObserver([&](platform::DataSetChange c, int) { seen.push_back(c); });
+        int events = 0;
+        data.MergedSet.fieldByName("m_clientname").onChange = [&](platform::Field&) { ++events; };
+        std::vector<platform::DataSetChange> seen;
+        const int observer =
+            data.MergedSet.addObserver([&](platform::DataSetChange c, int) { seen.push_back(c); });
 
-    data.MergePrintData(data.Detail1Set, data.MergedSet, true);
-    data.MergePrintData(data.MasterSet, data.MergedSet, false);
-    EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(column(data.MergedSet, "billid"), (std::vector<Variant>{1, 2, 1, 9}));
-    EXPECT_EQ(column(data.MergedSet, "qty"), (std::vector<Variant>{1.0, 2.0, 3.0, 4.0}));
-    EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{1, 2, 1, {}}));
-    EXPECT_EQ(column(data.MergedSet, "m_clientname"),
-              (std::vector<Variant>{"客户一", "客户二", "客户一", {}}));
-    EXPECT_EQ(data.m_asCurField, "m_clientname");
-    // Copies fire no change events; views hear once per merge.
-    EXPECT_EQ(events, 0);
-    ASSERT_TRUE(data.MergedSet.fieldByName("m_clientname").onChange);
-    EXPECT_EQ(seen, (std::vector<platform::DataSetChange>{platform::DataSetChange::Layout,
-                                                          platform::DataSetChange::Layout}));
-    data.MergedSet.removeObserver(observer);
+        data.MergePrintData(data.Detail1Set, data.MergedSet, true, sourceRows);
+        data.MergePrintData(data.MasterSet, data.MergedSet, false);
+        EXPECT_TRUE(errors().empty());
+        EXPECT_EQ(column(data.MergedSet, "billid"), (std::vector<Variant>{1, 2, 1, 9}));
+        EXPECT_EQ(column(data.MergedSet, "qty"), (std::vector<Variant>{1.0, 2.0, 3.0, 4.0}));
+        EXPECT_EQ(column(data.MergedSet, "m_billid"), (std::vector<Variant>{1, 2, 1, {}}));
+        EXPECT_EQ(column(data.MergedSet, "m_clientname"),
+                  (std::vector<Variant>{"客户一", "客户二", "客户一", {}}));
+        EXPECT_EQ(data.m_asCurField, "m_clientname");
+        EXPECT_EQ(data.Detail1Set.recordCount(), sourceRows == PrintData::SourceRows::Kept ? 4 : 0);
+        // Copies fire no change events; views hear once per merge.
+        EXPECT_EQ(events, 0);
+        ASSERT_TRUE(data.MergedSet.fieldByName("m_clientname").onChange);
+        EXPECT_EQ(seen, (std::vector<platform::DataSetChange>{platform::DataSetChange::Layout,
+                                                              platform::DataSetChange::Layout}));
+        data.MergedSet.removeObserver(observer);
+    }
 }
 
 TEST_F(MergeTest, HeaderRowsAloneAndAClosedTarget) {

@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "platform/shared_file_use.h"
 #include "print/print_job.h"
+#include "report/layout/report_data.h"
 #include "scripted_print_service.h"
 #include "support/print_service.h"
 #include "support/process.h"
@@ -163,18 +164,22 @@ TEST_F(PrintJobTest, CleanUpLeavesTemplatesAnotherJobUses) {
 TEST_F(PrintJobTest, FeeListShowsTheComputedAmounts) {
     run("modeid=2057;billid=11,12;printid=3", "fees.xlsx");
     ASSERT_EQ(errors(), "");
-    auto& merged = job->data().MergedSet;
-    ASSERT_GT(merged.recordCount(), 0);
-    const int should = merged.fieldByName("m_shouldamt").index();
+    // The print data hold no rows once the report has taken its own: the report's are read.
+    EXPECT_EQ(job->data().MergedSet.recordCount(), 0);
+    const report::Report& report = job->reports().GridppReport;
+    const report::RecordTable& records = report.Records();
+    ASSERT_GT(records.rows, 0);
+    const int should = report::findFieldIndex(report.Definition().detailGrid->recordset, "m_shouldamt");
+    ASSERT_GE(should, 0);
     bool anyComputed = false;
-    for (int row = 0; row < merged.recordCount(); ++row)
-        anyComputed |= !merged.isNullAt(row, should);
+    for (int row = 0; row < records.rows; ++row)
+        anyComputed |= !records.at(row, should).isNull();
     EXPECT_TRUE(anyComputed);
     // The workbook holds the rows, the computed amounts among them.
     auto sheet =
         test::runProcess({"/usr/bin/unzip", "-p", dir.file("fees.xlsx"), "xl/worksheets/sheet1.xml"});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
-    const Variant first = merged.valueAt(0, should);
+    const Variant first = records.at(0, should);
     char amount[32];
     std::snprintf(amount, sizeof amount, "%g", static_cast<double>(static_cast<float>(first.toDouble())));
     EXPECT_NE(sheet.out.find(amount), std::string::npos) << amount;

@@ -245,6 +245,69 @@ TEST_F(PrintProcessTest, PrintsThroughTheSpooler) {
     EXPECT_NE(text.out.find("SO-2026-1001"), std::string::npos);
 }
 
+// Where pdftotext puts the first `word` of a PDF: its left and top edge in points.
+static std::pair<double, double> wordPosition(const std::string& pdf, const std::string& word) {
+    auto html = runProcess({"/usr/bin/pdftotext", "-bbox", "-l", "1", pdf, "-"}).out;
+    std::smatch m;
+    const std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
+    if (!std::regex_search(html, m, re)) return {-1, -1};
+    return {std::stod(m[1]), std::stod(m[2])};
+}
+
+TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
+    CupsSpooler spooler;
+    if (!spooler.failure().empty()) {
+        if (CupsSpooler::skipAllowed()) GTEST_SKIP() << spooler.failure();
+        FAIL() << spooler.failure() << " (set VXPRINT_SKIP_CUPS_TESTS=1 to skip printer tests)";
+    }
+    const std::string queue = std::string("--printer=") + CupsSpooler::kQueue;
+    const std::string items = "modeid=2012;billid=1001;printid=1";
+    auto r =
+        print(items, {queue, "--copies=3", "--duplex=long", "--paper=A5"}, {spooler.serverEnvironment()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The printer's offset in system.ini moves what it prints (10 mm right, 5 mm down), never a PDF.
+    const std::string ini = dir.file("system.ini");
+    writeFile(ini, (std::filesystem::exists(ini) ? readFile(ini) : "") + "\n[PrinterOffsets]\nvxtest=10,5\n");
+    r = print(items, {queue}, {spooler.serverEnvironment()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = print(items, {"--output=" + dir.file("copies.pdf"), "--copies=2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runProcess(
+        {VXPRINT_EXE, "--data-dir=" + dir.path(), std::string("--calibrate=") + CupsSpooler::kQueue},
+        {spooler.serverEnvironment()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "The calibration page went to printer vxtest.\n");
+
+    auto jobs = spooler.waitForJobs(3);
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].copies, "3");
+    for (const char* option : {"sides=two-sided-long-edge", "media=A5"})
+        EXPECT_NE(jobs[0].options.find(option), std::string::npos) << jobs[0].options;
+    EXPECT_EQ(jobs[1].copies, "1");
+    for (size_t i = 0; i < jobs.size(); ++i)
+        writeFile(dir.file("job" + std::to_string(i) + ".pdf"), jobs[i].data);
+    const auto plain = wordPosition(dir.file("job0.pdf"), "SO-2026-1001");
+    const auto shifted = wordPosition(dir.file("job1.pdf"), "SO-2026-1001");
+    const auto file = wordPosition(dir.file("copies.pdf"), "SO-2026-1001");
+    ASSERT_GE(plain.first, 0);
+    EXPECT_NEAR(shifted.first - plain.first, 10 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(shifted.second - plain.second, 5 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(file.first, plain.first, 0.5);
+    // Two copies in the one PDF, collated: the pages of one copy, then of the next.
+    auto info = runProcess({"/usr/bin/pdfinfo", dir.file("job1.pdf")}).out;
+    auto copies = runProcess({"/usr/bin/pdfinfo", dir.file("copies.pdf")}).out;
+    std::smatch one, two;
+    ASSERT_TRUE(std::regex_search(info, one, std::regex("Pages: +([0-9]+)")));
+    ASSERT_TRUE(std::regex_search(copies, two, std::regex("Pages: +([0-9]+)")));
+    EXPECT_EQ(std::stoi(two[1]), 2 * std::stoi(one[1]));
+    // The calibration page says which offset it was printed with.
+    auto calibration = runProcess({"/usr/bin/pdftotext", dir.file("job2.pdf"), "-"}).out;
+    EXPECT_NE(calibration.find("Calibration page of printer vxtest"), std::string::npos) << calibration;
+    EXPECT_NE(calibration.find("X +10.0 mm, Y +5.0 mm"), std::string::npos) << calibration;
+    std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
+    writeFile(VX_BINARY_DIR "/screenshots/calibration-page.pdf", jobs[2].data);
+}
+
 TEST_F(PrintProcessTest, TemplateReplyWithoutDataExitsThreeWithOneLine) {
     ScriptedPrintService peer(oneRowDocument("1"), envelope(""));
     auto r = printFrom(peer, {"--output=" + dir.file("x.pdf")});

@@ -3,6 +3,7 @@
 // half-way can be cancelled in the spooler rather than printed.
 #include "report/output/page_output.h"
 
+#include "platform/ascii.h"
 #include "platform/text_file.h"
 #include "report/output/pdf/pdf_writer.h"
 #include "report/output/qt_measurer.h"
@@ -39,8 +40,8 @@ constexpr int kPdfResolution = 1200;
 // Pages painted by Qt's PDF engine into any device, one at a time.
 class QtPdfPages {
   public:
-    QtPdfPages(QIODevice& device, const Document& doc, const std::string& title)
-        : doc_(doc), writer_(&device) {
+    QtPdfPages(QIODevice& device, const Document& doc, const std::string& title, PaperShift shift = {})
+        : doc_(doc), writer_(&device), shift_(shift) {
         writer_.setResolution(kPdfResolution);
         writer_.setTitle(QString::fromStdString(title));
         writer_.setCreator(QStringLiteral("VXPrint"));
@@ -58,7 +59,15 @@ class QtPdfPages {
             if (!(layout == writer_.pageLayout())) writer_.setPageLayout(layout);
             writer_.newPage();
         }
+        if (shift_.none()) {
+            paintPage(painter_, doc_, page, kPdfResolution / 2540.0);
+            return;
+        }
+        painter_.save();
+        painter_.translate(shift_.xMm * kPdfResolution / 25.4, shift_.yMm * kPdfResolution / 25.4);
+        painter_.scale(shift_.scale, shift_.scale);
         paintPage(painter_, doc_, page, kPdfResolution / 2540.0);
+        painter_.restore();
     }
 
     bool end() { return !painter_.isActive() || painter_.end(); }
@@ -67,6 +76,7 @@ class QtPdfPages {
     const Document& doc_;
     QPdfWriter writer_;
     QPainter painter_;
+    PaperShift shift_;
 };
 
 class PdfFileOutput : public PageOutput {
@@ -167,14 +177,14 @@ std::string jobTitle(const Document& doc) {
     return doc.title().empty() ? std::string("report") : doc.title();
 }
 
-std::string mediaName(const Document& doc) {
+std::string mediaName(const Document& doc, const std::string& paper) {
+    if (!paper.empty()) return paper;
     if (doc.pageCount() == 0) return "A4";
     return pageLayoutFor(doc, 0, QPageSize::FuzzyMatch).pageSize().key().toStdString();
 }
 
-// The spooler's name of printer `name`, or of the default printer when `name` is empty. The one
-// place that tells the user there is no such printer, whichever way they print.
-std::string installedPrinter(const std::string& name) {
+// The one place that tells the user there is no such printer, whichever way they print.
+std::string spoolerPrinter(const std::string& name) {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.empty() ? nullptr : name.c_str(), nullptr);
     if (!dest)
         throw ReportError(name.empty() ? "no printer is installed"
@@ -187,14 +197,14 @@ std::string installedPrinter(const std::string& name) {
 class SpoolerOutput : public PageOutput {
   public:
     SpoolerOutput(const Document& doc, const PrintOptions& options)
-        : printer_(installedPrinter(options.printerName)) {
+        : printer_(spoolerPrinter(options.printerName)) {
         http_ =
             httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
         if (!http_) throw ReportError("the print spooler cannot be reached");
         const std::string title = jobTitle(doc);
         cups_option_t* jobOptions = nullptr;
         int count = 0;
-        count = cupsAddOption("media", mediaName(doc).c_str(), count, &jobOptions);
+        count = cupsAddOption("media", mediaName(doc, options.paper).c_str(), count, &jobOptions);
         if (options.copies > 1) {
             count = cupsAddOption("copies", std::to_string(options.copies).c_str(), count, &jobOptions);
             count = cupsAddOption("Collate", "True", count, &jobOptions);
@@ -210,7 +220,7 @@ class SpoolerOutput : public PageOutput {
             HTTP_STATUS_CONTINUE)
             fail("the printer could not start the print job");
         device_ = std::make_unique<SpoolDevice>(http_);
-        pages_ = std::make_unique<QtPdfPages>(*device_, doc, title);
+        pages_ = std::make_unique<QtPdfPages>(*device_, doc, title, options.shift);
     }
 
     ~SpoolerOutput() override {
@@ -273,6 +283,33 @@ class SpoolerOutput : public PageOutput {
 };
 
 } // namespace
+
+std::string installedPrinter(const std::string& name) {
+    return spoolerPrinter(name);
+}
+
+std::vector<std::string> installedPrinters() {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance) names.emplace_back(dests[i].name);
+    cupsFreeDests(count, dests);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::vector<std::string>& printPaperNames() {
+    // Names that CUPS and the spooler's printer descriptions know as media.
+    static const std::vector<std::string> names = {"A3", "A4", "A5", "B5", "Letter", "Legal"};
+    return names;
+}
+
+std::optional<std::string> printPaperName(std::string_view name) {
+    for (const std::string& known : printPaperNames())
+        if (platform::equalsIgnoreCase(known, name)) return known;
+    return std::nullopt;
+}
 
 std::shared_ptr<const TextMeasurer> outputMeasurer() {
     return qtMeasurer();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -36,10 +37,22 @@ std::shared_ptr<const TextMeasurer> outputMeasurer();
 std::unique_ptr<PageOutput> openPdfOutput(const Document& doc, const std::string& path);
 
 // A job in the print spooler for options.printerName (empty: the default printer), with the
-// options' copies and duplex; pages stream into the job as they come, and destroying the output
-// before finish() cancels the job. With options.outputFile set, a PDF file instead. Throws
-// ReportError when that printer (or any default one) is not installed.
+// options' copies, duplex, paper and shift; pages stream into the job as they come, and
+// destroying the output before finish() cancels the job. With options.outputFile set, a PDF file instead.
+// Throws ReportError when that printer (or any default one) is not installed.
 std::unique_ptr<PageOutput> openPrinterOutput(const Document& doc, const PrintOptions& options);
+
+// The spooler's name of printer `name`, or of the default printer when `name` is empty; throws
+// ReportError when there is no such printer.
+std::string installedPrinter(const std::string& name);
+
+// The spooler's printers by name (no instances), sorted.
+std::vector<std::string> installedPrinters();
+
+// The paper names a print job may ask for as its media (PrintOptions::paper).
+const std::vector<std::string>& printPaperNames();
+// The one of printPaperNames() that `name` is, without regard to ASCII case.
+std::optional<std::string> printPaperName(std::string_view name);
 
 // The print dialog for `doc`: the printer, copies, duplex and page range the user chose, or
 // nothing when the dialog was cancelled.
