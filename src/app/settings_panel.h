@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of the main window: the self-check (the same lines as `vxprint --doctor`),
 // the version, the data folder with a button that opens it, the user's trusted print services,
-// Register, "Preview before print", OK.
+// Register, Help (the installed user guide), "Preview before print", OK.
 #include "app/doctor.h"
 
 #include <QFrame>
@@ -32,6 +32,7 @@ class SettingsPanel : public QFrame {
     const std::vector<DoctorCheck>& checks() const { return checks_; }
 
     QPushButton* registerButton() const { return btnRegister_; }
+    QPushButton* helpButton() const { return btnHelp_; }
     QPushButton* okButton() const { return btnOk_; }
     QPushButton* openFolderButton() const { return btnOpenFolder_; }
     QCheckBox* previewCheckBox() const { return cbShow_; }
@@ -44,6 +45,7 @@ class SettingsPanel : public QFrame {
     void showChecks();
     void openDataFolder();
     void saveTrustedHosts();
+    void openUserGuide();
 
     GatherFacts gatherFacts_;
     std::vector<DoctorCheck> checks_;
@@ -53,6 +55,7 @@ class SettingsPanel : public QFrame {
     QLabel* lblFolder_ = nullptr;
     QPushButton* btnOpenFolder_ = nullptr;
     QPushButton* btnRegister_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
     QCheckBox* cbShow_ = nullptr;
     QLineEdit* leTrusted_ = nullptr;
     QPushButton* btnOk_ = nullptr;
