@@ -28,11 +28,14 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 scripts/setup.sh
+work_build_log=$(mktemp /tmp/vxprint-guide-build.XXXXXX)
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target vxprint vxprint-service >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vxprint vxprint-service >"$work_build_log" 2>&1 ||
+  { cat "$work_build_log"; exit 1; }
 exe=$build/src/app/vxprint
+rm -f "$work_build_log"
 
 work=$(mktemp -d /tmp/vxprint-guide.XXXXXX)
 pids=()
@@ -131,6 +134,18 @@ click() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
   settle 0.7
 }
+# Presses key $2 in window $1 (given the focus first: there is no window manager to give it).
+key() {
+  xdotool windowfocus "$1" 2>/dev/null || true
+  sleep 0.3
+  xdotool key "$2"
+  settle 0.7
+}
+# Makes window $1 $2 by $3 pixels at the screen's top left (there is no window manager to maximise it).
+size() {
+  xdotool windowmove "$1" 0 0 windowsize "$1" "$2" "$3"
+  settle
+}
 # Writes window $1 as docs/guide/images/$2.png, reduced to a palette and optimised.
 shot() {
   local id=$1 name=$2
@@ -190,7 +205,8 @@ pic_preview() {
   start "$print_url;isview=1"
   local w
   w=$(window '打印预览')
-  settle 3
+  size "$w" 1000 760
+  settle 2
   shot "$w" preview
   stop
 }
@@ -204,7 +220,78 @@ pic_list() {
   stop
 }
 
-for pic in settings trust progress preview list; do
+# The template list's buttons, in the list window's own coordinates (it has a fixed size).
+btn_new="500 92"
+btn_edit="500 133"
+btn_restore="500 219"
+btn_import="500 262"
+first_row="100 121"
+
+# One selection dialog: $1 the list's button, $2 the dialog's caption, $3 the picture.
+selection_dialog() {
+  start "$list_url"
+  local w d
+  w=$(window '销售订单-Design')
+  settle
+  # shellcheck disable=SC2086 # the coordinates are two words
+  click "$w" $1
+  d=$(window "^$2")
+  settle
+  shot "$d" "$3"
+  stop
+}
+pic_new() { selection_dialog "$btn_new" New select-new; }
+pic_restore() { selection_dialog "$btn_restore" Recover select-restore; }
+pic_import() { selection_dialog "$btn_import" Leading-In select-import; }
+
+# The designer as the list's Edit opens it on the sample sales order, 1200 by 820 pixels; its id goes
+# to $designer. Coordinates below are in that window.
+designer=
+open_designer() {
+  start "$list_url"
+  local w
+  w=$(window '销售订单-Design')
+  settle
+  # shellcheck disable=SC2086
+  click "$w" $first_row
+  # shellcheck disable=SC2086
+  click "$w" $btn_edit
+  designer=$(window '^销售订单 - ')
+  size "$designer" 1200 820
+  settle 2
+}
+
+pic_designer() {
+  open_designer
+  click "$designer" 310 227 # the order number's field box in the report header
+  shot "$designer" designer
+  click "$designer" 966 52 # the tab 字段与参数
+  shot "$designer" designer-fields
+  click "$designer" 100 804 # the tab 预览
+  click "$designer" 290 57  # its bill id: the sample order 1001 instead of made-up rows
+  xdotool type 1001
+  xdotool key Return
+  settle 3
+  shot "$designer" designer-preview
+  stop
+}
+
+pic_unsent() {
+  # Saved in the designer, the upload declined, the designer closed: the copy kept.
+  open_designer
+  local q
+  key "$designer" ctrl+s
+  q=$(window '询问')
+  settle
+  key "$q" n
+  key "$designer" Escape
+  q=$(window '提示')
+  settle
+  shot "$q" unsent-copy
+  stop
+}
+
+for pic in settings trust progress preview list new restore import designer unsent; do
   if wanted "$pic"; then "pic_$pic"; fi
 done
 du -sh "$images"
