@@ -220,6 +220,16 @@ pic_list() {
   stop
 }
 
+pic_error() {
+  # A print service that does not answer (nothing listens on port 1): the error box.
+  VXPRINT_TRUSTED_HOSTS='127.0.0.1:*' start "${print_url/host=$host/host=127.0.0.1:1}"
+  local w
+  w=$(window '^错误')
+  settle
+  shot "$w" error-box
+  stop
+}
+
 # The template list's buttons, in the list window's own coordinates (it has a fixed size).
 btn_new="500 92"
 btn_edit="500 133"
@@ -291,7 +301,7 @@ pic_unsent() {
   stop
 }
 
-for pic in settings trust progress preview list new restore import designer unsent; do
+for pic in settings trust progress preview error list new restore import designer unsent; do
   if wanted "$pic"; then "pic_$pic"; fi
 done
 du -sh "$images"
