@@ -8,7 +8,19 @@ execute_process(COMMAND "${CMARK}" --extension table --to html INPUT_FILE "${IN}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmark-gfm failed on ${IN}")
 endif()
-string(REGEX REPLACE "href=\"([A-Za-z0-9_-]+)\\.md(#[^\"]*)?\"" "href=\"\\1.html\\2\"" body "${body}")
+# Headings get the ids the pages' links use (as the repository's web view makes them): the text in
+# lower case, blanks as "-", ASCII punctuation other than "-" and "_" left out.
+string(REGEX MATCHALL "<h[1-6]>[^\n]*</h[1-6]>" headings "${body}")
+foreach(heading IN LISTS headings)
+  string(REGEX REPLACE "<[^>]*>" "" anchor "${heading}")
+  string(TOLOWER "${anchor}" anchor)
+  string(REPLACE " " "-" anchor "${anchor}")
+  string(REGEX REPLACE "[!-,./:-@[-^`{-~]" "" anchor "${anchor}")
+  string(REGEX REPLACE "^<h([1-6])>" "<h\\1 id=\"${anchor}\">" with_id "${heading}")
+  string(REPLACE "${heading}" "${with_id}" body "${body}")
+endforeach()
+string(REGEX REPLACE "href=\"([A-Za-z0-9_-]+)\\.md#" "href=\"\\1.html#" body "${body}")
+string(REGEX REPLACE "href=\"([A-Za-z0-9_-]+)\\.md\"" "href=\"\\1.html\"" body "${body}")
 file(WRITE "${OUT}" "<!DOCTYPE html>
 <html lang=\"zh-CN\">
 <head>

@@ -465,6 +465,18 @@ A print service decides what your printer prints and receives your account and d
         <source>Cannot open the data folder %1: no file manager is set up.</source>
         <translation>无法打开数据文件夹 %1：未设置文件管理器。</translation>
     </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>The user guide is not installed (looked for %1).</source>
+        <translation>未安装用户指南（查找了 %1）。</translation>
+    </message>
+    <message>
+        <source>Cannot open the user guide %1: no web browser is set up.</source>
+        <translation>无法打开用户指南 %1：未设置网页浏览器。</translation>
+    </message>
 </context>
 <context>
     <name>vx::app::TModeDesignForm</name>
