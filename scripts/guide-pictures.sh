@@ -60,14 +60,20 @@ fail() {
   exit 1
 }
 
-# A private X server on a free display; Xvfb writes the number it took.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
+# A private X server on a free display, far above the low numbers that tests running beside this
+# script take with -displayfd (two servers racing for one number lose each other's clients).
+display=
+for n in $(shuf -i 300-899 -n 30); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then display=$n; break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+done
+[ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$display
 
 # The program as a Chinese office desktop runs it (LANG given to the program only: the tools here
 # may lack that locale), in a home and data folder of this run's own.
@@ -122,6 +128,7 @@ window() {
         return 0
       fi
     done
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "the X server ended (see $work/xvfb.log)"
     kill -0 "$app" 2>/dev/null || fail "the program ended before a window named '$1' showed (see $work/vxprint.out)"
     sleep 0.2
   done
