@@ -36,6 +36,31 @@ add_custom_command(OUTPUT ${vx_pkg_out}/changelog.Debian.gz
 add_custom_target(vxprint-changelog ALL DEPENDS ${vx_pkg_out}/changelog.Debian.gz)
 install(FILES ${vx_pkg_out}/changelog.Debian.gz ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${vx_doc_dir})
 
+# The user guide (docs/guide/), installed as HTML: the help button of the settings panel opens it in
+# the desktop's web browser, which every office that prints from the web system has and which shows
+# the pages with their pictures (a Markdown file would open as plain text). README.md there is the
+# maintainers' page and stays out.
+find_program(CMARK_GFM cmark-gfm)
+file(GLOB vx_guide_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide/*.md)
+list(FILTER vx_guide_pages EXCLUDE REGEX "/README\\.md$")
+file(GLOB vx_guide_images CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/guide/images/*.png)
+if(CMARK_GFM)
+  set(vx_guide_html)
+  foreach(page ${vx_guide_pages})
+    get_filename_component(name ${page} NAME_WE)
+    add_custom_command(OUTPUT ${vx_pkg_out}/guide/${name}.html
+      COMMAND ${CMAKE_COMMAND} -DCMARK=${CMARK_GFM} -DIN=${page} -DOUT=${vx_pkg_out}/guide/${name}.html
+              -P ${CMAKE_CURRENT_LIST_DIR}/guide_html.cmake
+      DEPENDS ${page} ${CMAKE_CURRENT_LIST_DIR}/guide_html.cmake)
+    list(APPEND vx_guide_html ${vx_pkg_out}/guide/${name}.html)
+  endforeach()
+  add_custom_target(vxprint-guide ALL DEPENDS ${vx_guide_html})
+  install(FILES ${vx_guide_html} DESTINATION ${vx_doc_dir}/guide)
+  install(FILES ${vx_guide_images} DESTINATION ${vx_doc_dir}/guide/images)
+else()
+  message(WARNING "cmark-gfm not found: the package is built without the user guide (scripts/setup.sh installs it)")
+endif()
+
 # The machine's settings (the trusted print services), an administrator's to edit: a conffile.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/system.ini DESTINATION /etc/vxprint)
 file(WRITE ${vx_pkg_out}/conffiles "/etc/vxprint/system.ini\n")

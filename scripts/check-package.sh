@@ -27,7 +27,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 cat "$work/files"
 for f in ./usr/bin/vxprint ./usr/share/applications/vxprint.desktop ./usr/share/man/man1/vxprint.1.gz \
          ./usr/share/icons/hicolor/scalable/apps/vxprint.svg ./usr/share/icons/hicolor/48x48/apps/vxprint.png \
-         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz ./etc/vxprint/system.ini; do
+         ./usr/share/doc/vxprint/copyright ./usr/share/doc/vxprint/changelog.Debian.gz ./etc/vxprint/system.ini \
+         ./usr/share/doc/vxprint/guide/index.html; do
   grep -qx "$f" "$work/files" || { echo "missing from the package: $f"; exit 1; }
 done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/vxprint/system.ini || { echo "/etc/vxprint/system.ini is no conffile"; exit 1; }
@@ -57,6 +58,21 @@ HOME=$work/home XDG_DATA_HOME=$work/home/share XDG_CONFIG_HOME=$work/home/config
   "$work/root/usr/bin/vxprint" --register --batch --data-dir="$work/data" 2>/dev/null
 desktop-file-validate "$work/home/share/applications/vxprint-url-handler.desktop"
 echo "both valid"
+
+echo "== the user guide"
+# Every page of docs/guide/ but the maintainers' README, as HTML, and every picture and page they
+# name is in the package (the settings panel's Help opens index.html).
+guide=$work/root/usr/share/doc/vxprint/guide
+for page in docs/guide/*.md; do
+  name=$(basename "$page" .md)
+  [ "$name" = README ] && continue
+  [ -s "$guide/$name.html" ] || { echo "the guide's page $name.html is not in the package"; exit 1; }
+done
+[ ! -e "$guide/README.html" ] || { echo "the maintainers' README is packaged with the guide"; exit 1; }
+for target in $(grep -ohE '(src|href)="[^"#:]+' "$guide"/*.html | sed 's/^[a-z]*="//' | sort -u); do
+  [ -f "$guide/$target" ] || { echo "the guide names $target, which is not in the package"; exit 1; }
+done
+echo "$(ls "$guide"/*.html | wc -l) pages, $(ls "$guide"/images | wc -l) pictures, $(du -sk "$guide" | cut -f1) KiB"
 
 echo "== the unpacked program"
 exe=$work/root/usr/bin/vxprint

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libcurl4-openssl-dev libpugixml-dev libxlsxwriter-dev libcpp-httplib-dev libssl-dev libzint-dev zlib1g-dev
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   libcups2-dev fonts-wqy-microhei fonts-dejavu-core poppler-utils xvfb unzip openssl cups cups-daemon cups-client
-  xdg-utils x11-utils dpkg-dev help2man lintian desktop-file-utils librsvg2-bin jq
+  xdg-utils x11-utils dpkg-dev help2man lintian desktop-file-utils librsvg2-bin jq cmark-gfm
 )
 
 missing=()

@@ -496,6 +496,18 @@ A print service decides what your printer prints and receives your account and d
         <source>Cannot print the calibration page: %1</source>
         <translation>无法打印校准页：%1</translation>
     </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>The user guide is not installed (looked for %1).</source>
+        <translation>未安装用户指南（查找了 %1）。</translation>
+    </message>
+    <message>
+        <source>Cannot open the user guide %1: no web browser is set up.</source>
+        <translation>无法打开用户指南 %1：未设置网页浏览器。</translation>
+    </message>
 </context>
 <context>
     <name>vx::app::TModeDesignForm</name>

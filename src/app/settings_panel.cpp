@@ -1,5 +1,6 @@
 #include "app/settings_panel.h"
 
+#include "app/user_guide.h"
 #include "core/data_folder.h"
 #include "core/messages.h"
 #include "core/trusted_hosts.h"
@@ -96,10 +97,13 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
     small.setPixelSize(13);
     cbShow_->setFont(small);
     btnOk_ = new QPushButton(QStringLiteral("OK"), this);
+    // Ours, unlike the three above: translated.
+    btnHelp_ = new QPushButton(tr("Help"), this);
     btnRegister_->setMinimumWidth(160);
     btnOk_->setMinimumWidth(160);
     auto* actions = new QHBoxLayout;
     actions->addWidget(btnRegister_);
+    actions->addWidget(btnHelp_);
     actions->addSpacing(16);
     actions->addWidget(cbShow_);
     actions->addStretch(1);
@@ -108,6 +112,7 @@ SettingsPanel::SettingsPanel(QWidget* parent, GatherFacts gatherFacts)
 
     connect(btnOpenFolder_, &QPushButton::clicked, this, &SettingsPanel::openDataFolder);
     connect(leTrusted_, &QLineEdit::editingFinished, this, &SettingsPanel::saveTrustedHosts);
+    connect(btnHelp_, &QPushButton::clicked, this, &SettingsPanel::openUserGuide);
 }
 
 QLayout* SettingsPanel::buildOffsetRow() {
@@ -261,6 +266,20 @@ void SettingsPanel::openDataFolder() {
         MsgError(
             tr("Cannot open the data folder %1: no file manager is set up.").arg(q(folder)).toStdString(),
             platform::kErrorTitle);
+}
+
+void SettingsPanel::openUserGuide() {
+    const std::string guide = FindUserGuide(ProgramFolder());
+    if (guide.empty()) {
+        MsgError(tr("The user guide is not installed (looked for %1).")
+                     .arg(q(UserGuideCandidates(ProgramFolder()).back()))
+                     .toStdString(),
+                 platform::kErrorTitle);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(q(guide))))
+        MsgError(tr("Cannot open the user guide %1: no web browser is set up.").arg(q(guide)).toStdString(),
+                 platform::kErrorTitle);
 }
 
 } // namespace vx::app

@@ -1,7 +1,8 @@
 #pragma once
 // The settings panel of the main window: the self-check (the same lines as `vxprint --doctor`),
 // the version, the data folder with a button that opens it, the user's trusted print services,
-// each printer's offset with its calibration page, Register, "Preview before print", OK.
+// each printer's offset with its calibration page, Register, Help (the installed user guide),
+// "Preview before print", OK.
 #include "app/doctor.h"
 
 #include <QFrame>
@@ -38,6 +39,7 @@ class SettingsPanel : public QFrame {
     void showPrinters(const std::vector<std::string>& printers);
 
     QPushButton* registerButton() const { return btnRegister_; }
+    QPushButton* helpButton() const { return btnHelp_; }
     QPushButton* okButton() const { return btnOk_; }
     QPushButton* openFolderButton() const { return btnOpenFolder_; }
     QCheckBox* previewCheckBox() const { return cbShow_; }
@@ -59,6 +61,7 @@ class SettingsPanel : public QFrame {
     void showPrinterOffset();
     void savePrinterOffset();
     void printCalibrationPage();
+    void openUserGuide();
 
     GatherFacts gatherFacts_;
     std::vector<DoctorCheck> checks_;
@@ -68,6 +71,7 @@ class SettingsPanel : public QFrame {
     QLabel* lblFolder_ = nullptr;
     QPushButton* btnOpenFolder_ = nullptr;
     QPushButton* btnRegister_ = nullptr;
+    QPushButton* btnHelp_ = nullptr;
     QCheckBox* cbShow_ = nullptr;
     QLineEdit* leTrusted_ = nullptr;
     QComboBox* cbOffsetPrinter_ = nullptr;

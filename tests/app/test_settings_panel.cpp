@@ -72,6 +72,7 @@ TEST(SettingsPanel, ShowsTheChecksVersionAndDataFolder) {
     EXPECT_EQ(text.count(QStringLiteral("✓")), 7);
     EXPECT_TRUE(text.contains(QStringLiteral("print.example.com:8080 (/etc/vxprint/system.ini)")));
     EXPECT_EQ(panel.registerButton()->text(), QStringLiteral("Register"));
+    EXPECT_EQ(panel.helpButton()->text(), QStringLiteral("Help"));
     EXPECT_EQ(panel.previewCheckBox()->text(), QStringLiteral("Preview before print"));
     EXPECT_EQ(panel.okButton()->text(), QStringLiteral("OK"));
     EXPECT_EQ(panel.openFolderButton()->text(), QStringLiteral("Open folder"));
