@@ -8,6 +8,7 @@
 #include "platform/convert.h"
 #include "platform/interaction.h"
 #include "print/report_binding.h"
+#include "report/designer/design_document.h"
 #include "report/designer/report_designer.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,9 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::
     // The template has no data connection of its own: the print job feeds it.
     rptMain_.SetConnectionString("");
     rptMain_.SetQuerySQL("");
+    // The document type's fields: the designer's palette, and what a field named in the design
+    // is declared as.
+    grdDesign_->document().setKnownFields(KnownFieldsOf(FetchFieldCatalogue(session_)));
     // Bound last: binding reloads the designer from the report as the steps above left it.
     grdDesign_->SetReport(&rptMain_);
     new BillPreview(session_, iPrintid_, *grdDesign_); // lives in the preview tab

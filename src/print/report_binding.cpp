@@ -4,6 +4,7 @@
 #include "core/mode_titles.h"
 #include "platform/translation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vx::print {
@@ -19,6 +20,18 @@ std::string notOurTemplate() {
                                "The print template is not one of this program's templates (it was "
                                "made with another program, or the file is damaged); make one in "
                                "design mode with 新增.");
+}
+// The template's fields the print data has none of print empty (that rule stays); one line in the
+// log names them, so a blank column can be traced to its template.
+void logFieldsWithoutData(report::Report& report, const std::vector<std::pair<int, report::Field*>>& bound) {
+    report::Recordset& records = report.DetailGrid()->Recordset();
+    std::string missing;
+    for (int i = 0; i < records.FieldCount(); ++i) {
+        report::Field* field = records.FieldAt(i);
+        if (std::none_of(bound.begin(), bound.end(), [&](const auto& b) { return b.second == field; }))
+            missing += (missing.empty() ? "" : ", ") + field->DBFieldName();
+    }
+    if (!missing.empty()) WriteLog("The print data has no value for the template's fields: " + missing, "打印");
 }
 } // namespace
 
@@ -57,6 +70,7 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
     for (int i = 0; i < fieldCount; ++i)
         if (report::Field* field = report.FieldByDBName(dataSet.field(i).name()))
             bound.emplace_back(i, field);
+    logFieldsWithoutData(report, bound);
 
     const int rows = dataSet.recordCount();
     records.Reserve(rows);

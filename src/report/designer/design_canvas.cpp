@@ -944,26 +944,42 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
         if (insertControl(*type, event->position())) event->acceptProposedAction();
         return;
     }
-    const std::string field = event->mimeData()->data(kFieldMimeType).toStdString();
+    // Several fields dragged at once arrive one name a line, in the panel's order.
+    std::vector<std::string> fields;
+    for (const QByteArray& name : event->mimeData()->data(kFieldMimeType).split('\n'))
+        if (!name.isEmpty()) fields.push_back(name.toStdString());
     const QPointF mm = toMm(event->position());
     const Band* band = bandAt(mm.y());
-    if (!band || field.empty()) return;
+    if (!band || fields.empty()) return;
     const double marginLeft = document_.definition().page.margins.left;
+    const std::vector<KnownField>& known = document_.knownFields();
+    std::vector<DesignItem> added;
     if (band->grid) {
-        int column = 0;
-        const int at = insertIndexAt(mm.x());
-        document_.edit(tr("Add column"),
-                       [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
-        document_.setSelection({DesignItem::column(column)});
-    } else {
-        ControlRef ref;
-        const SectionKind kind = band->section;
-        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
-            ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft),
-                                     snap(std::max(0.0, mm.y() - band->top)));
+        int at = insertIndexAt(mm.x());
+        document_.edit(tr("Add column"), [&](ReportDefinition& d) {
+            for (const std::string& field : fields) {
+                const KnownField* k = findKnownField(known, field);
+                at = k ? dropKnownFieldsOnGrid(d, {*k}, at) : dropFieldOnGrid(d, field, at);
+                added.push_back(DesignItem::column(at++));
+            }
         });
-        document_.setSelection({DesignItem::control(ref)});
+    } else {
+        const SectionKind kind = band->section;
+        double top = snap(std::max(0.0, mm.y() - band->top));
+        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
+            for (const std::string& field : fields) {
+                const double left = snap(mm.x() - marginLeft);
+                if (const KnownField* k = findKnownField(known, field)) {
+                    for (const ControlRef& ref : dropFieldPair(d, *k, kind, left, top))
+                        added.push_back(DesignItem::control(ref));
+                } else {
+                    added.push_back(DesignItem::control(dropFieldOnSection(d, field, kind, left, top)));
+                }
+                top += kPairHeightMm + 1; // the next one on the line below
+            }
+        });
     }
+    document_.setSelection(std::move(added));
     event->acceptProposedAction();
 }
 

@@ -267,6 +267,9 @@ void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QStri
             if (p.desc.key == key && p.applies(object)) p.set(object, value);
         return 0;
     });
+    // A column's total is set in one place: the grid's total row comes and goes with its columns'.
+    if (item.kind == DesignItem::Kind::Column && key == QLatin1String("total.aggregate") && def.detailGrid)
+        def.detailGrid->reportTotals = def.detailGrid->hasTotals();
 }
 
 namespace {

@@ -143,6 +143,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     canvasLayout->addWidget(scroll_, 1);
     split->addWidget(canvasColumn);
     connect(canvas_, &DesignCanvas::findingsChanged, this, &DesignWorkspace::showFindings);
+    connect(&document_, &DesignDocument::unresolvedFieldsChanged, this, &DesignWorkspace::showFindings);
     showFindings();
     auto* side = new QSplitter(Qt::Vertical);
     tree_ = new ObjectTree(document_);
@@ -251,6 +252,14 @@ void DesignWorkspace::showFindings() {
                                             .arg(itemLabel(def, DesignItem::control(note.subReport)),
                                                  captionOf(note.subReport.section),
                                                  QString::number(note.pushMm, 'f', 1));
+    if (const auto& unresolved = document_.unresolvedFields(); !unresolved.empty()) {
+        QStringList names;
+        for (const std::string& name : unresolved)
+            names << QString::fromStdString(name);
+        lines << QStringLiteral("⚠ ") + tr("Fields the document type does not have, declared as text: %1. "
+                                           "Check the names; they print empty unless the data has them.")
+                                            .arg(names.join(QStringLiteral(", ")));
+    }
     findingsBar_->setText(lines.join('\n'));
     findingsBar_->setVisible(!lines.isEmpty());
 }

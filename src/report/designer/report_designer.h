@@ -71,7 +71,9 @@ class ReportDesigner : public QWidget {
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string path) { fileName_ = std::move(path); }
 
-    enum class Command { Open, Save, Undo, Redo };
+    // New: a blank template on the paper and with the title a dialog asks for (one undoable edit).
+    void RunNewCommand();
+    enum class Command { Open, Save, Undo, Redo, New };
     QAction* action(Command command) const;
     QToolBar* toolBar() const { return toolBar_; }
     // The area under the toolbar where the canvas and panels live.
@@ -104,7 +106,7 @@ class ReportDesigner : public QWidget {
     std::string fileName_;
     QToolBar* toolBar_ = nullptr;
     QVBoxLayout* content_ = nullptr;
-    QAction* actions_[4] = {};
+    QAction* actions_[5] = {};
     // Declared after the document: the views that refer to it go first.
     std::unique_ptr<DesignWorkspace> workspace_;
 };
