@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/mode_titles.h"
+#include "platform/ascii.h"
 #include "platform/translation.h"
 
 #include <algorithm>
@@ -67,9 +68,16 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
     const int fieldCount = dataSet.fieldCount();
     std::vector<std::pair<int, report::Field*>> bound;
     bound.reserve(static_cast<size_t>(fieldCount));
-    for (int i = 0; i < fieldCount; ++i)
-        if (report::Field* field = report.FieldByDBName(dataSet.field(i).name()))
-            bound.emplace_back(i, field);
+    // Every field of that database name: a template may name one value twice ("itemno" and an
+    // alias declared for it), and each must print it.
+    for (int f = 0; f < records.FieldCount(); ++f) {
+        report::Field* field = records.FieldAt(f);
+        for (int i = 0; i < fieldCount; ++i)
+            if (platform::equalsIgnoreCase(field->DBFieldName(), dataSet.field(i).name())) {
+                bound.emplace_back(i, field);
+                break;
+            }
+    }
     logFieldsWithoutData(report, bound);
 
     const int rows = dataSet.recordCount();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace vx::report {
 
@@ -273,6 +274,13 @@ void DesignCanvas::setSnapToGrid(bool on) {
 
 void DesignCanvas::beginInsert(ControlType type) {
     inserting_ = type;
+    preset_.reset();
+    setCursor(Qt::CrossCursor);
+}
+
+void DesignCanvas::beginInsert(ControlDef preset) {
+    inserting_ = preset.type;
+    preset_ = std::move(preset);
     setCursor(Qt::CrossCursor);
 }
 
@@ -582,7 +590,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         const ControlType type = *inserting_;
         inserting_.reset();
         unsetCursor();
-        insertControl(type, px);
+        insertControl(type, px, std::exchange(preset_, std::nullopt));
         return;
     }
     if (int handle = handleAt(px); handle >= 0) {
@@ -651,7 +659,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-bool DesignCanvas::insertControl(ControlType type, QPointF px) {
+bool DesignCanvas::insertControl(ControlType type, QPointF px, std::optional<ControlDef> preset) {
     const QPointF mm = toMm(px);
     const Band* band = bandAt(mm.y());
     if (!band || band->grid) return false;
@@ -659,8 +667,16 @@ bool DesignCanvas::insertControl(ControlType type, QPointF px) {
     const double left = snap(mm.x() - document_.definition().page.margins.left),
                  top = snap(std::max(0.0, mm.y() - band->top));
     ControlRef ref;
+    ControlDef control = newControl(type, left, top);
+    if (preset) {
+        const PageSetup& page = document_.definition().page;
+        const double printable = paperSizeMm(page).first - page.margins.left - page.margins.right;
+        control = std::move(*preset);
+        control.left = roundMm(std::max(0.0, std::min(left, printable - control.width)));
+        control.top = top;
+    }
     document_.edit(tr("Insert %1").arg(captionOf(type)),
-                   [&](ReportDefinition& d) { ref = addControl(d, kind, newControl(type, left, top)); });
+                   [&](ReportDefinition& d) { ref = addControl(d, kind, std::move(control)); });
     document_.setSelection({DesignItem::control(ref)});
     return true;
 }

@@ -454,6 +454,24 @@ void FieldsPanel::rebuild() {
     rebuilding_ = true;
     tree_->clear();
     const ReportDefinition& def = document_.definition();
+    // The document type's fields: the palette a design is made from (drag, or double-click).
+    const std::vector<KnownField>& known = document_.knownFields();
+    if (!known.empty()) {
+        auto* palette = new QTreeWidgetItem(tree_, {tr("Document fields")});
+        palette->setData(0, Qt::UserRole, -1);
+        palette->setToolTip(0, tr("Drag onto the grid for a column, onto a band for a label and its "
+                                  "field; double-click to add to the selected band or the grid."));
+        for (int i = 0; i < static_cast<int>(known.size()); ++i) {
+            const KnownField& k = known[static_cast<std::size_t>(i)];
+            auto* it = new QTreeWidgetItem(palette, {q(k.title.empty() ? k.name : k.title),
+                                                     q(k.dbField.empty() ? k.name : k.dbField),
+                                                     q(std::string(nameOf(k.type))), q(k.format)});
+            it->setData(0, Qt::UserRole, 2);
+            it->setData(1, Qt::UserRole, i);
+            it->setData(2, Qt::UserRole, q(k.name));
+            it->setFlags((it->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsEditable);
+        }
+    }
     auto* fields = new QTreeWidgetItem(tree_, {tr("Recordset fields")});
     fields->setData(0, Qt::UserRole, -1);
     if (def.detailGrid)
@@ -475,24 +493,6 @@ void FieldsPanel::rebuild() {
         it->setData(0, Qt::UserRole, 1);
         it->setData(1, Qt::UserRole, i);
         it->setFlags((it->flags() | Qt::ItemIsEditable) & ~Qt::ItemIsDragEnabled);
-    }
-    // The document type's fields: the palette a design is made from (drag, or double-click).
-    const std::vector<KnownField>& known = document_.knownFields();
-    if (!known.empty()) {
-        auto* palette = new QTreeWidgetItem(tree_, {tr("Document fields")});
-        palette->setData(0, Qt::UserRole, -1);
-        palette->setToolTip(0, tr("Drag onto the grid for a column, onto a band for a label and its "
-                                  "field; double-click to add to the selected band or the grid."));
-        for (int i = 0; i < static_cast<int>(known.size()); ++i) {
-            const KnownField& k = known[static_cast<std::size_t>(i)];
-            auto* it = new QTreeWidgetItem(palette, {q(k.title.empty() ? k.name : k.title),
-                                                     q(k.dbField.empty() ? k.name : k.dbField),
-                                                     q(std::string(nameOf(k.type))), q(k.format)});
-            it->setData(0, Qt::UserRole, 2);
-            it->setData(1, Qt::UserRole, i);
-            it->setData(2, Qt::UserRole, q(k.name));
-            it->setFlags((it->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsEditable);
-        }
     }
     tree_->expandAll();
     for (int c = 0; c < 4; ++c)

@@ -4,6 +4,7 @@
 #include "report/designer/design_canvas.h"
 #include "report/designer/design_document.h"
 #include "report/designer/design_panels.h"
+#include "report/designer/field_palette.h"
 #include "report/report.h"
 #include "report/viewer/print_viewer.h"
 
@@ -126,6 +127,10 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
         if (auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(act)))
             new ToolDragStarter(button, type);
     }
+    QAction* pages = toolbox->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Page N of M"));
+    pages->setObjectName("pageOfPages");
+    pages->setToolTip(tr("Insert \"第1页 共3页\": then click the band to place it in"));
+    connect(pages, &QAction::triggered, this, [this] { canvas_->beginInsert(pageOfPagesControl()); });
     split->addWidget(toolbox);
     // The canvas under a bar that names what prints cut off or moved by the flow, shown only then.
     auto* canvasColumn = new QWidget;

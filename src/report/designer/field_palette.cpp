@@ -42,6 +42,15 @@ void addReferences(const ReportDefinition& def, std::string_view text, std::vect
     }
 }
 
+// What a drop refers to: a field the recordset already has under the known field's database
+// name (a template's own "itemno"), else the known field's name, declared with the drop.
+std::string referenceFor(const ReportDefinition& def, const KnownField& k) {
+    if (def.detailGrid)
+        if (const FieldDef* f = findField(def.detailGrid->recordset, k.dbField.empty() ? k.name : k.dbField))
+            return f->name;
+    return k.name;
+}
+
 double printableWidth(const ReportDefinition& def) {
     return paperSizeMm(def.page).first - def.page.margins.left - def.page.margins.right;
 }
@@ -120,7 +129,7 @@ int dropKnownFieldsOnGrid(ReportDefinition& def, const std::vector<KnownField>& 
         Column column;
         column.name = k.name;
         column.title.text = k.title.empty() ? k.name : k.title;
-        column.content.field = k.name;
+        column.content.field = referenceFor(def, k);
         column.width = columnWidthFor(k.type);
         const bool numeric = k.type == DataType::Integer || k.type == DataType::Float;
         if (numeric && (grid.pageTotals || grid.reportTotals)) column.total.aggregate = Aggregate::Sum;
@@ -139,7 +148,7 @@ std::vector<ControlRef> dropFieldPair(ReportDefinition& def, const KnownField& f
     label.width = kPairLabelWidthMm;
     label.height = kPairHeightMm;
     ControlDef box = newControl(ControlType::Field, leftMm + kPairLabelWidthMm, topMm);
-    box.field = field.name;
+    box.field = referenceFor(def, field);
     box.width = kPairFieldWidthMm;
     box.height = kPairHeightMm;
     std::vector<ControlRef> refs{addControl(def, kind, std::move(label)), addControl(def, kind, std::move(box))};
@@ -162,6 +171,14 @@ PointMm nextFreePlace(const ReportDefinition& def, SectionKind kind, double widt
     const double gap = 4;
     if (right + gap + widthMm <= printableWidth(def)) return {roundMm(right + gap), roundMm(lastTop)};
     return {0, roundMm(bottom + 1)};
+}
+
+ControlDef pageOfPagesControl() {
+    ControlDef c = newControl(ControlType::Text, 0, 0);
+    c.text = "第[#PageNumber#]页 共[#PageCount#]页"; // the template's content, not translated
+    c.width = 40;
+    c.align = HAlign::Right;
+    return c;
 }
 
 ReportDefinition blankTemplate(const ReportDefinition& from, NewPaper paper, const std::string& title) {

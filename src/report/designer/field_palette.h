@@ -55,6 +55,9 @@ struct PointMm {
 };
 PointMm nextFreePlace(const ReportDefinition& def, SectionKind kind, double widthMm);
 
+// "第1页 共3页" at the foot of a page: a text box, right-aligned, ready to place.
+ControlDef pageOfPagesControl();
+
 // Paper a new template starts on.
 enum class NewPaper { A4Portrait, A4Landscape, A5Landscape, A5Portrait };
 // A blank design on `paper`: the title in a bold line at the top of the report header, an empty
