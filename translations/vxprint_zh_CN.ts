@@ -399,6 +399,10 @@ A print service decides what your printer prints and receives your account and d
         <source>The template was changed. Save it?</source>
         <translation>模板已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>The template file %1 does not exist. Create a new template?</source>
+        <translation>模板文件 %1 不存在。要新建一个模板吗？</translation>
+    </message>
 </context>
 <context>
     <name>vx::app::PrintProgressPanel</name>
@@ -885,6 +889,18 @@ A print service decides what your printer prints and receives your account and d
         <source>Snap to grid</source>
         <translation>网格对齐</translation>
     </message>
+    <message>
+        <source>Page N of M</source>
+        <translation>第N页 共M页</translation>
+    </message>
+    <message>
+        <source>Insert &quot;第1页 共3页&quot;: then click the band to place it in</source>
+        <translation>插入“第1页 共3页”：然后单击要放置它的区域</translation>
+    </message>
+    <message>
+        <source>Fields the document type does not have, declared as text: %1. Check the names; they print empty unless the data has them.</source>
+        <translation>单据类型中没有这些字段，已按文本声明：%1。请检查字段名；数据中没有它们时打印为空。</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::Designer</name>
@@ -924,6 +940,10 @@ A print service decides what your printer prints and receives your account and d
         <source>%1 “%2”</source>
         <comment>an item, then its text</comment>
         <translation>%1 「%2」</translation>
+    </message>
+    <message>
+        <source>Field “%1”</source>
+        <translation>字段“%1”</translation>
     </message>
 </context>
 <context>
@@ -986,6 +1006,49 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Change field</source>
         <translation>修改字段</translation>
+    </message>
+    <message>
+        <source>Document fields</source>
+        <translation>单据字段</translation>
+    </message>
+    <message>
+        <source>Drag onto the grid for a column, onto a band for a label and its field; double-click to add to the selected band or the grid.</source>
+        <translation>拖到明细网格上成为一列，拖到区域上成为标签加字段；双击则加到选中的区域或网格。</translation>
+    </message>
+    <message>
+        <source>Add column</source>
+        <translation>添加列</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::NewTemplateDialog</name>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>A4 portrait</source>
+        <translation>A4 纵向</translation>
+    </message>
+    <message>
+        <source>A4 landscape</source>
+        <translation>A4 横向</translation>
+    </message>
+    <message>
+        <source>A5 landscape</source>
+        <translation>A5 横向</translation>
+    </message>
+    <message>
+        <source>A5 portrait</source>
+        <translation>A5 纵向</translation>
+    </message>
+    <message>
+        <source>Paper</source>
+        <translation>纸张</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
     </message>
 </context>
 <context>
@@ -1569,6 +1632,20 @@ A print service decides what your printer prints and receives your account and d
         <source>Images</source>
         <translation>图片</translation>
     </message>
+    <message numerus="yes">
+        <source>%n objects</source>
+        <translation>
+            <numerusform>%n 个对象</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Database field</source>
+        <translation>数据库字段</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::ReportDesigner</name>
@@ -1603,6 +1680,14 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Save print template</source>
         <translation>保存打印模板</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
     </message>
 </context>
 <context>

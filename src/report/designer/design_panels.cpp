@@ -444,6 +444,11 @@ FieldsPanel::FieldsPanel(DesignDocument& document, QWidget* parent) : QWidget(pa
     layout->addWidget(tree_);
     connect(&document_, &DesignDocument::changed, this, &FieldsPanel::rebuild);
     connect(tree_, &QTreeWidget::itemChanged, this, &FieldsPanel::itemEdited);
+    // A recordset field chosen here is the selection: the property editor shows it.
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
+        if (it->data(0, Qt::UserRole).toInt() == 0)
+            document_.setSelection({DesignItem::field(it->data(1, Qt::UserRole).toInt())});
+    });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
         if (it->data(0, Qt::UserRole).toInt() == 2) placeKnownField(it->data(1, Qt::UserRole).toInt());
     });

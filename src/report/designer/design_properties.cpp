@@ -191,6 +191,10 @@ const std::vector<Row<Column>>& columnTable() {
                                               {"total", partRows(&Column::total)}});
     return table;
 }
+const std::vector<Row<FieldDef>>& fieldTable() {
+    static const auto table = rowsOf<FieldDef>();
+    return table;
+}
 const std::vector<Row<DetailGridDef>>& gridTable() {
     // Titles are bold unless their font says otherwise.
     static const auto table = rowsOf<DetailGridDef>({{"titlefont", fontRows<DetailGridDef>(true)}});
@@ -221,6 +225,10 @@ template <typename Visit> auto withItem(ReportDefinition& def, const DesignItem&
     case Kind::Column:
         if (exists(def, item))
             return visit(def.detailGrid->columns[static_cast<std::size_t>(item.index)], columnTable());
+        break;
+    case Kind::Field:
+        if (exists(def, item))
+            return visit(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)], fieldTable());
         break;
     }
     return decltype(visit(def, reportTable()))();
@@ -304,7 +312,8 @@ std::optional<FontSlot> fontSlot(const ReportDefinition& def, const DesignItem& 
         if (slot == "titlefont") return FontSlot{&g.titleFont, titleBase};
         break;
     }
-    case Kind::Column: // the editor offers no font of a column
+    case Kind::Column: // the editor offers no font of a column or a field
+    case Kind::Field:
         break;
     }
     return std::nullopt;
@@ -366,6 +375,11 @@ QString itemLabel(const ReportDefinition& def, const DesignItem& item) {
                 .arg(item.index + 1)
                 .arg(q(c.title.text.empty() ? c.content.field : c.title.text));
         }
+        break;
+    case Kind::Field:
+        if (exists(def, item))
+            return QCoreApplication::translate("vx::report::Designer", "Field “%1”")
+                .arg(q(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)].name));
         break;
     case Kind::Control:
         if (const ControlDef* c = findControl(def, item.controlRef())) {
