@@ -36,19 +36,21 @@ std::string readSampleDocument(const std::string& path) {
 }
 } // namespace
 
-DesignSources LoadDesignSources(const std::string& templatePath,
-                                const std::optional<std::string>& samplePath, bool create) {
+DesignSources LoadDesignSources(const std::string& templatePath, const std::optional<std::string>& samplePath,
+                                bool create) {
     DesignSources sources;
     sources.report = std::make_unique<report::Report>();
     if (create)
         sources.report->SetDefinition(report::blankTemplate(
-            {}, report::NewPaper::A4Portrait, QFileInfo(QString::fromStdString(templatePath)).completeBaseName().toStdString()));
+            {}, report::NewPaper::A4Portrait,
+            QFileInfo(QString::fromStdString(templatePath)).completeBaseName().toStdString()));
     else if (!sources.report->LoadFromFile(templatePath))
         throw std::runtime_error(sources.report->LastError());
     if (samplePath) {
         const std::string xml = readSampleDocument(*samplePath);
         if (pugi::xml_document doc; doc.load_string(xml.c_str()) && doc.child("document"))
-            sources.knownFields = designer::KnownFieldsOf(designer::SampleDocumentFields(doc.child("document")));
+            sources.knownFields =
+                designer::KnownFieldsOf(designer::SampleDocumentFields(doc.child("document")));
         sources.sampleData = std::make_unique<print::PrintData>();
         const Session noLaunchUrl; // the sample is read as on the default service line
         ForceLocaleFormats();      // and its dates with the formats a print job reads them in

@@ -33,8 +33,8 @@ struct DesignSources {
 };
 // Throws std::runtime_error naming the file when the template or the sample cannot be read.
 // `create`: the template file is not there yet; the design starts blank.
-DesignSources LoadDesignSources(const std::string& templatePath,
-                                const std::optional<std::string>& samplePath, bool create = false);
+DesignSources LoadDesignSources(const std::string& templatePath, const std::optional<std::string>& samplePath,
+                                bool create = false);
 
 class DesignWindow : public QMainWindow {
     Q_OBJECT

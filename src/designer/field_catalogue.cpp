@@ -110,7 +110,8 @@ std::vector<report::KnownField> KnownFieldsOf(const std::vector<TplField>& rows)
         field.dbField = name;
         field.header = name.starts_with("m_");
         // ReadTplFields put an "M" before a header field's own name.
-        field.title = field.header && row.userdefname.starts_with('M') ? row.userdefname.substr(1) : row.userdefname;
+        field.title =
+            field.header && row.userdefname.starts_with('M') ? row.userdefname.substr(1) : row.userdefname;
         field.type = report::dataTypeFromCode(kind->typeCode).value_or(report::DataType::Text);
         field.format = kind->format;
         known.push_back(std::move(field));
@@ -138,7 +139,8 @@ std::vector<TplField> SampleDocumentFields(pugi::xml_node document) {
         for (pugi::xml_node field : document.child(list).children()) {
             if (field.type() != pugi::node_element) continue;
             const std::string title = field.attribute("title").as_string(field.name());
-            rows.push_back({namePrefix + std::string(field.name()), titlePrefix + title, field.child_value()});
+            rows.push_back(
+                {namePrefix + std::string(field.name()), titlePrefix + title, field.child_value()});
         }
     };
     add("master_field", "m_", "M");

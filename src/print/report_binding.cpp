@@ -32,7 +32,8 @@ void logFieldsWithoutData(report::Report& report, const std::vector<std::pair<in
         if (std::none_of(bound.begin(), bound.end(), [&](const auto& b) { return b.second == field; }))
             missing += (missing.empty() ? "" : ", ") + field->DBFieldName();
     }
-    if (!missing.empty()) WriteLog("The print data has no value for the template's fields: " + missing, "打印");
+    if (!missing.empty())
+        WriteLog("The print data has no value for the template's fields: " + missing, "打印");
 }
 } // namespace
 

@@ -45,8 +45,8 @@ TEST(DesignNewFile, AMissingTemplateIsOfferedAndMadeFromNew) {
         boxes->queueAnswer(platform::IdNo);
         EXPECT_EQ(RunDesignMode(path, std::nullopt), 1);
         ASSERT_EQ(boxes->shown().size(), 1u);
-        EXPECT_EQ(boxes->shown()[0].message, "The template file " + path +
-                                                 " does not exist. Create a new template?");
+        EXPECT_EQ(boxes->shown()[0].message,
+                  "The template file " + path + " does not exist. Create a new template?");
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     test::ScopedScriptedInteraction boxes;

@@ -234,6 +234,7 @@ TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
         user.type(dialog.edtRptname, QStringLiteral("送货单"));
         EXPECT_EQ(dialog.lkpTemplate->key(), 1) << "a base is chosen already";
         whenModal<designer::TPrintDesignForm>([&](designer::TPrintDesignForm& window) {
+            window.setWindowState(Qt::WindowNoState); // a size a screenshot shows the page in
             window.resize(1400, 900);
             report::ReportDesigner& designer = *window.grdDesign();
             report::DesignWorkspace& workspace = designer.workspace();
@@ -253,10 +254,11 @@ TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
             shot(&window, "blank-a5-landscape");
 
             // The header block: four fields double-clicked in the fields panel, two to a line.
-            QTabWidget* sideTabs = qobject_cast<QTabWidget*>(workspace.fieldsPanel().parentWidget()->parentWidget());
+            QTabWidget* sideTabs =
+                qobject_cast<QTabWidget*>(workspace.fieldsPanel().parentWidget()->parentWidget());
             ASSERT_TRUE(sideTabs);
-            user.click(sideTabs->tabBar(), sideTabs->tabBar()->tabRect(sideTabs->indexOf(&workspace.fieldsPanel()))
-                                               .center());
+            user.click(sideTabs->tabBar(),
+                       sideTabs->tabBar()->tabRect(sideTabs->indexOf(&workspace.fieldsPanel())).center());
             QTreeWidget* fields = workspace.fieldsPanel().tree();
             for (const char* title : {"订单号", "订单日期", "客户名称", "联系人"}) {
                 QTreeWidgetItem* item = paletteItem(fields, QString::fromUtf8(title));

@@ -514,7 +514,8 @@ void FieldsPanel::placeKnownField(int index) {
     std::optional<SectionKind> band;
     int column = -1;
     for (const DesignItem& item : document_.selection()) {
-        if (item.kind == DesignItem::Kind::Section || item.kind == DesignItem::Kind::Control) band = item.section;
+        if (item.kind == DesignItem::Kind::Section || item.kind == DesignItem::Kind::Control)
+            band = item.section;
         if (item.kind == DesignItem::Kind::Column) column = std::max(column, item.index);
         if (item.kind == DesignItem::Kind::Grid) column = std::numeric_limits<int>::max() - 1;
     }

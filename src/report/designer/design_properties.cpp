@@ -228,7 +228,8 @@ template <typename Visit> auto withItem(ReportDefinition& def, const DesignItem&
         break;
     case Kind::Field:
         if (exists(def, item))
-            return visit(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)], fieldTable());
+            return visit(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)],
+                         fieldTable());
         break;
     }
     return decltype(visit(def, reportTable()))();

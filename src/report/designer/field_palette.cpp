@@ -30,7 +30,8 @@ void addReferences(const ReportDefinition& def, std::string_view text, std::vect
         std::string_view name = text.substr(pos + 2, close - pos - 2);
         pos = close + 2;
         if (const std::size_t open = name.find('('); open != std::string_view::npos && name.back() == ')')
-            if (parseName<Aggregate>(name.substr(0, open))) name = name.substr(open + 1, name.size() - open - 2);
+            if (parseName<Aggregate>(name.substr(0, open)))
+                name = name.substr(open + 1, name.size() - open - 2);
         if (!isPlainName(name)) continue;
         if (std::any_of(std::begin(kBuiltInNames), std::end(kBuiltInNames),
                         [&](std::string_view b) { return b == name; }))
@@ -87,7 +88,8 @@ std::vector<std::string> referencedFieldNames(const ReportDefinition& def) {
     return names;
 }
 
-std::vector<std::string> declareReferencedFields(ReportDefinition& def, const std::vector<KnownField>& known) {
+std::vector<std::string> declareReferencedFields(ReportDefinition& def,
+                                                 const std::vector<KnownField>& known) {
     std::vector<std::string> unresolved;
     const std::vector<std::string> names = referencedFieldNames(def);
     for (const std::string& name : names) {
@@ -151,7 +153,8 @@ std::vector<ControlRef> dropFieldPair(ReportDefinition& def, const KnownField& f
     box.field = referenceFor(def, field);
     box.width = kPairFieldWidthMm;
     box.height = kPairHeightMm;
-    std::vector<ControlRef> refs{addControl(def, kind, std::move(label)), addControl(def, kind, std::move(box))};
+    std::vector<ControlRef> refs{addControl(def, kind, std::move(label)),
+                                 addControl(def, kind, std::move(box))};
     growToFit(ensureSection(def, kind), topMm + kPairHeightMm);
     declareReferencedFields(def, {field});
     return refs;
@@ -185,7 +188,8 @@ ReportDefinition blankTemplate(const ReportDefinition& from, NewPaper paper, con
     ReportDefinition def;
     def.title = title;
     def.parameters = from.parameters;
-    def.page.paper = paper == NewPaper::A5Landscape || paper == NewPaper::A5Portrait ? PaperSize::A5 : PaperSize::A4;
+    def.page.paper =
+        paper == NewPaper::A5Landscape || paper == NewPaper::A5Portrait ? PaperSize::A5 : PaperSize::A4;
     def.page.orientation = paper == NewPaper::A4Landscape || paper == NewPaper::A5Landscape
                                ? Orientation::Landscape
                                : Orientation::Portrait;

@@ -95,9 +95,8 @@ void ReportDesigner::RunNewCommand() {
     NewTemplateDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
     // One undoable edit: what was there comes back with Undo, so nothing needs asking first.
-    document_->edit(tr("New template"), [&](ReportDefinition& d) {
-        d = blankTemplate(d, dialog.paper(), dialog.title());
-    });
+    document_->edit(tr("New template"),
+                    [&](ReportDefinition& d) { d = blankTemplate(d, dialog.paper(), dialog.title()); });
     document_->setSelection({});
 }
 

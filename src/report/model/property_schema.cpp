@@ -446,7 +446,8 @@ template <> const Schema<FieldDef>& schemaOf<FieldDef>() {
         t.push_back(value("dbField", &FieldDef::dbField)
                         .onlyWhen([](const FieldDef& f) { return f.dbField != f.name; })
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Database field")));
-        t.push_back(value("type", &FieldDef::type).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Type")));
+        t.push_back(
+            value("type", &FieldDef::type).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Type")));
         t.push_back(value("format", &FieldDef::format)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Format"), ET::Format));
         return t;
