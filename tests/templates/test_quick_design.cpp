@@ -234,7 +234,6 @@ TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
         user.type(dialog.edtRptname, QStringLiteral("送货单"));
         EXPECT_EQ(dialog.lkpTemplate->key(), 1) << "a base is chosen already";
         whenModal<designer::TPrintDesignForm>([&](designer::TPrintDesignForm& window) {
-            window.setWindowState(Qt::WindowNoState); // a size a screenshot shows the page in
             window.resize(1400, 900);
             report::ReportDesigner& designer = *window.grdDesign();
             report::DesignWorkspace& workspace = designer.workspace();
@@ -322,7 +321,10 @@ TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
     // What was built, before it is printed.
     ASSERT_TRUE(saved.detailGrid);
     EXPECT_EQ(paperSizeMm(saved.page), (std::pair<double, double>{210, 148}));
-    EXPECT_EQ(saved.detailGrid->columns.size(), 5u);
+    std::vector<std::string> titles;
+    for (const report::Column& column : saved.detailGrid->columns)
+        titles.push_back(column.title.text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"序号", "物料名称", "规格型号", "数量", "金额"}));
     EXPECT_TRUE(saved.detailGrid->reportTotals) << "the column's total brought the total row";
     EXPECT_EQ(shown(), (std::vector<std::string>{"[询问] 是否保存打印设计？", "[提示] 上传成功"}));
     ASSERT_NE(form.templateManager().Listing().find("103\t1\t2012\t送货单"), std::string::npos)
