@@ -7,7 +7,6 @@
 #include "platform/text_file.h"
 #include "print/report_binding.h"
 #include "print/sample_document.h"
-#include "report/designer/design_document.h"
 #include "report/designer/report_designer.h"
 #include "report/report.h"
 #include "report/report_output.h"
@@ -74,7 +73,7 @@ DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<
     sampleData_ = std::move(sources.sampleData);
     sampleBinding_ = std::move(sources.sampleBinding);
     designer_ = new report::ReportDesigner(this);
-    designer_->document().setKnownFields(std::move(sources.knownFields));
+    designer_->SetKnownFields(std::move(sources.knownFields));
     designer_->SetReport(report_.get());
     if (create) designer_->SetDirty(true); // nothing is on disk until Save
     designer_->SetFileName(templatePath);

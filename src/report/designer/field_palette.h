@@ -1,4 +1,5 @@
 #pragma once
+// Public API of the report kit.
 // The fields a designer knows of beyond the design's own recordset (the document type's field
 // catalogue, or a sample document), and what naming or dropping them does to a design: a field
 // the design names is always declared in its recordset, so a template never prints blank for a

@@ -91,6 +91,10 @@ ReportDesigner::ReportDesigner(QWidget* parent)
     connect(document_.get(), &DesignDocument::dirtyChanged, this, &ReportDesigner::dirtyChanged);
 }
 
+void ReportDesigner::SetKnownFields(std::vector<KnownField> known) {
+    document_->setKnownFields(std::move(known));
+}
+
 void ReportDesigner::RunNewCommand() {
     NewTemplateDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;

@@ -10,6 +10,7 @@
 // Open and save commands (toolbar, Ctrl+O / Ctrl+S) are raised as OpenReport / SaveReport with the
 // default-action flag set; a handler that does the work itself clears it (SetDefaultAction(false)),
 // otherwise the designer runs its own file dialog.
+#include "report/designer/field_palette.h"
 #include "report/model/template_model.h"
 
 #include <QWidget>
@@ -59,6 +60,10 @@ class ReportDesigner : public QWidget {
     QUndoStack* undoStack() const;
     // The design with its history and selection, as the canvas and panels see it.
     DesignDocument& document() const { return *document_; }
+
+    // The fields known beyond the design's recordset (DesignDocument::setKnownFields): the fields
+    // panel's palette, and what a field the design names is declared as.
+    void SetKnownFields(std::vector<KnownField> known);
 
     // The flag that the open and save events hand to their handlers.
     bool DefaultAction() const { return defaultAction_; }
