@@ -410,6 +410,10 @@ A print service decides what your printer prints and receives your account and d
         <source>The template was changed. Save it?</source>
         <translation>模板已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>The template file %1 does not exist. Create a new template?</source>
+        <translation>模板文件 %1 不存在。要新建一个模板吗？</translation>
+    </message>
 </context>
 <context>
     <name>vx::app::PrintProgressPanel</name>
@@ -987,6 +991,18 @@ A print service decides what your printer prints and receives your account and d
         <source>Remove group</source>
         <translation>删除分组</translation>
     </message>
+    <message>
+        <source>Page N of M</source>
+        <translation>第N页 共M页</translation>
+    </message>
+    <message>
+        <source>Insert &quot;第1页 共3页&quot;: then click the band to place it in</source>
+        <translation>插入“第1页 共3页”：然后单击要放置它的区域</translation>
+    </message>
+    <message>
+        <source>Fields the document type does not have, declared as text: %1. Check the names; they print empty unless the data has them.</source>
+        <translation>单据类型中没有这些字段，已按文本声明：%1。请检查字段名；数据中没有它们时打印为空。</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::Designer</name>
@@ -1034,6 +1050,10 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Group header %1</source>
         <translation>分组头 %1</translation>
+    </message>
+    <message>
+        <source>Field “%1”</source>
+        <translation>字段“%1”</translation>
     </message>
 </context>
 <context>
@@ -1233,6 +1253,49 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Change field</source>
         <translation>修改字段</translation>
+    </message>
+    <message>
+        <source>Document fields</source>
+        <translation>单据字段</translation>
+    </message>
+    <message>
+        <source>Drag onto the grid for a column, onto a band for a label and its field; double-click to add to the selected band or the grid.</source>
+        <translation>拖到明细网格上成为一列，拖到区域上成为标签加字段；双击则加到选中的区域或网格。</translation>
+    </message>
+    <message>
+        <source>Add column</source>
+        <translation>添加列</translation>
+    </message>
+</context>
+<context>
+    <name>vx::report::NewTemplateDialog</name>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
+    </message>
+    <message>
+        <source>A4 portrait</source>
+        <translation>A4 纵向</translation>
+    </message>
+    <message>
+        <source>A4 landscape</source>
+        <translation>A4 横向</translation>
+    </message>
+    <message>
+        <source>A5 landscape</source>
+        <translation>A5 横向</translation>
+    </message>
+    <message>
+        <source>A5 portrait</source>
+        <translation>A5 纵向</translation>
+    </message>
+    <message>
+        <source>Paper</source>
+        <translation>纸张</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
     </message>
 </context>
 <context>
@@ -1888,6 +1951,20 @@ A print service decides what your printer prints and receives your account and d
         <source>Watermark opacity</source>
         <translation>水印不透明度</translation>
     </message>
+    <message numerus="yes">
+        <source>%n objects</source>
+        <translation>
+            <numerusform>%n 个对象</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Database field</source>
+        <translation>数据库字段</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>类型</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::ReportDesigner</name>
@@ -1922,6 +1999,14 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Save print template</source>
         <translation>保存打印模板</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>新建</translation>
+    </message>
+    <message>
+        <source>New template</source>
+        <translation>新建模板</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/design_window.h"
 
 #include "core/session.h"
+#include "designer/field_catalogue.h"
 #include "platform/control_escape.h"
 #include "platform/interaction.h"
 #include "platform/text_file.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -33,13 +35,21 @@ std::string readSampleDocument(const std::string& path) {
 }
 } // namespace
 
-DesignSources LoadDesignSources(const std::string& templatePath,
-                                const std::optional<std::string>& samplePath) {
+DesignSources LoadDesignSources(const std::string& templatePath, const std::optional<std::string>& samplePath,
+                                bool create) {
     DesignSources sources;
     sources.report = std::make_unique<report::Report>();
-    if (!sources.report->LoadFromFile(templatePath)) throw std::runtime_error(sources.report->LastError());
+    if (create)
+        sources.report->SetDefinition(report::blankTemplate(
+            {}, report::NewPaper::A4Portrait,
+            QFileInfo(QString::fromStdString(templatePath)).completeBaseName().toStdString()));
+    else if (!sources.report->LoadFromFile(templatePath))
+        throw std::runtime_error(sources.report->LastError());
     if (samplePath) {
         const std::string xml = readSampleDocument(*samplePath);
+        if (pugi::xml_document doc; doc.load_string(xml.c_str()) && doc.child("document"))
+            sources.knownFields =
+                designer::KnownFieldsOf(designer::SampleDocumentFields(doc.child("document")));
         sources.sampleData = std::make_unique<print::PrintData>();
         const Session noLaunchUrl; // the sample is read as on the default service line
         ForceLocaleFormats();      // and its dates with the formats a print job reads them in
@@ -55,14 +65,17 @@ DesignSources LoadDesignSources(const std::string& templatePath,
     return sources;
 }
 
-DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<std::string>& samplePath)
+DesignWindow::DesignWindow(const std::string& templatePath, const std::optional<std::string>& samplePath,
+                           bool create)
     : path_(templatePath) {
-    DesignSources sources = LoadDesignSources(templatePath, samplePath);
+    DesignSources sources = LoadDesignSources(templatePath, samplePath, create);
     report_ = std::move(sources.report);
     sampleData_ = std::move(sources.sampleData);
     sampleBinding_ = std::move(sources.sampleBinding);
     designer_ = new report::ReportDesigner(this);
+    designer_->SetKnownFields(std::move(sources.knownFields));
     designer_->SetReport(report_.get());
+    if (create) designer_->SetDirty(true); // nothing is on disk until Save
     designer_->SetFileName(templatePath);
     if (sampleBinding_) designer_->SetPreviewReport(&sampleBinding_->GridppReport);
     setCentralWidget(designer_);
@@ -132,13 +145,21 @@ int CheckTemplate(const std::string& templatePath, const std::optional<std::stri
 
 int RunDesignMode(const std::string& templatePath, const std::optional<std::string>& samplePath) {
     std::unique_ptr<DesignWindow> window;
+    const bool create = !QFileInfo::exists(QString::fromStdString(templatePath));
+    if (create && platform::interaction().messageBox(
+                      DesignWindow::tr("The template file %1 does not exist. Create a new template?")
+                          .arg(QString::fromStdString(templatePath))
+                          .toStdString(),
+                      "打印设计", platform::MbYesNo | platform::MbIconQuestion) != platform::IdYes)
+        return 1;
     try {
-        window = std::make_unique<DesignWindow>(templatePath, samplePath);
+        window = std::make_unique<DesignWindow>(templatePath, samplePath, create);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vxprint: %s\n", e.what());
         return 1;
     }
     window->show();
+    if (create) QTimer::singleShot(0, &window->designer(), &report::ReportDesigner::RunNewCommand);
     return QApplication::exec();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/interaction.h"
 #include "print/print_fields.h"
+#include "report/designer/field_palette.h"
 #include "report/report.h"
 
 namespace vx::designer {
@@ -96,6 +97,55 @@ void RebuildReportFields(report::Report& report, const std::vector<TplField>& ro
         cells.Item(i)->SetWordWrap(true);
         cells.Item(i)->SetCanGrow(true);
     }
+}
+
+std::vector<report::KnownField> KnownFieldsOf(const std::vector<TplField>& rows) {
+    std::vector<report::KnownField> known;
+    for (const TplField& row : rows) {
+        const std::string name = platform::asciiLower(row.fieldenname);
+        const auto kind = ReportFieldKindFor(print::FieldTypeFromName(SpecTypeName(row.fieldspecs)), name);
+        if (!kind) continue;
+        report::KnownField field;
+        field.name = row.userdefname;
+        field.dbField = name;
+        field.header = name.starts_with("m_");
+        // ReadTplFields put an "M" before a header field's own name.
+        field.title =
+            field.header && row.userdefname.starts_with('M') ? row.userdefname.substr(1) : row.userdefname;
+        field.type = report::dataTypeFromCode(kind->typeCode).value_or(report::DataType::Text);
+        field.format = kind->format;
+        known.push_back(std::move(field));
+    }
+    return known;
+}
+
+std::vector<TplField> FetchFieldCatalogue(const Session& session) {
+    std::vector<TplField> rows;
+    ActionReply fetched = FetchServerReply(session, GetTplFieldRequest(session));
+    if (fetched.status != ActionStatus::Ok) return rows;
+    try {
+        pugi::xml_document reply;
+        const ResponseEnvelope envelope = LoadEnvelopeInPlace(reply, std::move(fetched.text));
+        if (envelope.errnum != -1 && envelope.data) ReadTplFields(envelope.data, rows);
+    } catch (const ReplyError&) {
+        // What was read before the fault is kept: a palette with fewer fields still helps.
+    }
+    return rows;
+}
+
+std::vector<TplField> SampleDocumentFields(pugi::xml_node document) {
+    std::vector<TplField> rows;
+    auto add = [&](const char* list, const char* namePrefix, const char* titlePrefix) {
+        for (pugi::xml_node field : document.child(list).children()) {
+            if (field.type() != pugi::node_element) continue;
+            const std::string title = field.attribute("title").as_string(field.name());
+            rows.push_back(
+                {namePrefix + std::string(field.name()), titlePrefix + title, field.child_value()});
+        }
+    };
+    add("master_field", "m_", "M");
+    add("detail1_field", "", "");
+    return rows;
 }
 
 void ApplyFieldCatalogue(const Session& session, report::Report& report, pugi::xml_document& reply) {

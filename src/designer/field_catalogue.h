@@ -12,7 +12,8 @@
 
 namespace vx::report {
 class Report;
-}
+struct KnownField;
+} // namespace vx::report
 
 namespace vx::designer {
 
@@ -54,5 +55,19 @@ void RebuildReportFields(report::Report& report, const std::vector<TplField>& ro
 // rows were read or the reply was unreadable (then it is rebuilt from the rows read). `reply`
 // receives the reply.
 void ApplyFieldCatalogue(const Session& session, report::Report& report, pugi::xml_document& reply);
+
+// The catalogue rows as the designer's known fields, named, typed and formatted as
+// RebuildReportFields declares them, titled without the header prefix; rows of a type no field is
+// made of are left out.
+std::vector<report::KnownField> KnownFieldsOf(const std::vector<TplField>& rows);
+
+// The catalogue of the session's document type for the designer's fields panel, without a
+// question and without a box for a service that has none (empty then); a connection failure is
+// shown as every request's is.
+std::vector<TplField> FetchFieldCatalogue(const Session& session);
+
+// A sample document's fields (root <document>, samples/documents/) as the catalogue lists them:
+// its header fields, then its first detail list's.
+std::vector<TplField> SampleDocumentFields(pugi::xml_node document);
 
 } // namespace vx::designer

@@ -40,11 +40,15 @@ TPrintDesignForm::TPrintDesignForm(QWidget* owner, const Session& session, std::
     panelLayout->addWidget(grdDesign_);
 
     loadTemplate();
+    const bool rebuilt = session_.m_asIsA4 == "10" || session_.m_asModeID == "887";
     if (session_.m_asIsA4 == "10") ApplyFieldCatalogue(session_, rptMain_, XMLDocument1_);
     if (session_.m_asModeID == "887") ApplyFieldCatalogue(session_, rptMain_, XMLDocument1_);
     // The template has no data connection of its own: the print job feeds it.
     rptMain_.SetConnectionString("");
     rptMain_.SetQuerySQL("");
+    // The document type's fields: the designer's palette, and what a field named in the design
+    // is declared as. Where the catalogue was asked for above, the recordset already holds it.
+    if (!rebuilt) grdDesign_->SetKnownFields(KnownFieldsOf(FetchFieldCatalogue(session_)));
     // Bound last: binding reloads the designer from the report as the steps above left it.
     grdDesign_->SetReport(&rptMain_);
     new BillPreview(session_, iPrintid_, *grdDesign_); // lives in the preview tab

@@ -2,8 +2,10 @@
 
 #include "core/log.h"
 #include "core/mode_titles.h"
+#include "platform/ascii.h"
 #include "platform/translation.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vx::print {
@@ -19,6 +21,19 @@ std::string notOurTemplate() {
                                "The print template is not one of this program's templates (it was "
                                "made with another program, or the file is damaged); make one in "
                                "design mode with 新增.");
+}
+// The template's fields the print data has none of print empty (that rule stays); one line in the
+// log names them, so a blank column can be traced to its template.
+void logFieldsWithoutData(report::Report& report, const std::vector<std::pair<int, report::Field*>>& bound) {
+    report::Recordset& records = report.DetailGrid()->Recordset();
+    std::string missing;
+    for (int i = 0; i < records.FieldCount(); ++i) {
+        report::Field* field = records.FieldAt(i);
+        if (std::none_of(bound.begin(), bound.end(), [&](const auto& b) { return b.second == field; }))
+            missing += (missing.empty() ? "" : ", ") + field->DBFieldName();
+    }
+    if (!missing.empty())
+        WriteLog("The print data has no value for the template's fields: " + missing, "打印");
 }
 } // namespace
 
@@ -54,9 +69,17 @@ void FeedDetailRecords(report::Report& report, platform::DataSet& dataSet) {
     const int fieldCount = dataSet.fieldCount();
     std::vector<std::pair<int, report::Field*>> bound;
     bound.reserve(static_cast<size_t>(fieldCount));
-    for (int i = 0; i < fieldCount; ++i)
-        if (report::Field* field = report.FieldByDBName(dataSet.field(i).name()))
-            bound.emplace_back(i, field);
+    // Every field of that database name: a template may name one value twice ("itemno" and an
+    // alias declared for it), and each must print it.
+    for (int f = 0; f < records.FieldCount(); ++f) {
+        report::Field* field = records.FieldAt(f);
+        for (int i = 0; i < fieldCount; ++i)
+            if (platform::equalsIgnoreCase(field->DBFieldName(), dataSet.field(i).name())) {
+                bound.emplace_back(i, field);
+                break;
+            }
+    }
+    logFieldsWithoutData(report, bound);
 
     const int rows = dataSet.recordCount();
     records.Reserve(rows);

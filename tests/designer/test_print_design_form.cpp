@@ -259,7 +259,7 @@ TEST_F(DesignFormTest, AnUnreadableUploadReplyAbandonsTheCloseAndAQuietOneCloses
         retitle(*form, "Peer order");
         ui->queueAnswer(platform::IdYes);
         EXPECT_EQ(form->close(), c.closes);
-        EXPECT_EQ(peer->requests().size(), 1u);
+        EXPECT_EQ(peer->requests().size(), 2u) << "the field catalogue as the window opened, the upload";
         EXPECT_NE(test::readFile(localFile()).find("Peer order"), std::string::npos);
         if (c.closes) {
             EXPECT_EQ(boxesUpToPaths(), std::string(kCloseQuestion) + kKeptNotice);
@@ -386,7 +386,8 @@ TEST_F(DesignFormTest, TheCatalogueRunsWhileTheWindowOpensOncePerConditionThatHo
     form->grdDesign()->Post(); // what the designer shows
     const report::ReportDefinition& design = form->rptMain().Definition();
     ASSERT_TRUE(design.detailGrid);
-    EXPECT_EQ(design.detailGrid->recordset.fields.size(), 25u);
+    // The catalogue's 25, and a field the template names that the catalogue lacks, declared as text.
+    EXPECT_EQ(design.detailGrid->recordset.fields.size(), 26u);
     EXPECT_EQ(design.detailGrid->recordset.querySQL, "");
     EXPECT_EQ(design.connectionString, "");
     form.reset();

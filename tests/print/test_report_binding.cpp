@@ -54,7 +54,8 @@ std::string orderTemplate(bool withApprovedControl = true, bool withGrid = true)
                              R"({"name": "a", "dbField": "stepname"}, {"name": "b", "dbField": "approver"})");
     std::string grid = R"("detailGrid": {
         "recordset": {"fields": [{"name": "goods", "dbField": "goodsname"}, {"name": "qty", "dbField": "quantity", "type": "Float"},
-                                 {"name": "code", "dbField": "m_billcode"}, {"name": "other", "dbField": "nosuch"}]},
+                                 {"name": "code", "dbField": "m_billcode"}, {"name": "other", "dbField": "nosuch"},
+                                 {"name": "goods again", "dbField": "goodsname"}]},
         "columns": [{"width": 40, "content": {"field": "goods"}}, {"width": 40, "content": {"field": "code"}}]},)";
     return R"({"format": "vxprint-report", "version": 1,
       "parameters": [{"name": "打印人"}, {"name": "编制单位"}, {"name": "报表名称"}, {"name": "帐套"}],)" +
@@ -94,8 +95,9 @@ TEST_F(ReportBindingTest, DetailRowsHeaderValuesParametersAndSubReports) {
     EXPECT_EQ(main.Title(), "销售订单");
     auto& rs = main.DetailGrid()->Recordset();
     ASSERT_EQ(rs.RecordCount(), 3);
-    const int goods = 0, qty = 1, code = 2, other = 3;
+    const int goods = 0, qty = 1, code = 2, other = 3, goodsAgain = 4;
     EXPECT_EQ(rs.value(0, goods), Variant("螺丝"));
+    EXPECT_EQ(rs.value(0, goodsAgain), Variant("螺丝")) << "every field of a database name is filled";
     EXPECT_EQ(rs.value(2, qty), Variant(1.5));
     EXPECT_TRUE(rs.value(1, qty).isNull()); // an empty number stays null
     for (int row = 0; row < 3; ++row) {
@@ -121,6 +123,9 @@ TEST_F(ReportBindingTest, DetailRowsHeaderValuesParametersAndSubReports) {
           "[打印] 设置子报表[SubReport2]打印数据....... ",
           "[打印] 设置子报表[SubRptApproved]打印数据....... "})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+    // The field the data lacks prints empty, and one line says so.
+    const std::string missing = "[打印] The print data has no value for the template's fields: nosuch\r\n";
+    EXPECT_NE(log.find(missing), std::string::npos) << log;
 
     generate(); // a second generation walks the rows again
     EXPECT_EQ(records(main), 3);

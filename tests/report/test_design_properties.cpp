@@ -50,7 +50,8 @@ std::vector<DesignItem> itemsOf(const ReportDefinition& def) {
     std::vector<DesignItem> items{{DesignItem::Kind::Report},
                                   {DesignItem::Kind::Grid},
                                   DesignItem::sectionOf(SectionKind::PageHeader),
-                                  DesignItem::column(0)};
+                                  DesignItem::column(0),
+                                  DesignItem::field(0)};
     for (int i = 0; i < static_cast<int>(def.reportFooter->controls.size()); ++i)
         items.push_back(DesignItem::control({SectionKind::ReportFooter, i}));
     return items;
@@ -202,6 +203,7 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
     checkAll(schemaOf<TitleCell>());
     checkAll(schemaOf<ContentCell>());
     checkAll(schemaOf<TotalCell>());
+    checkAll(schemaOf<FieldDef>());
 }
 
 // The rows of a barcode, in the editor's order: geometry, content, font, colours, alignment,

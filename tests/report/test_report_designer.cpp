@@ -1,12 +1,17 @@
 // The designer's edit history and its contract with the window that hosts it: Dirty, Post, Reload,
 // and the open/save events with their default-action flag.
 #include "platform/interaction.h"
+#include "report/designer/design_document.h"
+#include "report/designer/design_panels.h"
+#include "report/designer/design_workspace.h"
 #include "report/designer/report_designer.h"
 #include "report/model/template_file.h"
 #include "report/report.h"
 #include "support/qt_app.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -165,6 +170,44 @@ TEST_F(ReportDesignerTest, WithTheFlagLeftSetTheDesignerSavesAndOpensThroughItsO
     EXPECT_TRUE(script->errorShown());
     EXPECT_EQ(designer.Design().title, "留下");
     std::filesystem::remove_all(dir);
+}
+
+// A field typed into a field box that no known field answers: declared as text, and the bar over
+// the canvas names it until the design no longer does. Several boxes selected: "2 objects".
+TEST(ReportDesigner, TheWarningBarNamesFieldsNoKnownFieldAnswers) {
+    vx::test::qtApp();
+    Report report;
+    ReportDesigner designer;
+    designer.document().setKnownFields({{"M客户名称", "m_clientname", "客户名称", DataType::Text, "", true}});
+    designer.SetReport(&report);
+    designer.resize(1000, 700);
+    designer.show();
+    auto* bar = designer.findChild<QLabel*>("layoutFindings");
+    ASSERT_TRUE(bar);
+    auto typed = [&](const char* field) {
+        designer.Edit("typed", [&](ReportDefinition& d) {
+            ControlDef c = newControl(ControlType::Field, 0, 0);
+            c.field = field;
+            addControl(d, SectionKind::ReportHeader, c);
+        });
+        QApplication::processEvents();
+    };
+    typed("m_clientname");
+    EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
+    typed("m_clientnmae");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->text().contains("m_clientnmae")) << bar->text().toStdString();
+    ASSERT_EQ(designer.Design().detailGrid->recordset.fields.size(), 2u);
+    EXPECT_EQ(designer.Design().detailGrid->recordset.fields[1].type, DataType::Text);
+
+    designer.document().setSelection({DesignItem::control({SectionKind::ReportHeader, 0}),
+                                      DesignItem::control({SectionKind::ReportHeader, 1})});
+    QApplication::processEvents();
+    EXPECT_EQ(designer.workspace().propertyEditor().title()->text(), "2 objects");
+
+    designer.undoStack()->undo();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible()) << bar->text().toStdString();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace vx::report {
 
@@ -279,6 +280,13 @@ void DesignCanvas::setSnapToGrid(bool on) {
 
 void DesignCanvas::beginInsert(ControlType type) {
     inserting_ = type;
+    preset_.reset();
+    setCursor(Qt::CrossCursor);
+}
+
+void DesignCanvas::beginInsert(ControlDef preset) {
+    inserting_ = preset.type;
+    preset_ = std::move(preset);
     setCursor(Qt::CrossCursor);
 }
 
@@ -593,7 +601,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
         const ControlType type = *inserting_;
         inserting_.reset();
         unsetCursor();
-        insertControl(type, px);
+        insertControl(type, px, std::exchange(preset_, std::nullopt));
         return;
     }
     if (int handle = handleAt(px); handle >= 0) {
@@ -662,7 +670,7 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-bool DesignCanvas::insertControl(ControlType type, QPointF px) {
+bool DesignCanvas::insertControl(ControlType type, QPointF px, std::optional<ControlDef> preset) {
     const QPointF mm = toMm(px);
     const Band* band = bandAt(mm.y());
     if (!band || band->grid) return false;
@@ -670,8 +678,16 @@ bool DesignCanvas::insertControl(ControlType type, QPointF px) {
     const double left = snap(mm.x() - document_.definition().page.margins.left),
                  top = snap(std::max(0.0, mm.y() - band->top));
     ControlRef ref;
+    ControlDef control = newControl(type, left, top);
+    if (preset) {
+        const PageSetup& page = document_.definition().page;
+        const double printable = paperSizeMm(page).first - page.margins.left - page.margins.right;
+        control = std::move(*preset);
+        control.left = roundMm(std::max(0.0, std::min(left, printable - control.width)));
+        control.top = top;
+    }
     document_.edit(tr("Insert %1").arg(captionOf(type)),
-                   [&](ReportDefinition& d) { ref = addControl(d, kind, newControl(type, left, top)); });
+                   [&](ReportDefinition& d) { ref = addControl(d, kind, std::move(control)); });
     document_.setSelection({DesignItem::control(ref)});
     return true;
 }
@@ -955,26 +971,42 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
         if (insertControl(*type, event->position())) event->acceptProposedAction();
         return;
     }
-    const std::string field = event->mimeData()->data(kFieldMimeType).toStdString();
+    // Several fields dragged at once arrive one name a line, in the panel's order.
+    std::vector<std::string> fields;
+    for (const QByteArray& name : event->mimeData()->data(kFieldMimeType).split('\n'))
+        if (!name.isEmpty()) fields.push_back(name.toStdString());
     const QPointF mm = toMm(event->position());
     const Band* band = bandAt(mm.y());
-    if (!band || field.empty()) return;
+    if (!band || fields.empty()) return;
     const double marginLeft = document_.definition().page.margins.left;
+    const std::vector<KnownField>& known = document_.knownFields();
+    std::vector<DesignItem> added;
     if (band->grid) {
-        int column = 0;
-        const int at = insertIndexAt(mm.x());
-        document_.edit(tr("Add column"),
-                       [&](ReportDefinition& d) { column = dropFieldOnGrid(d, field, at); });
-        document_.setSelection({DesignItem::column(column)});
-    } else {
-        ControlRef ref;
-        const SectionKind kind = band->section;
-        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
-            ref = dropFieldOnSection(d, field, kind, snap(mm.x() - marginLeft),
-                                     snap(std::max(0.0, mm.y() - band->top)));
+        int at = insertIndexAt(mm.x());
+        document_.edit(tr("Add column"), [&](ReportDefinition& d) {
+            for (const std::string& field : fields) {
+                const KnownField* k = findKnownField(known, field);
+                at = k ? dropKnownFieldsOnGrid(d, {*k}, at) : dropFieldOnGrid(d, field, at);
+                added.push_back(DesignItem::column(at++));
+            }
         });
-        document_.setSelection({DesignItem::control(ref)});
+    } else {
+        const SectionKind kind = band->section;
+        double top = snap(std::max(0.0, mm.y() - band->top));
+        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
+            for (const std::string& field : fields) {
+                const double left = snap(mm.x() - marginLeft);
+                if (const KnownField* k = findKnownField(known, field)) {
+                    for (const ControlRef& ref : dropFieldPair(d, *k, kind, left, top))
+                        added.push_back(DesignItem::control(ref));
+                } else {
+                    added.push_back(DesignItem::control(dropFieldOnSection(d, field, kind, left, top)));
+                }
+                top += kPairHeightMm + 1; // the next one on the line below
+            }
+        });
     }
+    document_.setSelection(std::move(added));
     event->acceptProposedAction();
 }
 

@@ -38,6 +38,9 @@ class DesignCanvas : public QWidget {
     void setSnapToGrid(bool on);
     // The next click on a band puts a new control of this type there.
     void beginInsert(ControlType type);
+    // The same for a ready-made control (such as "page N of M"): put where the click is, kept
+    // inside the printable width.
+    void beginInsert(ControlDef preset);
 
     // Millimetres of the page to widget pixels and back; y is the canvas's own (bands stacked with
     // their caption strips), not the printout's.
@@ -68,7 +71,7 @@ class DesignCanvas : public QWidget {
     const std::vector<FlowNote>& flowNotes() const { return flowNotes_; }
     // Puts a new control of `type` where `px` is (snapped), selected, as one undoable step; false
     // where no section takes controls (off the bands, the grid).
-    bool insertControl(ControlType type, QPointF px);
+    bool insertControl(ControlType type, QPointF px, std::optional<ControlDef> preset = std::nullopt);
 
   signals:
     void zoomChanged(double zoom);
@@ -138,6 +141,7 @@ class DesignCanvas : public QWidget {
     double zoom_ = 1;
     bool snap_ = true;
     std::optional<ControlType> inserting_;
+    std::optional<ControlDef> preset_; // what beginInsert(ControlDef) inserts
     Drag drag_;
     QLineEdit* inPlace_ = nullptr;
     int pasteCount_ = 0;

@@ -49,6 +49,7 @@ DesignDocument::~DesignDocument() {
 void DesignDocument::reset(ReportDefinition definition) {
     undo_->clear(); // also back at the saved state
     definition_ = std::move(definition);
+    noteUnresolved(declareReferencedFields(definition_, known_));
     definitionChanged();
 }
 
@@ -56,8 +57,33 @@ void DesignDocument::edit(const QString& description, const std::function<void(R
                           int mergeKey) {
     ReportDefinition after = definition_;
     change(after);
+    noteUnresolved(declareReferencedFields(after, known_));
     if (after == definition_) return;
     undo_->push(new DesignCommand(*this, description, definition_, std::move(after), mergeKey));
+}
+
+void DesignDocument::setKnownFields(std::vector<KnownField> known) {
+    known_ = std::move(known);
+    emit changed(); // the fields panel lists them
+}
+
+void DesignDocument::noteUnresolved(const std::vector<std::string>& declared) {
+    if (declared.empty()) return;
+    for (const std::string& name : declared)
+        if (std::none_of(unresolved_.begin(), unresolved_.end(),
+                         [&](const std::string& n) { return equalsIgnoreCase(n, name); }))
+            unresolved_.push_back(name);
+    emit unresolvedFieldsChanged();
+}
+
+void DesignDocument::dropResolved() {
+    const std::vector<std::string> named = referencedFieldNames(definition_);
+    const auto gone = std::erase_if(unresolved_, [&](const std::string& name) {
+        return std::none_of(named.begin(), named.end(),
+                            [&](const std::string& n) { return equalsIgnoreCase(n, name); }) ||
+               findKnownField(known_, name);
+    });
+    if (gone > 0) emit unresolvedFieldsChanged();
 }
 
 void DesignDocument::undo() {
@@ -125,6 +151,7 @@ void DesignDocument::definitionChanged() {
     // A view that reads the selection while it repaints must not meet an item that is gone.
     const auto gone =
         std::erase_if(selection_, [&](const DesignItem& item) { return !exists(definition_, item); });
+    dropResolved();
     emit changed();
     if (gone > 0) emit selectionChanged();
 }

@@ -6,6 +6,7 @@
 // The canvas, the panels and the workspace are views: they read the document, change it through
 // edit() and setSelection(), and repaint when it signals; none of them calls another to stay in step.
 #include "report/designer/design_edits.h"
+#include "report/designer/field_palette.h"
 
 #include <QObject>
 #include <QString>
@@ -49,19 +50,33 @@ class DesignDocument : public QObject {
     // The selected controls, in selection order.
     std::vector<ControlRef> selectedControls() const;
 
+    // The fields the designer knows of beyond the recordset (catalogue, sample document). Every edit
+    // and reset declares the fields the design names and lacks (declareReferencedFields), as
+    // part of the same change.
+    const std::vector<KnownField>& knownFields() const { return known_; }
+    void setKnownFields(std::vector<KnownField> known);
+    // Names declared as Text because no known field answered them, while the design still
+    // names them: what the designer warns of.
+    const std::vector<std::string>& unresolvedFields() const { return unresolved_; }
+
   signals:
     // The definition changed (an edit, undo, redo or reset).
     void changed();
     void selectionChanged();
     void dirtyChanged(bool dirty);
+    void unresolvedFieldsChanged();
 
   private:
     friend class DesignCommand;
     void setDefinition(const ReportDefinition& definition, bool selectChanged);
     void definitionChanged();
+    void noteUnresolved(const std::vector<std::string>& declared);
+    void dropResolved();
 
     ReportDefinition definition_;
     std::vector<DesignItem> selection_;
+    std::vector<KnownField> known_;
+    std::vector<std::string> unresolved_;
     std::unique_ptr<QUndoStack> undo_;
 };
 

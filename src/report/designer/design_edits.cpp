@@ -461,6 +461,9 @@ bool exists(const ReportDefinition& def, const DesignItem& item) {
     case DesignItem::Kind::Column:
         return def.detailGrid && item.index >= 0 &&
                item.index < static_cast<int>(def.detailGrid->columns.size());
+    case DesignItem::Kind::Field:
+        return def.detailGrid && item.index >= 0 &&
+               item.index < static_cast<int>(def.detailGrid->recordset.fields.size());
     }
     return false;
 }

@@ -127,13 +127,14 @@ namespace vx::report {
 // What the designer can select: the report itself (title, page setup), a section, a control, the
 // detail grid or one of its columns.
 struct DesignItem {
-    enum class Kind { Report, Section, Control, Grid, Column };
+    enum class Kind { Report, Section, Control, Grid, Column, Field }; // Field: a recordset field
     Kind kind = Kind::Report;
     SectionKind section = SectionKind::ReportHeader; // Section, Control
     int index = 0;                                   // Control, Column
     static DesignItem control(ControlRef ref) { return {Kind::Control, ref.section, ref.index}; }
     static DesignItem column(int index) { return {Kind::Column, SectionKind::ReportHeader, index}; }
     static DesignItem sectionOf(SectionKind kind) { return {Kind::Section, kind, 0}; }
+    static DesignItem field(int index) { return {Kind::Field, SectionKind::ReportHeader, index}; }
     ControlRef controlRef() const { return {section, index}; }
     friend bool operator==(const DesignItem&, const DesignItem&) = default;
 };

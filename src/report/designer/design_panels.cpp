@@ -27,6 +27,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <optional>
+
 namespace vx::report {
 
 namespace {
@@ -56,6 +59,11 @@ PropertyEditor::PropertyEditor(DesignDocument& document, QWidget* parent)
     : QWidget(parent), document_(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // What the rows are of: one item's name, or how many items a change sets at once.
+    title_ = new QLabel(this);
+    title_->setObjectName("propertyTitle");
+    title_->setStyleSheet("QLabel { font-weight: bold; padding: 2px 4px; }");
+    layout->addWidget(title_);
     table_ = new QTableWidget(0, 2, this);
     table_->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -101,6 +109,8 @@ void PropertyEditor::rebuild() {
     const auto targets = items();
     const ReportDefinition& def = document_.definition();
     const auto properties = commonProperties(def, targets);
+    title_->setText(targets.size() > 1 ? tr("%n objects", "", static_cast<int>(targets.size()))
+                                       : itemLabel(def, targets.front()));
     table_->setRowCount(0); // the old rows' editors go with them
     table_->setRowCount(static_cast<int>(properties.size()));
     for (int row = 0; row < static_cast<int>(properties.size()); ++row) {
@@ -418,17 +428,28 @@ void ObjectTree::followSelection() {
 // ------------------------------------------------------------------------------------------------
 
 namespace {
-// Dragging a field row carries its name for the canvas.
+// Dragging field rows carries their names for the canvas, one a line, in the panel's order: a
+// recordset field's name, a known field's name.
 class FieldTree : public QTreeWidget {
   public:
     using QTreeWidget::QTreeWidget;
 
   protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
-        if (items.isEmpty() || items.front()->data(0, Qt::UserRole).toInt() != 0) return nullptr;
+        QList<QTreeWidgetItem*> fields;
+        for (QTreeWidgetItem* it : items)
+            if (it->data(0, Qt::UserRole).toInt() == 0 || it->data(0, Qt::UserRole).toInt() == 2)
+                fields << it;
+        if (fields.isEmpty()) return nullptr;
+        std::sort(fields.begin(), fields.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+            return indexFromItem(a) < indexFromItem(b);
+        });
+        QStringList names;
+        for (QTreeWidgetItem* it : fields)
+            names << it->data(2, Qt::UserRole).toString();
         auto* data = new QMimeData;
-        data->setData(kFieldMimeType, items.front()->text(0).toUtf8());
-        data->setText(items.front()->text(0));
+        data->setData(kFieldMimeType, names.join('\n').toUtf8());
+        data->setText(names.join('\n'));
         return data;
     }
 };
@@ -456,11 +477,20 @@ FieldsPanel::FieldsPanel(DesignDocument& document, QWidget* parent) : QWidget(pa
     tree_ = new FieldTree(this);
     tree_->setHeaderLabels({tr("Name"), tr("Database field"), tr("Type"), tr("Format")});
     tree_->setDragEnabled(true);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tree_->setRootIsDecorated(true);
     tree_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     layout->addWidget(tree_);
     connect(&document_, &DesignDocument::changed, this, &FieldsPanel::rebuild);
     connect(tree_, &QTreeWidget::itemChanged, this, &FieldsPanel::itemEdited);
+    // A recordset field chosen here is the selection: the property editor shows it.
+    connect(tree_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* it) {
+        if (it->data(0, Qt::UserRole).toInt() == 0)
+            document_.setSelection({DesignItem::field(it->data(1, Qt::UserRole).toInt())});
+    });
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it) {
+        if (it->data(0, Qt::UserRole).toInt() == 2) placeKnownField(it->data(1, Qt::UserRole).toInt());
+    });
     rebuild();
 }
 
@@ -468,6 +498,24 @@ void FieldsPanel::rebuild() {
     rebuilding_ = true;
     tree_->clear();
     const ReportDefinition& def = document_.definition();
+    // The document type's fields: the palette a design is made from (drag, or double-click).
+    const std::vector<KnownField>& known = document_.knownFields();
+    if (!known.empty()) {
+        auto* palette = new QTreeWidgetItem(tree_, {tr("Document fields")});
+        palette->setData(0, Qt::UserRole, -1);
+        palette->setToolTip(0, tr("Drag onto the grid for a column, onto a band for a label and its "
+                                  "field; double-click to add to the selected band or the grid."));
+        for (int i = 0; i < static_cast<int>(known.size()); ++i) {
+            const KnownField& k = known[static_cast<std::size_t>(i)];
+            auto* it = new QTreeWidgetItem(palette, {q(k.title.empty() ? k.name : k.title),
+                                                     q(k.dbField.empty() ? k.name : k.dbField),
+                                                     q(std::string(nameOf(k.type))), q(k.format)});
+            it->setData(0, Qt::UserRole, 2);
+            it->setData(1, Qt::UserRole, i);
+            it->setData(2, Qt::UserRole, q(k.name));
+            it->setFlags((it->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsEditable);
+        }
+    }
     auto* fields = new QTreeWidgetItem(tree_, {tr("Recordset fields")});
     fields->setData(0, Qt::UserRole, -1);
     if (def.detailGrid)
@@ -477,6 +525,7 @@ void FieldsPanel::rebuild() {
                 fields, {q(f.name), q(f.dbField), q(std::string(nameOf(f.type))), q(f.format)});
             it->setData(0, Qt::UserRole, 0);
             it->setData(1, Qt::UserRole, i);
+            it->setData(2, Qt::UserRole, q(f.name));
             it->setFlags(it->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled);
         }
     auto* parameters = new QTreeWidgetItem(tree_, {tr("Report parameters")});
@@ -493,6 +542,37 @@ void FieldsPanel::rebuild() {
     for (int c = 0; c < 4; ++c)
         tree_->resizeColumnToContents(c);
     rebuilding_ = false;
+}
+
+void FieldsPanel::placeKnownField(int index) {
+    const std::vector<KnownField>& known = document_.knownFields();
+    if (index < 0 || index >= static_cast<int>(known.size())) return;
+    const KnownField field = known[static_cast<std::size_t>(index)];
+    // Where it goes: the selected band, after the selected column; without a selection a header
+    // field goes to the report header, a row's field to the grid.
+    std::optional<SectionKind> band;
+    int column = -1;
+    for (const DesignItem& item : document_.selection()) {
+        if (item.kind == DesignItem::Kind::Section || item.kind == DesignItem::Kind::Control)
+            band = item.section;
+        if (item.kind == DesignItem::Kind::Column) column = std::max(column, item.index);
+        if (item.kind == DesignItem::Kind::Grid) column = std::numeric_limits<int>::max() - 1;
+    }
+    if (!band && column < 0 && field.header) band = SectionKind::ReportHeader;
+    std::vector<DesignItem> added;
+    if (band) {
+        document_.edit(tr("Add field"), [&](ReportDefinition& d) {
+            const PointMm at = nextFreePlace(d, *band, kPairLabelWidthMm + kPairFieldWidthMm);
+            for (const ControlRef& ref : dropFieldPair(d, field, *band, at.x, at.y))
+                added.push_back(DesignItem::control(ref));
+        });
+    } else {
+        document_.edit(tr("Add column"), [&](ReportDefinition& d) {
+            added.push_back(DesignItem::column(dropKnownFieldsOnGrid(d, {field}, column + 1)));
+        });
+    }
+    // The new controls, selected, keep their band the target of the next double-click.
+    document_.setSelection(std::move(added));
 }
 
 void FieldsPanel::addField() {

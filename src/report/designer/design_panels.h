@@ -10,6 +10,7 @@
 
 #include <map>
 
+class QLabel;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +26,7 @@ class PropertyEditor : public QWidget {
     // Sets a property of every selected item, as the editor's widgets do: one undoable edit.
     void setValue(const QString& key, const QVariant& value);
     QTableWidget* table() const { return table_; }
+    QLabel* title() const { return title_; }
 
   private:
     void rebuildLater();
@@ -36,6 +38,7 @@ class PropertyEditor : public QWidget {
     std::vector<DesignItem> items() const;
 
     DesignDocument& document_;
+    QLabel* title_;
     QTableWidget* table_;
     bool rebuildPending_ = false;
 };
@@ -60,6 +63,9 @@ class FieldsPanel : public QWidget {
   public:
     explicit FieldsPanel(DesignDocument& document, QWidget* parent = nullptr);
     QTreeWidget* tree() const { return tree_; }
+    // A known field (DesignDocument::knownFields) put where a double-click puts it: a label and
+    // field pair at the next free place of the selected band, or a column after the selected one.
+    void placeKnownField(int index);
 
   private:
     void rebuild();

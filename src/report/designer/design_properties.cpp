@@ -214,6 +214,10 @@ const std::vector<Row<Column>>& columnTable() {
                                               {"total", partRows(&Column::total)}});
     return table;
 }
+const std::vector<Row<FieldDef>>& fieldTable() {
+    static const auto table = rowsOf<FieldDef>();
+    return table;
+}
 const std::vector<Row<DetailGridDef>>& gridTable() {
     // Titles are bold unless their font says otherwise.
     static const auto table = rowsOf<DetailGridDef>({{"titlefont", fontRows<DetailGridDef>(true)}});
@@ -251,6 +255,11 @@ template <typename Visit> auto withItem(ReportDefinition& def, const DesignItem&
     case Kind::Column:
         if (exists(def, item))
             return visit(def.detailGrid->columns[static_cast<std::size_t>(item.index)], columnTable());
+        break;
+    case Kind::Field:
+        if (exists(def, item))
+            return visit(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)],
+                         fieldTable());
         break;
     }
     return decltype(visit(def, reportTable()))();
@@ -305,6 +314,9 @@ void setPropertyValue(ReportDefinition& def, const DesignItem& item, const QStri
             if (p.desc.key == key && p.applies(object)) p.set(object, value);
         return 0;
     });
+    // A column's total is set in one place: the grid's total row comes and goes with its columns'.
+    if (item.kind == DesignItem::Kind::Column && key == QLatin1String("total.aggregate") && def.detailGrid)
+        def.detailGrid->reportTotals = def.detailGrid->hasTotals();
 }
 
 namespace {
@@ -339,7 +351,8 @@ std::optional<FontSlot> fontSlot(const ReportDefinition& def, const DesignItem& 
         if (slot == "titlefont") return FontSlot{&g.titleFont, titleBase};
         break;
     }
-    case Kind::Column: // the editor offers no font of a column
+    case Kind::Column: // the editor offers no font of a column or a field
+    case Kind::Field:
         break;
     }
     return std::nullopt;
@@ -405,6 +418,11 @@ QString itemLabel(const ReportDefinition& def, const DesignItem& item) {
                 .arg(item.index + 1)
                 .arg(q(c.title.text.empty() ? c.content.field : c.title.text));
         }
+        break;
+    case Kind::Field:
+        if (exists(def, item))
+            return QCoreApplication::translate("vx::report::Designer", "Field “%1”")
+                .arg(q(def.detailGrid->recordset.fields[static_cast<std::size_t>(item.index)].name));
         break;
     case Kind::Control:
         if (const ControlDef* c = findControl(def, item.controlRef())) {

@@ -4,6 +4,7 @@
 #include "report/designer/design_canvas.h"
 #include "report/designer/design_document.h"
 #include "report/designer/design_panels.h"
+#include "report/designer/field_palette.h"
 #include "report/report.h"
 #include "report/viewer/print_viewer.h"
 
@@ -127,6 +128,10 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
         if (auto* button = qobject_cast<QToolButton*>(toolbox->widgetForAction(act)))
             new ToolDragStarter(button, type);
     }
+    QAction* pages = toolbox->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Page N of M"));
+    pages->setObjectName("pageOfPages");
+    pages->setToolTip(tr("Insert \"第1页 共3页\": then click the band to place it in"));
+    connect(pages, &QAction::triggered, this, [this] { canvas_->beginInsert(pageOfPagesControl()); });
     split->addWidget(toolbox);
     // The canvas under a bar that names what prints cut off or moved by the flow, shown only then.
     auto* canvasColumn = new QWidget;
@@ -144,6 +149,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     canvasLayout->addWidget(scroll_, 1);
     split->addWidget(canvasColumn);
     connect(canvas_, &DesignCanvas::findingsChanged, this, &DesignWorkspace::showFindings);
+    connect(&document_, &DesignDocument::unresolvedFieldsChanged, this, &DesignWorkspace::showFindings);
     showFindings();
     auto* side = new QSplitter(Qt::Vertical);
     tree_ = new ObjectTree(document_);
@@ -252,6 +258,14 @@ void DesignWorkspace::showFindings() {
                                             .arg(itemLabel(def, DesignItem::control(note.subReport)),
                                                  captionOf(note.subReport.section),
                                                  QString::number(note.pushMm, 'f', 1));
+    if (const auto& unresolved = document_.unresolvedFields(); !unresolved.empty()) {
+        QStringList names;
+        for (const std::string& name : unresolved)
+            names << QString::fromStdString(name);
+        lines << QStringLiteral("⚠ ") + tr("Fields the document type does not have, declared as text: %1. "
+                                           "Check the names; they print empty unless the data has them.")
+                                            .arg(names.join(QStringLiteral(", ")));
+    }
     findingsBar_->setText(lines.join('\n'));
     findingsBar_->setVisible(!lines.isEmpty());
 }

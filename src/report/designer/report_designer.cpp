@@ -3,6 +3,7 @@
 #include "platform/interaction.h"
 #include "report/designer/design_document.h"
 #include "report/designer/design_workspace.h"
+#include "report/designer/new_template_dialog.h"
 #include "report/model/template_file_kind.h"
 #include "report/report.h"
 
@@ -60,6 +61,8 @@ ReportDesigner::ReportDesigner(QWidget* parent)
         actions_[static_cast<int>(command)] = act;
         return act;
     };
+    connect(add(Command::New, tr("New"), st->standardIcon(QStyle::SP_FileIcon), QKeySequence::New),
+            &QAction::triggered, this, &ReportDesigner::RunNewCommand);
     connect(add(Command::Open, tr("Open"), st->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open),
             &QAction::triggered, this, &ReportDesigner::RunOpenCommand);
     connect(add(Command::Save, tr("Save"), st->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save),
@@ -86,6 +89,19 @@ ReportDesigner::ReportDesigner(QWidget* parent)
     // After the views: whoever listens here sees them already in step with the design.
     connect(document_.get(), &DesignDocument::changed, this, &ReportDesigner::designChanged);
     connect(document_.get(), &DesignDocument::dirtyChanged, this, &ReportDesigner::dirtyChanged);
+}
+
+void ReportDesigner::SetKnownFields(std::vector<KnownField> known) {
+    document_->setKnownFields(std::move(known));
+}
+
+void ReportDesigner::RunNewCommand() {
+    NewTemplateDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // One undoable edit: what was there comes back with Undo, so nothing needs asking first.
+    document_->edit(tr("New template"),
+                    [&](ReportDefinition& d) { d = blankTemplate(d, dialog.paper(), dialog.title()); });
+    document_->setSelection({});
 }
 
 void ReportDesigner::SetPreviewReport(Report* report) {

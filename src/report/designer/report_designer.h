@@ -10,6 +10,7 @@
 // Open and save commands (toolbar, Ctrl+O / Ctrl+S) are raised as OpenReport / SaveReport with the
 // default-action flag set; a handler that does the work itself clears it (SetDefaultAction(false)),
 // otherwise the designer runs its own file dialog.
+#include "report/designer/field_palette.h"
 #include "report/model/template_model.h"
 
 #include <QWidget>
@@ -60,6 +61,10 @@ class ReportDesigner : public QWidget {
     // The design with its history and selection, as the canvas and panels see it.
     DesignDocument& document() const { return *document_; }
 
+    // The fields known beyond the design's recordset (DesignDocument::setKnownFields): the fields
+    // panel's palette, and what a field the design names is declared as.
+    void SetKnownFields(std::vector<KnownField> known);
+
     // The flag that the open and save events hand to their handlers.
     bool DefaultAction() const { return defaultAction_; }
     void SetDefaultAction(bool on) { defaultAction_ = on; }
@@ -71,7 +76,9 @@ class ReportDesigner : public QWidget {
     const std::string& FileName() const { return fileName_; }
     void SetFileName(std::string path) { fileName_ = std::move(path); }
 
-    enum class Command { Open, Save, Undo, Redo };
+    // New: a blank template on the paper and with the title a dialog asks for (one undoable edit).
+    void RunNewCommand();
+    enum class Command { Open, Save, Undo, Redo, New };
     QAction* action(Command command) const;
     QToolBar* toolBar() const { return toolBar_; }
     // The area under the toolbar where the canvas and panels live.
@@ -104,7 +111,7 @@ class ReportDesigner : public QWidget {
     std::string fileName_;
     QToolBar* toolBar_ = nullptr;
     QVBoxLayout* content_ = nullptr;
-    QAction* actions_[4] = {};
+    QAction* actions_[5] = {};
     // Declared after the document: the views that refer to it go first.
     std::unique_ptr<DesignWorkspace> workspace_;
 };

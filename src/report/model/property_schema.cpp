@@ -451,13 +451,18 @@ template <> const Schema<Column>& schemaOf<Column>() {
 template <> const Schema<FieldDef>& schemaOf<FieldDef>() {
     static const Schema<FieldDef> s = [] {
         Schema<FieldDef> t;
-        t.push_back(value("name", &FieldDef::name).writtenAlways().requiredAs("a field needs a name"));
+        t.push_back(value("name", &FieldDef::name)
+                        .writtenAlways()
+                        .requiredAs("a field needs a name")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Name")));
         // Left out when it is the name, which is what it defaults to.
-        t.push_back(value("dbField", &FieldDef::dbField).onlyWhen([](const FieldDef& f) {
-            return f.dbField != f.name;
-        }));
-        t.push_back(value("type", &FieldDef::type));
-        t.push_back(value("format", &FieldDef::format));
+        t.push_back(value("dbField", &FieldDef::dbField)
+                        .onlyWhen([](const FieldDef& f) { return f.dbField != f.name; })
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Database field")));
+        t.push_back(
+            value("type", &FieldDef::type).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Type")));
+        t.push_back(value("format", &FieldDef::format)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Format"), ET::Format));
         return t;
     }();
     return s;
