@@ -24,6 +24,7 @@
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
+#include "support/when_modal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,17 +55,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <class W> void whenModal(std::function<void(W&)> act, int triesLeft = 500) {
-    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [act = std::move(act), triesLeft]() mutable {
-        if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            act(*window);
-        } else if (triesLeft > 0) {
-            whenModal<W>(std::move(act), triesLeft - 1);
-        } else {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-        }
-    });
-}
+using test::whenModal;
 
 // The user's actions on real widgets, counted. An action is what a person does once: a click, a
 // double-click, a drag, a choice from an open list (its opening is one more), one run of typing.

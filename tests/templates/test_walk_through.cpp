@@ -14,6 +14,7 @@
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -29,18 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `act` on the next modal window of type W once it is up (the commands open them with exec).
-template <class W> void whenModal(std::function<void(W&)> act, int triesLeft = 500) {
-    QTimer::singleShot(triesLeft == 500 ? 0 : 10, [act = std::move(act), triesLeft]() mutable {
-        if (auto* window = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            act(*window);
-        } else if (triesLeft > 0) {
-            whenModal<W>(std::move(act), triesLeft - 1);
-        } else {
-            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-        }
-    });
-}
+using test::whenModal;
 
 class WalkThrough : public test::NetTest {
   protected:
