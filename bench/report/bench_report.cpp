@@ -104,13 +104,13 @@ void feed(Report& report, int rows) {
             f[1]->SetValue("A-" + std::to_string(1000 + i % 500));
             f[2]->SetValue(names[i % 5]);
             f[3]->SetValue(i % 3 ? "M8×30 GB/T 5783" : "4.8×300mm 100条/包");
-            f[4]->SetValue(i % 2 ? "个" : "箱");
+            f[4]->SetValue(i / 50 % 2 ? "个" : "箱");
             f[5]->SetValue(qty);
             f[6]->SetValue(price);
             f[7]->SetValue(qty * price);
             f[8]->SetValue(0.13);
             f[9]->SetValue(qty * price * 0.13);
-            f[10]->SetValue(platform::DateTime{1767225600 + (i % 60) * 86400});
+            f[10]->SetValue(platform::DateTime{1767225600 + (i / 500) * 86400});
             f[11]->SetValue(remarks[i % 5]);
             rs.Post();
         }
@@ -179,10 +179,16 @@ ReportDefinition computingGrid() {
     return def;
 }
 
-// Grid groups are not in this tree yet; each level is one line here once they are (keyed by a
-// field, outermost first), e.g. grid.groups.push_back(groupBy("code")).
+// Two group levels, outermost first: the delivery date (500 rows, each on new pages) and the unit
+// (50 rows), each closed by its total row.
 void addGroupLevels(ReportDefinition& def) {
-    (void)def;
+    for (const char* key : {"date", "unit"}) {
+        GroupDef group;
+        group.field = key;
+        group.totals = true;
+        group.newPage = def.detailGrid->groups.empty();
+        def.detailGrid->groups.push_back(std::move(group));
+    }
 }
 
 void BM_LayoutWithExpressions(benchmark::State& state) {

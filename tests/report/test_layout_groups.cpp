@@ -215,5 +215,27 @@ TEST(LayoutGroups, GroupsSurviveTheTemplateFileAndRefuseAGroupWithoutField) {
     }
 }
 
+// Totals read inside an expression or a rule's condition in a group's footer are the group's own.
+TEST(LayoutGroups, ExpressionsInAGroupFooterReadTheGroupsTotals) {
+    Report report;
+    feed(report, {{"华东", "A", 3}, {"华东", "B", 2}});
+    auto doc = generate(report, R"json({
+  "format": "vxprint-report", "version": 1,
+  "detailGrid": {
+    "recordset": {"fields": [{"name": "region"}, {"name": "bill"}, {"name": "no", "type": "Integer"},
+                             {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [{"width": 30, "title": {"text": "金额"}, "content": {"field": "amount"}}],
+    "groups": [{"field": "bill", "footer": {"height": 6, "controls": [
+      {"type": "Text", "width": 60, "height": 6, "text": "单 [#bill#] 两倍 [#Sum(amount) * 2#]"},
+      {"type": "Field", "top": 0, "left": 60, "width": 30, "height": 6, "expression": "if(Sum(amount) > 8, '大', '小')"}]}}]}
+})json");
+    ASSERT_EQ(doc->pageCount(), 1);
+    const Page page = doc->page(0);
+    EXPECT_TRUE(has(page, "单 A 两倍 12")) << "1 + 2 + 3, doubled";
+    EXPECT_TRUE(has(page, "单 B 两倍 18")) << "4 + 5, doubled";
+    EXPECT_TRUE(has(page, "小"));
+    EXPECT_TRUE(has(page, "大"));
+}
+
 } // namespace
 } // namespace vx::report

@@ -219,6 +219,12 @@ class LayoutJob::Paginator {
         b.padV = toLu(g.padding / 2);
         b.titleRowHeight = s_->measureTitleRow(b);
         b.reportTotals.assign(g.columns.size(), AggState{});
+        // Expressions and conditional formats compiled once for every row.
+        if (std::any_of(g.columns.begin(), g.columns.end(), [](const Column& col) {
+                return !col.content.expression.empty() || !col.content.rules.empty();
+            }))
+            for (const Column& col : g.columns)
+                b.columnCode.push_back(s_->compileCell(b, col.content.expression, col.content.rules));
         setUpGroups(b);
     }
 
@@ -254,12 +260,6 @@ class LayoutJob::Paginator {
             setUp(def.footer, level.footer, level.hasFooter, "group footer");
             b.groups.push_back(std::move(level));
         }
-        // Expressions and conditional formats compiled once for every row.
-        if (std::any_of(g.columns.begin(), g.columns.end(), [](const Column& col) {
-                return !col.content.expression.empty() || !col.content.rules.empty();
-            }))
-            for (const Column& col : g.columns)
-                b.columnCode.push_back(s_->compileCell(b, col.content.expression, col.content.rules));
     }
 
     // --- pages ---
