@@ -192,5 +192,73 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
               std::string::npos);
 }
 
+// Bills grouped by number: each group's header (its own total from the layout), its rows, its
+// total row as a SUBTOTAL over them, its footer; the report's total a SUBTOTAL over everything, so
+// the groups' totals are not counted twice. Numbers in the bands are text, out of the columns' sums.
+TEST(Workbook, GroupsWriteHeadersSubtotalsAndFooters) {
+    test::qtApp();
+    Report report;
+    ASSERT_TRUE(report.LoadFromText(R"({
+  "format": "vxprint-report", "version": 1,
+  "detailGrid": {
+    "reportTotals": true,
+    "recordset": {"fields": [{"name": "bill"}, {"name": "no", "type": "Integer"},
+                             {"name": "amount", "type": "Float", "format": "#0.00"}]},
+    "columns": [
+      {"width": 20, "title": {"text": "行"}, "content": {"field": "no"}},
+      {"width": 30, "title": {"text": "金额"}, "content": {"field": "amount"}, "total": {}}],
+    "groups": [{"field": "bill", "totals": true, "totalText": "单计",
+      "header": {"height": 6, "controls": [
+        {"type": "Text", "width": 20, "height": 6, "text": "单号 [#bill#]"},
+        {"type": "Field", "left": 20, "width": 30, "height": 6, "field": "amount", "aggregate": "Sum", "format": "#0.00"}]},
+      "footer": {"height": 6, "controls": [
+        {"type": "Text", "width": 50, "height": 6, "text": "小结 [#Sum(amount)#] 末行 [#no#]"}]}}]}
+})")) << report.LastError();
+    report.OnFetchRecord = [&] {
+        auto& rs = report.DetailGrid()->Recordset();
+        const std::vector<std::pair<std::string, double>> rows{{"A", 1}, {"A", 2}, {"B", 3}, {"B", 4}};
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rs.Append();
+            report.FieldByDBName("bill")->SetValue(rows[i].first);
+            report.FieldByDBName("no")->SetValue(std::int32_t(i + 1));
+            report.FieldByDBName("amount")->SetValue(rows[i].second);
+            rs.Post();
+        }
+    };
+    test::TempDir dir;
+    E2XLSOption options;
+    options.SetFileName(dir.file("bills.xlsx"));
+    options.SetExportTitle(false);
+    ExportToXlsx(report, options);
+    const Sheet sheet(options.FileName());
+
+    struct Expect {
+        const char* ref;
+        std::string value, formula;
+    };
+    for (const Expect& e : std::vector<Expect>{
+             {"A1", "行", ""},
+             {"A2", "单号 A", ""},
+             {"B2", "3.00", ""}, // the group's own total, as text
+             {"B3", "1", ""},
+             {"B4", "2", ""},
+             {"A5", "单计", ""},
+             {"B5", "3", "SUBTOTAL(9,B3:B4)"},
+             {"A6", "小结 3.00 末行 2", ""},
+             {"A7", "单号 B", ""},
+             {"B7", "7.00", ""},
+             {"B9", "4", ""},
+             {"B10", "7", "SUBTOTAL(9,B8:B9)"},
+             {"A11", "小结 7.00 末行 4", ""},
+             {"A12", "合计", ""},
+             {"B12", "10", "SUBTOTAL(9,B2:B11)"},
+         }) {
+        EXPECT_EQ(sheet.at(e.ref).value, e.value) << e.ref;
+        EXPECT_EQ(sheet.at(e.ref).formula, e.formula) << e.ref;
+    }
+    EXPECT_EQ(sheet.at("B2").type, "inlineStr");
+    EXPECT_EQ(sheet.rows, 12);
+}
+
 } // namespace
 } // namespace vx::report

@@ -14,7 +14,7 @@ ControlValue DocumentState::controlValue(const Body& b, const ControlDef& c, int
         if (field < 0) break;
         const std::string& own = b.def->detailGrid->recordset.fields[std::size_t(field)].format;
         if (c.aggregate != Aggregate::None) {
-            const auto result = fieldTotal(b, field, c.aggregate).result(c.aggregate);
+            const auto result = aggregateValue(b, field, c.aggregate, ctx);
             return {result ? platform::Variant(*result) : platform::Variant(),
                     std::string(totalFormat(c.format, c.aggregate, own))};
         }
@@ -55,6 +55,25 @@ ControlValue Document::controlValue(const ReportDefinition* report, const Contro
     ctx.number = page;
     ctx.count = static_cast<int>(state_->pages.size());
     return state_->controlValue(bodyFor(*state_, report), control, record, ctx);
+}
+
+ControlValue Document::groupControlValue(const ControlDef& control, int record, int groupLevel,
+                                         int groupRun) const {
+    PageContext ctx;
+    ctx.count = static_cast<int>(state_->pages.size());
+    ctx.groupLevel = groupLevel;
+    ctx.groupRun = groupRun < static_cast<int>(state_->groupRuns.size()) ? groupRun : -1;
+    return state_->controlValue(state_->bodies.front(), control, record, ctx);
+}
+
+std::vector<Document::GroupPlace> Document::groupPlaces() const {
+    std::vector<GroupPlace> out;
+    for (const PagePlan& page : state_->pages)
+        for (const Placement& p : page.items)
+            if (p.body == 0 && (p.kind == PlaceKind::GroupHeader || p.kind == PlaceKind::GroupFooter ||
+                                p.kind == PlaceKind::GridGroupTotal))
+                out.push_back({p.flowItem, p.record, p.kind != PlaceKind::GroupHeader, p.snapshot});
+    return out;
 }
 
 Picture Document::controlPicture(const ReportDefinition* report, const ControlDef& control,

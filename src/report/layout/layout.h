@@ -87,6 +87,18 @@ class Document {
     // record, of a control of `report`: the main report's definition or a sub-report's (exports).
     ControlValue controlValue(const ReportDefinition* report, const ControlDef& control, int record,
                               int page) const;
+    // The same in a group header or footer of the main report's grid: aggregates are that group's.
+    // `groupRun` from groupRuns(); -1: the whole report's.
+    ControlValue groupControlValue(const ControlDef& control, int record, int groupLevel, int groupRun) const;
+    // The main grid's groups as laid out, each header, total row and footer placed: its level, the
+    // record it stands at (header: its first, else its last), whether a footer or total row, and
+    // the group's totals (for groupControlValue).
+    struct GroupPlace {
+        int level = 0, record = 0;
+        bool closing = false;
+        int run = -1;
+    };
+    std::vector<GroupPlace> groupPlaces() const;
     Picture controlPicture(const ReportDefinition* report, const ControlDef& control, int record) const;
     // The output's cache of kind `Cache` (an OutputCache with a default constructor).
     template <typename Cache> Cache& outputCache() const {

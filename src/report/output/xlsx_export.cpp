@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace vx::report {
 
@@ -284,7 +285,14 @@ class SheetWriter {
         if (!isMain && def.detailGrid)
             for (double x : gridEdges(*def.detailGrid, part.x))
                 out.push_back(x);
-        for (const auto* section : {&def.pageHeader, &def.reportHeader, &def.reportFooter, &def.pageFooter}) {
+        std::vector<const std::optional<Section>*> sections{&def.pageHeader, &def.reportHeader,
+                                                            &def.reportFooter, &def.pageFooter};
+        if (isMain && def.detailGrid)
+            for (const GroupDef& g : def.detailGrid->groups) {
+                sections.push_back(&g.header);
+                sections.push_back(&g.footer);
+            }
+        for (const auto* section : sections) {
             if (!*section || !(*section)->visible) continue;
             if (!isMain && (section == &def.pageHeader || section == &def.pageFooter))
                 continue; // a sub-report's page bands are not printed
@@ -406,7 +414,8 @@ class SheetWriter {
             picture(part, c, record, first, last, style);
             return;
         }
-        const ControlValue v = doc_.controlValue(part.def, c, record, page);
+        const ControlValue v = groupLevel_ >= 0 ? doc_.groupControlValue(c, record, groupLevel_, groupRun_)
+                                                : doc_.controlValue(part.def, c, record, page);
         // A total of a grid column after the grid: the sheet's own function over its cells.
         const int field = c.type == ControlType::Field && c.aggregate != Aggregate::None &&
                                   part.def == doc_.data().def.get() && part.def->detailGrid
@@ -470,14 +479,20 @@ class SheetWriter {
     void formula(lxw_row_t row, int column, Aggregate agg,
                  const std::pair<int, std::pair<lxw_row_t, lxw_row_t>>& at, double value,
                  const CellStyle& style) {
-        const char* function = agg == Aggregate::Sum     ? "SUM"
-                               : agg == Aggregate::Count ? "COUNTA"
-                               : agg == Aggregate::Avg   ? "AVERAGE"
-                               : agg == Aggregate::Min   ? "MIN"
-                                                         : "MAX";
+        // Under groups the column holds the groups' own totals: SUBTOTAL leaves those out.
+        const char* function = grouped_                  ? (agg == Aggregate::Sum     ? "SUBTOTAL(9,"
+                                                            : agg == Aggregate::Count ? "SUBTOTAL(3,"
+                                                            : agg == Aggregate::Avg   ? "SUBTOTAL(1,"
+                                                            : agg == Aggregate::Min   ? "SUBTOTAL(5,"
+                                                                                      : "SUBTOTAL(4,")
+                               : agg == Aggregate::Sum   ? "SUM("
+                               : agg == Aggregate::Count ? "COUNTA("
+                               : agg == Aggregate::Avg   ? "AVERAGE("
+                               : agg == Aggregate::Min   ? "MIN("
+                                                         : "MAX(";
         const std::string name = columnName(at.first);
-        const std::string text = "=" + std::string(function) + "(" + name +
-                                 std::to_string(at.second.first + 1) + ":" + name +
+        const std::string text = "=" + std::string(function) + name + std::to_string(at.second.first + 1) +
+                                 ":" + name +
                                  std::to_string(std::max(at.second.first, at.second.second) + 1) + ")";
         worksheet_write_formula_num(ws_, row, lxw_col_t(column), text.c_str(), styles_.get(style), value);
     }
@@ -520,12 +535,60 @@ class SheetWriter {
         }
         ++row_;
         const lxw_row_t firstData = row_;
+        g_ = GridInCells{&grid, &records, spans, fields, formats, {}, borders};
         // A column over several sheet columns: its value in the last one when it aligns right,
         // else in the first (centred across them), the others blank inside the same frame.
         std::vector<int> anchors;
         for (std::size_t c = 0; c < columns.size(); ++c)
             anchors.push_back(aligns[c] == HAlign::Right ? spans[c].second : spans[c].first);
+        g_.anchors = anchors;
+        // The main grid's groups break as the layout breaks them: a level when its key or an outer
+        // one changes; each closes with its total row and footer, innermost first.
+        const bool isMain = part.def == doc_.data().def.get();
+        const std::vector<GroupDef>& groups = isMain ? grid.groups : std::vector<GroupDef>{};
+        if (isMain) grouped_ = !groups.empty();
+        std::vector<int> keys;
+        for (const GroupDef& g : groups)
+            keys.push_back(findFieldIndex(grid.recordset, g.field));
+        std::vector<int> groupFirstRecord(groups.size(), 0);
+        std::vector<lxw_row_t> groupFirstRow(groups.size(), 0);
+        std::map<std::tuple<int, int, bool>, int> runs; // the layout's group totals by level, record
+        if (!groups.empty())
+            for (const auto& p : doc_.groupPlaces())
+                runs.emplace(std::make_tuple(p.level, p.record, p.closing), p.run);
+        const Font gridFont = part.font;
+        auto groupBand = [&](std::size_t l, const std::optional<Section>& s, int record, bool closing) {
+            if (!s || !s->visible) return;
+            const auto run = runs.find({int(l), record, closing});
+            groupLevel_ = int(l);
+            groupRun_ = run == runs.end() ? -1 : run->second;
+            band(part, s->controls, s->font.over(gridFont), record, 1);
+            groupLevel_ = groupRun_ = -1;
+        };
+        auto closeGroups = [&](std::size_t from, int lastRecord) {
+            const lxw_row_t lastRow = row_ - 1;
+            for (std::size_t l = groups.size(); l-- > from;) {
+                if (groups[l].totals && options_.ExportTotals() && grid.hasTotals())
+                    totalRow(groups[l].totalText, groupFirstRecord[l], lastRecord + 1, groupFirstRow[l],
+                             lastRow);
+                groupBand(l, groups[l].footer, lastRecord, true);
+            }
+        };
         for (int r = 0; r < records.rows; ++r, ++row_) {
+            if (!groups.empty()) {
+                std::size_t from = 0;
+                if (r > 0) {
+                    from = groups.size();
+                    for (std::size_t l = 0; l < groups.size() && from == groups.size(); ++l)
+                        if (keys[l] >= 0 && !(records.at(r, keys[l]) == records.at(r - 1, keys[l]))) from = l;
+                    if (from < groups.size()) closeGroups(from, r - 1);
+                }
+                for (std::size_t l = from; l < groups.size(); ++l) {
+                    groupBand(l, groups[l].header, r, false);
+                    groupFirstRecord[l] = r;
+                    groupFirstRow[l] = row_;
+                }
+            }
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 const Variant& v = fields[c] < 0 ? kNull : records.at(r, fields[c]);
                 const auto [first, last] = spans[c];
@@ -546,6 +609,7 @@ class SheetWriter {
                 }
             }
         }
+        if (!groups.empty() && records.rows > 0) closeGroups(0, records.rows - 1);
         const lxw_row_t lastData = row_ == firstData ? firstData : row_ - 1;
         if (part.def == doc_.data().def.get()) {
             for (std::size_t c = 0; c < columns.size(); ++c)
@@ -554,11 +618,25 @@ class SheetWriter {
                                           std::make_pair(anchors[c], std::make_pair(firstData, lastData)));
         }
         if (!options_.ExportTotals() || !grid.hasTotals() || !grid.reportTotals) return;
+        totalRow(grid.reportTotalText, 0, records.rows, firstData, lastData);
+    }
+
+    // A total row of the grid being written over its records [fromRecord, endRecord), written in
+    // the sheet's rows [firstRow, lastRow].
+    void totalRow(const std::string& text, int fromRecord, int endRecord, lxw_row_t firstRow,
+                  lxw_row_t lastRow) {
+        const DetailGridDef& grid = *g_.grid;
+        const RecordTable& records = *g_.records;
+        const auto& columns = grid.columns;
+        const auto& spans = g_.spans;
+        const auto& anchors = g_.anchors;
+        const auto& fields = g_.fields;
+        const auto& formats = g_.formats;
+        const std::uint8_t borders = g_.borders;
         const std::size_t labelEnd = totalLabelEnd(grid);
         CellStyle labelStyle{.align = HAlign::Center, .bold = true, .borders = borders};
         if (labelEnd > 0)
-            put(row_, spans[0].first, spans[labelEnd - 1].second, Variant(grid.reportTotalText), {},
-                labelStyle);
+            put(row_, spans[0].first, spans[labelEnd - 1].second, Variant(text), {}, labelStyle);
         for (std::size_t c = labelEnd; c < columns.size(); ++c) {
             const Aggregate agg = columns[c].total.aggregate;
             CellStyle style{.align = HAlign::Right, .bold = true, .borders = borders};
@@ -566,19 +644,18 @@ class SheetWriter {
                 if (k != anchors[c]) worksheet_write_blank(ws_, row_, lxw_col_t(k), styles_.get(style));
             const AggState total = agg == Aggregate::None || fields[c] < 0
                                        ? AggState{}
-                                       : aggregateRecords(records, fields[c], agg, 0, records.rows);
+                                       : aggregateRecords(records, fields[c], agg, fromRecord, endRecord);
             const std::optional<double> result = fields[c] < 0 ? std::nullopt : total.result(agg);
             const std::string fmt(totalFormat(columns[c].total.format, agg, formats[c]));
             if (!numbersWrittenAsText(fmt)) style.numFormat = excelNumberFormat(fmt);
             // The first column totals: its label stands in the number format, the cell stays a number.
             if (c == 0)
-                style.numFormat = "\"" + grid.reportTotalText + " \"" +
+                style.numFormat = "\"" + text + " \"" +
                                   (style.numFormat.empty() ? std::string("General") : style.numFormat);
             const lxw_col_t at = lxw_col_t(anchors[c]);
             if (!result) {
                 if (c == 0)
-                    worksheet_write_string(ws_, row_, at, grid.reportTotalText.c_str(),
-                                           styles_.get(labelStyle));
+                    worksheet_write_string(ws_, row_, at, text.c_str(), styles_.get(labelStyle));
                 else
                     worksheet_write_blank(ws_, row_, at, styles_.get(style));
                 continue;
@@ -592,7 +669,8 @@ class SheetWriter {
                 worksheet_write_number(ws_, row_, at, value, styles_.get(style));
                 continue;
             }
-            formula(row_, anchors[c], agg, {anchors[c], {firstData, lastData}}, value, style);
+            formula(row_, anchors[c], agg, {anchors[c], {firstRow, std::max(firstRow, lastRow)}}, value,
+                    style);
         }
         ++row_;
     }
@@ -605,7 +683,9 @@ class SheetWriter {
             return;
         }
         if (v.is<std::int32_t>() || v.is<double>()) {
-            if (numbersWrittenAsText(format)) {
+            // In a group's header or footer a number stands in a grid column: as text, the
+            // column's totals do not count it.
+            if (numbersWrittenAsText(format) || groupLevel_ >= 0) {
                 worksheet_write_string(ws_, row, col, formatValue(v, format).c_str(), styleOf());
                 return;
             }
@@ -637,6 +717,19 @@ class SheetWriter {
     lxw_row_t row_ = 0;
     // The main grid's columns by field: sheet column and the rows of its records.
     std::map<int, std::pair<int, std::pair<lxw_row_t, lxw_row_t>>> totalColumns_;
+    // The grid being written, as its total rows need it.
+    struct GridInCells {
+        const DetailGridDef* grid = nullptr;
+        const RecordTable* records = nullptr;
+        std::vector<std::pair<int, int>> spans;
+        std::vector<int> fields;
+        std::vector<std::string> formats;
+        std::vector<int> anchors;
+        std::uint8_t borders = 0;
+    } g_;
+    bool grouped_ = false; // the main grid has groups: its totals leave the groups' totals out
+    // Writing a group's header or footer: its level and its totals in the layout (-1: none).
+    int groupLevel_ = -1, groupRun_ = -1;
 };
 
 std::string sheetName(const std::string& title) {
