@@ -183,6 +183,9 @@ TEST_F(PrintJobTest, FeeListShowsTheComputedAmounts) {
     char amount[32];
     std::snprintf(amount, sizeof amount, "%g", static_cast<double>(static_cast<float>(first.toDouble())));
     EXPECT_NE(sheet.out.find(amount), std::string::npos) << amount;
+    // Grouped by bill: each bill's total row sums its own rows, the report's total leaves those out.
+    EXPECT_NE(sheet.out.find("本单合计"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<f>SUBTOTAL(9,"), std::string::npos);
 }
 
 TEST_F(PrintJobTest, FailuresEndWithTheirMessage) {
