@@ -2,7 +2,8 @@
 # Remakes the pictures of the user guide (docs/guide/images/) from the program's real windows: builds
 # the program and the sample print service, starts the service on 127.0.0.1, opens each window on a
 # private X server (Xvfb) in Chinese with the sample data, drives it with xdotool to the state the
-# page shows, and writes each window as an optimised PNG.
+# page shows, and writes each window as an optimised PNG. It finds what it clicks by name through the
+# accessibility bus (scripts/guide_a11y.py), so a moved button is still found.
 #   scripts/guide-pictures.sh            all pictures
 #   scripts/guide-pictures.sh NAME...    only these (e.g. settings preview)
 #   BUILD_DIR=DIR                        the build tree to use (default build/)
@@ -15,9 +16,12 @@ build=${BUILD_DIR:-$repo/build}
 
 # The tools this script needs beyond the build's own (scripts/setup.sh installs those).
 need=()
-for tool in Xvfb:xvfb xdotool:xdotool import:imagemagick optipng:optipng pngquant:pngquant xprop:x11-utils; do
+for tool in Xvfb:xvfb xdotool:xdotool import:imagemagick optipng:optipng pngquant:pngquant xprop:x11-utils \
+  dbus-daemon:dbus-daemon /usr/libexec/at-spi-bus-launcher:at-spi2-core /usr/sbin/cupsd:cups-daemon \
+  /usr/sbin/lpadmin:cups-client; do
   command -v "${tool%%:*}" >/dev/null || need+=("${tool#*:}")
 done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || need+=(python3-pyatspi)
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}"
   sudo_cmd=()
@@ -39,11 +43,12 @@ rm -f "$work_build_log"
 
 work=$(mktemp -d /tmp/vxprint-guide.XXXXXX)
 pids=()
+helpers=() # the buses and the print system, ended after the program
 xvfb_pid=
 service_pid=
 cleanup() {
   local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" "${helpers[@]}"; do kill "$pid" 2>/dev/null || true; done
   if [ -n "$service_pid" ]; then
     kill -CONT "$service_pid" 2>/dev/null || true
     kill "$service_pid" 2>/dev/null || true
@@ -75,6 +80,7 @@ done
 [ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$display
 
+
 # The program as a Chinese office desktop runs it (LANG given to the program only: the tools here
 # may lack that locale), in a home and data folder of this run's own.
 export QT_QPA_PLATFORM=xcb
@@ -84,6 +90,17 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/ho
 export XDG_STATE_HOME=$work/home/.local/state XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# A session bus of this run's own with the accessibility bus on it: Qt tells it each widget's name
+# and place, which scripts/guide_a11y.py reads to find what to click.
+read -r bus_address bus_pid < <(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 |
+  paste -s -d ' ')
+[ -n "$bus_pid" ] || fail "dbus-daemon did not start"
+helpers+=("$bus_pid")
+export DBUS_SESSION_BUS_ADDRESS=$bus_address
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+helpers+=($!)
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 data=$work/data
 mkdir -p "$data"
 
@@ -96,6 +113,22 @@ host=$(sed -n 's/^listening on //p' "$work/service.log" | head -1)
 [ -n "$host" ] || fail "the sample print service did not start: $(cat "$work/service.log")"
 # The settings an office has: the service's key and the service trusted in the user's system.ini.
 printf '[VXPRINT]\nsecret_char=%s\ntrusted_hosts=%s\n' "$key" "$host" >"$data/system.ini"
+
+# A print system of this run's own with one printer, Finance, and its offset in the settings, so the
+# settings panel shows a printer's offset row filled in. The printer is never printed to.
+cups=$work/cups
+mkdir -p "$cups/conf" "$cups/spool" "$cups/cache" "$cups/state" "$cups/logs"
+printf 'Listen %s/cups.sock\nLogLevel warn\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n' \
+  "$cups" >"$cups/conf/cupsd.conf"
+printf 'ServerRoot %s/conf\nRequestRoot %s/spool\nCacheDir %s/cache\nStateDir %s/state\nTempDir %s/spool\nErrorLog %s/logs/error_log\nAccessLog %s/logs/access_log\nPageLog %s/logs/page_log\nSandboxing relaxed\n' \
+  "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" "$cups" >"$cups/conf/cups-files.conf"
+/usr/sbin/cupsd -f -c "$cups/conf/cupsd.conf" -s "$cups/conf/cups-files.conf" >"$cups/logs/cupsd.out" 2>&1 &
+helpers+=($!)
+for _ in $(seq 100); do [ -S "$cups/cups.sock" ] && break; sleep 0.1; done
+export CUPS_SERVER=$cups/cups.sock
+lpadmin -p Finance -v ipp://127.0.0.1:9/ipp/print -E >"$cups/logs/lpadmin.out" 2>&1 ||
+  fail "the private print system did not take a printer: $(cat "$cups/logs/lpadmin.out" "$cups/logs/error_log" 2>/dev/null)"
+printf '[PrinterOffsets]\nFinance=1.5,-0.7\n' >>"$data/system.ini"
 
 launch="ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7"
 print_url="$launch;optype=1;modeid=2012;billid=1001;printid=1"
@@ -153,16 +186,49 @@ size() {
   xdotool windowmove "$1" 0 0 windowsize "$1" "$2" "$3"
   settle
 }
+# Widgets by name, through the accessibility bus (scripts/guide_a11y.py; "dump PID" lists the names).
+a11y() { /usr/bin/python3 "$repo/scripts/guide_a11y.py" "$@"; }
+# "X Y W H" on the screen of the program's showing widget named $1 (of role $2 when given).
+place() {
+  a11y find "$app" "$@" ||
+    fail "no widget named '$1'${2:+ ($2)} showed (names: /usr/bin/python3 scripts/guide_a11y.py dump PID)"
+}
+# Clicks the middle of the widget named $1 (role $2); press_twice double-clicks it.
+press() {
+  local at x y w h
+  at=$(place "$@") || exit 1
+  read -r x y w h <<<"$at"
+  xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click 1
+  settle 0.7
+}
+press_twice() {
+  local at x y w h
+  at=$(place "$@") || exit 1
+  read -r x y w h <<<"$at"
+  xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click --repeat 2 --delay 100 1
+  settle 0.7
+}
 # Writes window $1 as docs/guide/images/$2.png, reduced to a palette and optimised.
 shot() {
   local id=$1 name=$2
   import -window "$id" "$work/$name.png" || fail "cannot capture $name"
+  finish "$name" "$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')"
+}
+# Writes the screen's area W x H at X,Y ($2..$5) as docs/guide/images/$1.png: a window with the menu
+# open over it, or a part of a window.
+shot_area() {
+  local name=$1
+  import -window root -crop "$4x$5+$2+$3" +repage "$work/$name.png" || fail "cannot capture $name"
+  finish "$name" "$4x$5"
+}
+finish() {
+  local name=$1
   pngquant --force --skip-if-larger --quality=70-95 --strip --output "$work/$name.q.png" "$work/$name.png" 2>/dev/null ||
     cp "$work/$name.png" "$work/$name.q.png"
   optipng -quiet -o2 -strip all "$work/$name.q.png"
   mkdir -p "$images"
   cp "$work/$name.q.png" "$images/$name.png"
-  echo "$name.png $(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}') $(stat -c %s "$images/$name.png") bytes"
+  echo "$name.png $2 $(stat -c %s "$images/$name.png") bytes"
 }
 
 wanted() { [ -z "$selection" ] || [[ "$selection" == *" $1 "* ]]; }
@@ -175,10 +241,17 @@ pic_settings() {
   # Registered for this user, as after the package or --register.
   LANG=zh_CN.UTF-8 "$exe" --data-dir="$data" --register --batch >/dev/null 2>&1 || true
   start
-  local w
+  local w at x y w_ h label button top bottom
   w=$(window 'Tremvo')
   settle 3 # the checks run once the panel shows
   shot "$w" settings
+  # The printer offset row alone, the width of the panel.
+  label=$(place '打印机偏移：' label) || exit 1
+  button=$(place '打印校准页' 'push button') || exit 1
+  read -r x y w_ h <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+  read -r _ top _ bottom < <(printf '%s\n%s\n' "$label" "$button" |
+    awk '{t = $2; b = $2 + $4; if (NR == 1 || t < mt) mt = t; if (b > mb) mb = b} END{print 0, mt, 0, mb}')
+  shot_area settings-offset "$x" "$((top - 8))" "$w_" "$((bottom - top + 16))"
   stop
 }
 
@@ -237,59 +310,137 @@ pic_error() {
   stop
 }
 
-# The template list's buttons, in the list window's own coordinates (it has a fixed size).
-btn_new="500 92"
-btn_edit="500 133"
-btn_restore="500 219"
-btn_import="500 262"
-first_row="100 121"
-
 # One selection dialog: $1 the list's button, $2 the dialog's caption, $3 the picture.
 selection_dialog() {
   start "$list_url"
-  local w d
-  w=$(window '销售订单-Design')
+  local d
+  window '销售订单-Design' >/dev/null
   settle
-  # shellcheck disable=SC2086 # the coordinates are two words
-  click "$w" $1
+  press "$1" 'push button'
   d=$(window "^$2")
   settle
   shot "$d" "$3"
   stop
 }
-pic_new() { selection_dialog "$btn_new" New select-new; }
-pic_restore() { selection_dialog "$btn_restore" Recover select-restore; }
-pic_import() { selection_dialog "$btn_import" Leading-In select-import; }
+pic_new() { selection_dialog 新增 New select-new; }
+pic_restore() { selection_dialog 恢复 Recover select-restore; }
+pic_import() { selection_dialog 导入 Leading-In select-import; }
 
-# The designer as the list's Edit opens it on the sample sales order, 1200 by 820 pixels; its id goes
-# to $designer. Coordinates below are in that window.
+# The designer, 1200 by 820 pixels; its window goes to $designer.
 designer=
+# As the list's Edit opens it on the sample sales order (the document's fields fetched from the
+# service for the palette).
 open_designer() {
   start "$list_url"
-  local w
-  w=$(window '销售订单-Design')
+  window '销售订单-Design' >/dev/null
   settle
-  # shellcheck disable=SC2086
-  click "$w" $first_row
-  # shellcheck disable=SC2086
-  click "$w" $btn_edit
+  press 销售订单 'table cell' # the list's first template
+  press 编辑 'push button'
   designer=$(window '^销售订单 - ')
   size "$designer" 1200 820
   settle 2
 }
+# As `vxprint --design=FILE --sample=DOC` opens it on a copy of sample template $1 with the rows
+# of sample document $2.
+open_design_file() {
+  cp "$repo/samples/templates/$1" "$work/$1"
+  start --design="$work/$1" --sample="$repo/samples/documents/$2"
+  designer=$(window "^$1 - ")
+  size "$designer" 1200 820
+  settle 2
+}
+# Clicks the widget named $1 (role $2) inside a list or table, whose column header is named $3;
+# while it is scrolled out of view, turns the mouse wheel just under that header. $4 = 1: a
+# double-click.
+reveal() {
+  local at x y w h
+  for _ in $(seq 15); do
+    if at=$(a11y find --once "$app" "$1" "$2"); then
+      read -r x y w h <<<"$at"
+      xdotool mousemove "$((x + w / 2))" "$((y + h / 2))"
+      if [ "${4:-}" = 1 ]; then xdotool click --repeat 2 --delay 100 1; else xdotool click 1; fi
+      settle 0.7
+      return 0
+    fi
+    at=$(place "$3" 'column header') || exit 1
+    read -r x y w h <<<"$at"
+    xdotool mousemove "$((x + w / 2))" "$((y + h + 12))" click --repeat 3 5 # the wheel, down
+    sleep 0.4
+  done
+  fail "'$1' did not come into view"
+}
 
 pic_designer() {
   open_designer
-  click "$designer" 310 227 # the order number's field box in the report header
+  press 对象 'page tab'
+  press '字段 「[m_billcode]」' 'table cell' # the order number's field box in the report header
   shot "$designer" designer
-  click "$designer" 966 52 # the tab 字段与参数
-  shot "$designer" designer-fields
-  click "$designer" 100 804 # the tab 预览
-  click "$designer" 290 57  # its bill id: the sample order 1001 instead of made-up rows
+  press 预览 'page tab'
+  local at x y w h
+  at=$(place '预览单据：' label) || exit 1 # its bill id, right of it: the sample order 1001
+  read -r x y w h <<<"$at"
+  xdotool mousemove "$((x + w + 40))" "$((y + h / 2))" click 1
   xdotool type 1001
   xdotool key Return
   settle 3
   shot "$designer" designer-preview
+  stop
+}
+
+pic_palette() {
+  # New (Ctrl+N): A5 landscape, titled; then the document's fields double-clicked in the palette.
+  open_designer
+  key "$designer" ctrl+n
+  local d
+  d=$(window '^新建模板')
+  xdotool windowfocus "$d"
+  sleep 0.3
+  xdotool key Down Down Tab # A4 portrait, A4 landscape, A5 landscape; then the title
+  xdotool type '送货单'
+  settle
+  shot "$d" designer-new
+  key "$d" Return
+  press '字段与参数' 'page tab'
+  local field
+  for field in 订单号 订单日期 客户名称 联系人; do reveal "$field" 'table cell' 数据库字段 1; done
+  # The grid chosen, so that the row fields become its columns.
+  press 对象 'page tab'
+  press 明细网格 'table cell'
+  press '字段与参数' 'page tab'
+  for field in 序号 物料名称 规格型号 数量 金额; do reveal "$field" 'table cell' 数据库字段 1; done
+  settle
+  shot "$designer" designer-fields
+  stop
+}
+
+pic_groups() {
+  # The fee list: one group by bill, its strips around the grid, the Groups menu open.
+  open_design_file fee_list.grf fee_list_2057.xml
+  press 分组
+  local x y w h
+  read -r x y w h <<<"$(xwininfo -id "$designer" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+  shot_area designer-groups "$x" "$y" "$w" "$((h * 3 / 4))"
+  xdotool key Escape
+  stop
+}
+
+pic_formats() {
+  # The marked sales order: the 说明 column's expression in its editor, the 金额 column's rules.
+  open_design_file sales_order_marked.grf sales_order_1001.xml
+  press 对象 'page tab'
+  press '列 7 「说明」' 'table cell'
+  reveal fx 'push button' 属性
+  local d
+  d=$(window '^表达式')
+  settle
+  shot "$d" designer-expression
+  key "$d" Escape
+  press '列 6 「金额」' 'table cell'
+  reveal '规则：*' 'push button' 属性
+  d=$(window '^条件格式')
+  settle
+  shot "$d" designer-rules
+  key "$d" Escape
   stop
 }
 
@@ -308,7 +459,7 @@ pic_unsent() {
   stop
 }
 
-for pic in settings trust progress preview error list new restore import designer unsent; do
+for pic in settings trust progress preview error list new restore import designer palette groups formats unsent; do
   if wanted "$pic"; then "pic_$pic"; fi
 done
 du -sh "$images"
