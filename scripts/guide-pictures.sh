@@ -62,6 +62,11 @@ trap 'exit 130' INT TERM
 
 fail() {
   echo "guide-pictures: $*" >&2
+  # What the program showed, by name: to find what a renamed widget is called now.
+  if [ -n "${app:-}" ] && kill -0 "$app" 2>/dev/null &&
+    /usr/bin/python3 "$repo/scripts/guide_a11y.py" dump "$app" >"$work/widgets.txt" 2>&1; then
+    echo "guide-pictures: the program's widgets then: $work/widgets.txt (KEEP=1 keeps it)" >&2
+  fi
   exit 1
 }
 
@@ -126,7 +131,7 @@ printf 'ServerRoot %s/conf\nRequestRoot %s/spool\nCacheDir %s/cache\nStateDir %s
 helpers+=($!)
 for _ in $(seq 100); do [ -S "$cups/cups.sock" ] && break; sleep 0.1; done
 export CUPS_SERVER=$cups/cups.sock
-lpadmin -p Finance -v ipp://127.0.0.1:9/ipp/print -E >"$cups/logs/lpadmin.out" 2>&1 ||
+{ lpadmin -p Finance -v ipp://127.0.0.1:9/ipp/print -E && lpadmin -d Finance; } >"$cups/logs/lpadmin.out" 2>&1 ||
   fail "the private print system did not take a printer: $(cat "$cups/logs/lpadmin.out" "$cups/logs/error_log" 2>/dev/null)"
 printf '[PrinterOffsets]\nFinance=1.5,-0.7\n' >>"$data/system.ini"
 
@@ -191,7 +196,7 @@ a11y() { /usr/bin/python3 "$repo/scripts/guide_a11y.py" "$@"; }
 # "X Y W H" on the screen of the program's showing widget named $1 (of role $2 when given).
 place() {
   a11y find "$app" "$@" ||
-    fail "no widget named '$1'${2:+ ($2)} showed (names: /usr/bin/python3 scripts/guide_a11y.py dump PID)"
+    fail "no widget named '$1'${2:+ ($2)} showed"
 }
 # Clicks the middle of the widget named $1 (role $2); press_twice double-clicks it.
 press() {
@@ -362,7 +367,7 @@ reveal() {
       settle 0.7
       return 0
     fi
-    at=$(place "$3" 'column header') || exit 1
+    at=$(place "$3" 'table column header') || exit 1
     read -r x y w h <<<"$at"
     xdotool mousemove "$((x + w / 2))" "$((y + h + 12))" click --repeat 3 5 # the wheel, down
     sleep 0.4
@@ -370,9 +375,34 @@ reveal() {
   fail "'$1' did not come into view"
 }
 
+# Clicks the value of the selected item's property named $1 (the middle of its editor; $2 = right:
+# its right end, where a "…" or "fx" button sits; $2 = none: no click), scrolling the property
+# table to it first.
+press_value() {
+  local at x y w h
+  for _ in $(seq 15); do
+    if at=$(a11y find --once --next "$app" "$1" 'table cell'); then
+      read -r x y w h <<<"$at"
+      [ "${2:-}" = none ] && return 0
+      if [ "${2:-}" = right ]; then x=$((x + w - 12)); else x=$((x + w / 2)); fi
+      xdotool mousemove "$x" "$((y + h / 2))" click 1
+      settle 0.7
+      return 0
+    fi
+    at=$(place 属性 'table column header') || exit 1
+    read -r x y w h <<<"$at"
+    xdotool mousemove "$((x + w / 2))" "$((y + h + 12))" click --repeat 3 5 # the wheel, down
+    sleep 0.4
+  done
+  fail "the property '$1' did not come into view"
+}
+
 pic_designer() {
   open_designer
   press 对象 'page tab'
+  press 报表头 'table cell'
+  xdotool key Right # opened in the tree
+  settle 0.7
   press '字段 「[m_billcode]」' 'table cell' # the order number's field box in the report header
   shot "$designer" designer
   press 预览 'page tab'
@@ -396,7 +426,11 @@ pic_palette() {
   xdotool windowfocus "$d"
   sleep 0.3
   xdotool key Down Down Tab # A4 portrait, A4 landscape, A5 landscape; then the title
-  xdotool type '送货单'
+  # Typed slowly, and after a throwaway letter: xdotool maps each Chinese character to a spare key
+  # first, and the program can miss the first character typed right after the change.
+  xdotool type --delay 150 'x'
+  xdotool key BackSpace
+  xdotool type --delay 150 '送货单'
   settle
   shot "$d" designer-new
   key "$d" Return
@@ -408,6 +442,10 @@ pic_palette() {
   press 明细网格 'table cell'
   press '字段与参数' 'page tab'
   for field in 序号 物料名称 规格型号 数量 金额; do reveal "$field" 'table cell' 数据库字段 1; done
+  xdotool key Home # the palette from its top again
+  # The last column (金额, selected) totalled: its Total row's list, one down from none to Sum.
+  press_value 合计
+  xdotool key Down Return
   settle
   shot "$designer" designer-fields
   stop
@@ -416,10 +454,12 @@ pic_palette() {
 pic_groups() {
   # The fee list: one group by bill, its strips around the grid, the Groups menu open.
   open_design_file fee_list.grf fee_list_2057.xml
-  press 分组
+  press '分组头 1' 'table cell' # its properties: the section's, then the group's
+  press_value 每组另起一页 none
+  press 分组 'push button'
   local x y w h
   read -r x y w h <<<"$(xwininfo -id "$designer" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
-  shot_area designer-groups "$x" "$y" "$w" "$((h * 3 / 4))"
+  shot_area designer-groups "$x" "$y" "$w" "$h"
   xdotool key Escape
   stop
 }
@@ -428,15 +468,18 @@ pic_formats() {
   # The marked sales order: the 说明 column's expression in its editor, the 金额 column's rules.
   open_design_file sales_order_marked.grf sales_order_1001.xml
   press 对象 'page tab'
+  press 明细网格 'table cell'
+  xdotool key Right # its columns shown in the tree
+  settle 0.7
   press '列 7 「说明」' 'table cell'
-  reveal fx 'push button' 属性
+  press_value 内容表达式 right # its fx
   local d
   d=$(window '^表达式')
   settle
   shot "$d" designer-expression
   key "$d" Escape
   press '列 6 「金额」' 'table cell'
-  reveal '规则：*' 'push button' 属性
+  press_value 条件格式 # its button: "规则：2 条…"
   d=$(window '^条件格式')
   settle
   shot "$d" designer-rules

@@ -4,11 +4,12 @@
 The pictures script clicks buttons, tabs and list rows by what they say rather than where they were
 last time: Qt tells the desktop's accessibility bus (AT-SPI) each widget's name, role and place.
 
-  guide_a11y.py find [--once] PID NAME [ROLE]
+  guide_a11y.py find [--once] [--next] PID NAME [ROLE]
         "X Y W H" (screen pixels) of the first widget of the program PID that shows whole (not
         scrolled out of its list) and is named NAME (NAME* : whose name starts with NAME), of ROLE
         when given ("push button", "page tab", "table cell", "label", ...); exit status 1 if none
-        within 5 s (--once: at once)
+        within 5 s (--once: at once). --next: of the widget after it (a property's value cell,
+        whose editor the bus does not list, beside the cell with the property's name)
   guide_a11y.py dump PID
         every showing widget: role, name, place (to find the names)
 """
@@ -94,12 +95,19 @@ def whole(box, ancestors):
     return True
 
 
-def find(pid, name, role):
+def find(pid, name, role, following=False):
     app = program(pid)
     if app is None:
         return None
+    matched = False
     for acc, ancestors in walk(app):
+        if matched:  # the one after it: a property's value beside its name
+            box = extents(acc)
+            return box if whole(box, ancestors) else None
         if matches(acc, name, role):
+            if following:
+                matched = True
+                continue
             box = extents(acc)
             if whole(box, ancestors):  # a row half out of its list is not taken
                 return box
@@ -108,14 +116,14 @@ def find(pid, name, role):
 
 def main(argv):
     if len(argv) >= 3 and argv[0] == "find":
-        once = argv[1] == "--once"
-        if once:
-            argv = argv[1:]
+        flags = set()
+        while len(argv) > 1 and argv[1].startswith("--"):
+            flags.add(argv.pop(1))
         pid, name = int(argv[1]), argv[2]
         role = argv[3] if len(argv) > 3 else None
         # The program may still be telling the bus about a window that has just opened.
-        for _ in range(1 if once else 20):
-            found = find(pid, name, role)
+        for _ in range(1 if "--once" in flags else 20):
+            found = find(pid, name, role, "--next" in flags)
             if found:
                 print(*found)
                 return 0
