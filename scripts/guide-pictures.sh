@@ -174,11 +174,6 @@ window() {
 }
 # Lets the window finish painting (a busy machine may be slow).
 settle() { sleep "${1:-1.5}"; }
-# Clicks at X,Y inside window $1.
-click() {
-  xdotool mousemove --window "$1" "$2" "$3" click 1
-  settle 0.7
-}
 # Presses key $2 in window $1 (given the focus first: there is no window manager to give it).
 key() {
   xdotool windowfocus "$1" 2>/dev/null || true
@@ -198,19 +193,12 @@ place() {
   a11y find "$app" "$@" ||
     fail "no widget named '$1'${2:+ ($2)} showed"
 }
-# Clicks the middle of the widget named $1 (role $2); press_twice double-clicks it.
+# Clicks the middle of the widget named $1 (role $2).
 press() {
   local at x y w h
   at=$(place "$@") || exit 1
   read -r x y w h <<<"$at"
   xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click 1
-  settle 0.7
-}
-press_twice() {
-  local at x y w h
-  at=$(place "$@") || exit 1
-  read -r x y w h <<<"$at"
-  xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click --repeat 2 --delay 100 1
   settle 0.7
 }
 # Writes window $1 as docs/guide/images/$2.png, reduced to a palette and optimised.
@@ -354,17 +342,15 @@ open_design_file() {
   size "$designer" 1200 820
   settle 2
 }
-# Clicks the widget named $1 (role $2) inside a list or table, whose column header is named $3;
-# while it is scrolled out of view, turns the mouse wheel just under that header. $4 = 1: a
-# double-click.
-reveal() {
-  local at x y w h
+# "X Y W H" of the widget named $1 (role $2) in the list or table whose column header is named $3
+# ($4 = value: of the cell after it, a property's value beside its name), turning the mouse wheel
+# just under that header while it is scrolled out of view.
+scroll_to() {
+  local at x y w h flags=(--once)
+  [ "${4:-}" = value ] && flags+=(--next)
   for _ in $(seq 15); do
-    if at=$(a11y find --once "$app" "$1" "$2"); then
-      read -r x y w h <<<"$at"
-      xdotool mousemove "$((x + w / 2))" "$((y + h / 2))"
-      if [ "${4:-}" = 1 ]; then xdotool click --repeat 2 --delay 100 1; else xdotool click 1; fi
-      settle 0.7
+    if at=$(a11y find "${flags[@]}" "$app" "$1" "$2"); then
+      echo "$at"
       return 0
     fi
     at=$(place "$3" 'table column header') || exit 1
@@ -374,27 +360,24 @@ reveal() {
   done
   fail "'$1' did not come into view"
 }
-
-# Clicks the value of the selected item's property named $1 (the middle of its editor; $2 = right:
-# its right end, where a "…" or "fx" button sits; $2 = none: no click), scrolling the property
-# table to it first.
+# Double-clicks the row of the fields panel named $1.
+press_field() {
+  local at x y w h
+  at=$(scroll_to "$1" 'table cell' 数据库字段) || exit 1
+  read -r x y w h <<<"$at"
+  xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click --repeat 2 --delay 100 1
+  settle 0.7
+}
+# Clicks the value of the selected item's property named $1: the middle of its editor ($2 = right:
+# its right end, where a "…" or "fx" button sits; $2 = none: no click, only scrolled into view).
 press_value() {
   local at x y w h
-  for _ in $(seq 15); do
-    if at=$(a11y find --once --next "$app" "$1" 'table cell'); then
-      read -r x y w h <<<"$at"
-      [ "${2:-}" = none ] && return 0
-      if [ "${2:-}" = right ]; then x=$((x + w - 12)); else x=$((x + w / 2)); fi
-      xdotool mousemove "$x" "$((y + h / 2))" click 1
-      settle 0.7
-      return 0
-    fi
-    at=$(place 属性 'table column header') || exit 1
-    read -r x y w h <<<"$at"
-    xdotool mousemove "$((x + w / 2))" "$((y + h + 12))" click --repeat 3 5 # the wheel, down
-    sleep 0.4
-  done
-  fail "the property '$1' did not come into view"
+  at=$(scroll_to "$1" 'table cell' 属性 value) || exit 1
+  [ "${2:-}" = none ] && return 0
+  read -r x y w h <<<"$at"
+  if [ "${2:-}" = right ]; then x=$((x + w - 12)); else x=$((x + w / 2)); fi
+  xdotool mousemove "$x" "$((y + h / 2))" click 1
+  settle 0.7
 }
 
 pic_designer() {
@@ -436,12 +419,12 @@ pic_palette() {
   key "$d" Return
   press '字段与参数' 'page tab'
   local field
-  for field in 订单号 订单日期 客户名称 联系人; do reveal "$field" 'table cell' 数据库字段 1; done
+  for field in 订单号 订单日期 客户名称 联系人; do press_field "$field"; done
   # The grid chosen, so that the row fields become its columns.
   press 对象 'page tab'
   press 明细网格 'table cell'
   press '字段与参数' 'page tab'
-  for field in 序号 物料名称 规格型号 数量 金额; do reveal "$field" 'table cell' 数据库字段 1; done
+  for field in 序号 物料名称 规格型号 数量 金额; do press_field "$field"; done
   xdotool key Home # the palette from its top again
   # The last column (金额, selected) totalled: its Total row's list, one down from none to Sum.
   press_value 合计
