@@ -88,16 +88,19 @@ TEST(UserGuide, EveryPictureAPageShowsIsThereAndEveryPictureIsShown) {
 }
 
 TEST(UserGuide, LinksBetweenPagesLeadToPagesAndTheirHeadings) {
-    static const QRegularExpression link(QStringLiteral(R"(\]\(([A-Za-z0-9_-]+\.md)(#[^)]*)?\))"));
+    // PAGE.md, PAGE.md#heading, or #heading of the same page.
+    static const QRegularExpression link(
+        QStringLiteral(R"(\]\((?:([A-Za-z0-9_-]+\.md)(#[^)]*)?|(#[^)]+))\))"));
     static const QRegularExpression heading(QStringLiteral(R"(^#+ (.+)$)"),
                                             QRegularExpression::MultilineOption);
     for (const QString& page : guidePages())
         for (auto m = link.globalMatch(readText(kGuide + page)); m.hasNext();) {
             const auto match = m.next();
-            const QString target = readText(kGuide + match.captured(1));
-            ASSERT_FALSE(target.isEmpty())
-                << page.toStdString() << " links to " << match.captured(1).toStdString();
-            if (match.captured(2).isEmpty()) continue;
+            const QString targetPage = match.captured(1).isEmpty() ? page : match.captured(1);
+            const QString wanted = match.captured(1).isEmpty() ? match.captured(3) : match.captured(2);
+            const QString target = readText(kGuide + targetPage);
+            ASSERT_FALSE(target.isEmpty()) << page.toStdString() << " links to " << targetPage.toStdString();
+            if (wanted.isEmpty()) continue;
             // The anchor as packaging/guide_html.cmake makes it: the heading in lower case, blanks
             // as "-", ASCII punctuation other than "-" and "_" left out.
             bool found = false;
@@ -108,7 +111,7 @@ TEST(UserGuide, LinksBetweenPagesLeadToPagesAndTheirHeadings) {
                         anchor += '-';
                     else if (c.unicode() > 0x7f || c.isLetterOrNumber() || c == '-' || c == '_')
                         anchor += c;
-                found = "#" + anchor == match.captured(2);
+                found = "#" + anchor == wanted;
             }
             EXPECT_TRUE(found) << page.toStdString() << " links to " << match.captured(0).toStdString()
                                << ", a heading that page does not have";
