@@ -131,8 +131,10 @@ printf 'ServerRoot %s/conf\nRequestRoot %s/spool\nCacheDir %s/cache\nStateDir %s
 helpers+=($!)
 for _ in $(seq 100); do [ -S "$cups/cups.sock" ] && break; sleep 0.1; done
 export CUPS_SERVER=$cups/cups.sock
+# Only the settings pictures need it: the others are taken without it when it cannot start here.
+cups_failure=
 { lpadmin -p Finance -v ipp://127.0.0.1:9/ipp/print -E && lpadmin -d Finance; } >"$cups/logs/lpadmin.out" 2>&1 ||
-  fail "the private print system did not take a printer: $(cat "$cups/logs/lpadmin.out" "$cups/logs/error_log" 2>/dev/null)"
+  cups_failure="the private print system did not take a printer: $(cat "$cups/logs/lpadmin.out" "$cups/logs/error_log" 2>/dev/null)"
 printf '[PrinterOffsets]\nFinance=1.5,-0.7\n' >>"$data/system.ini"
 
 launch="ZEVIdadudODADudadAzu:host=$host;prodid=1;accname=\\u6F14\\u793A\\u8D26\\u5957;opid=7"
@@ -231,6 +233,7 @@ selection=" $* "
 # --- pictures, one function each; each leaves no window behind ---
 
 pic_settings() {
+  [ -z "$cups_failure" ] || fail "$cups_failure"
   # Registered for this user, as after the package or --register.
   LANG=zh_CN.UTF-8 "$exe" --data-dir="$data" --register --batch >/dev/null 2>&1 || true
   start
