@@ -474,7 +474,12 @@ void PrintViewer::quickPrint() {
 void PrintViewer::print(const PrintOptions& options) {
     if (!finishLayout()) return;
     sendWithProgress(
-        tr("Printing…"), [&options](const Document& doc) { return openPrinterOutput(doc, options); },
+        tr("Printing…"),
+        [&options](const Document& doc) {
+            PrintOptions adjusted = options; // the printer's own shift, as every print has it
+            adjustPrint(adjusted);
+            return openPrinterOutput(doc, adjusted);
+        },
         selectedPages(*document_, options));
 }
 
