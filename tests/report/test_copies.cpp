@@ -37,18 +37,18 @@ std::string watermarkOf(const Page& page) {
 
 // 12 rows of 6 mm on an A6 page: two pages a copy. `cell` is the second column's content.
 std::string formJson(const std::string& cell, const std::string& copies) {
-    return R"({"format": "vxprint-report", "version": 1, "title": "出库单",
+    return R"J({"format": "vxprint-report", "version": 1, "title": "出库单",
   "page": {"paper": "Custom", "width": 105, "height": 100},
   "pageHeader": {"height": 8, "controls": [
     {"type": "Text", "width": 60, "height": 6, "text": "[#CopyCaption#]"},
     {"type": "Text", "left": 60, "width": 25, "height": 6, "expression": "if(CopyCaption = '', '无', '有') & len(CopyCaption)"}]},
   "detailGrid": {"recordset": {"fields": [{"name": "itemno", "type": "Integer"}]},
     "columns": [{"width": 20, "title": {"text": "序号"}, "content": {"field": "itemno"}},
-                {"width": 40, "title": {"text": "联"}, "content": )" +
-           cell + R"(}]},
+                {"width": 40, "title": {"text": "联"}, "content": )J" +
+           cell + R"J(}]},
   "pageFooter": {"height": 6, "controls": [
     {"type": "Text", "width": 85, "height": 6, "text": "[#CopyCaption#] 第[#PageNumber#]页 共[#PageCount#]页"}]},
-  "watermark": {"text": "[#CopyCaption#]"})" +
+  "watermark": {"text": "[#CopyCaption#]"})J" +
            copies + "}";
 }
 
@@ -69,14 +69,15 @@ const std::string kThreeCopies =
 TEST(Copies, EachCopyPrintsTheWholeReportWithItsCaptionAndItsOwnPageNumbers) {
     struct Case {
         const char* name;
-        std::string cell;   // the grid's second column
-        bool sharedLayout;  // the caption moves nothing: the copies are laid out once
+        std::string cell;    // the grid's second column
+        bool sharedLayout;   // the caption moves nothing: the copies are laid out once
         bool cellHasCaption; // the grid cell shows the caption of its copy
     };
     const Case cases[] = {
         {"caption in texts, expressions and the watermark", R"({"field": "itemno"})", true, false},
         {"caption in a grid cell", R"({"expression": "CopyCaption & '/' & itemno"})", false, true},
-        {"caption in a cell's rule", R"({"field": "itemno", "rules": [{"condition": "CopyCaption = '第二联 客户'", "color": "#FF0000"}]})",
+        {"caption in a cell's rule",
+         R"({"field": "itemno", "rules": [{"condition": "CopyCaption = '第二联 客户'", "color": "#FF0000"}]})",
          false, false},
     };
     const std::string captions[] = {"第一联 存根", "第二联 客户", "第三联 财务"};
@@ -143,7 +144,8 @@ TEST(Copies, CaptionsTravelThroughTheFileInTheirOrder) {
 // The sample three-part delivery note: three pages a copy, each copy's caption on every page.
 TEST(LayoutGolden, DeliveryNoteInThreeCopies) {
     Report report;
-    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/delivery_note_copies.grf"))
+    ASSERT_TRUE(
+        report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/delivery_note_copies.grf"))
         << report.LastError();
     report.OnFetchRecord = [&report] {
         auto& rs = report.DetailGrid()->Recordset();
@@ -175,8 +177,8 @@ TEST(LayoutGolden, DeliveryNoteInThreeCopies) {
     ASSERT_EQ(doc->pageCount(), 3 * perCopy);
     ASSERT_GE(perCopy, 2);
     EXPECT_EQ(watermarkOf(doc->page(perCopy)), "第二联 客户");
-    EXPECT_TRUE(shows(doc->page(3 * perCopy - 1),
-                      "第三联 财务  第" + std::to_string(perCopy) + "页 共" + std::to_string(perCopy) + "页"));
+    EXPECT_TRUE(shows(doc->page(3 * perCopy - 1), "第三联 财务  第" + std::to_string(perCopy) + "页 共" +
+                                                      std::to_string(perCopy) + "页"));
     test::expectGolden("delivery_note_copies", test::dumpDocument(*doc));
 }
 

@@ -44,8 +44,7 @@ CopiesDialog::CopiesDialog(const std::vector<CopyDef>& copies, QWidget* parent)
     layout->addWidget(buttons);
     connect(add, &QPushButton::clicked, this, [this] {
         addRow(nextCaption(table_->rowCount()), -1);
-        table_->setCurrentCell(table_->rowCount() - 1, 0);
-        table_->editItem(table_->item(table_->rowCount() - 1, 0));
+        table_->setCurrentCell(table_->rowCount() - 1, 0); // typing replaces the caption offered
     });
     connect(remove, &QPushButton::clicked, this, [this] {
         if (table_->currentRow() >= 0) table_->removeRow(table_->currentRow());

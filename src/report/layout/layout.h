@@ -70,9 +70,10 @@ struct ControlValue {
 class Document {
   public:
     explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
-    int pageCount() const;      // pages laid out so far (of every copy)
-    bool complete() const;      // the whole report is laid out
-    Page page(int index) const; // from 0; the page's primitives
+    int pageCount() const;          // pages laid out so far (of every copy)
+    int firstCopyPageCount() const; // the first copy's pages: what holds the report once (a workbook)
+    bool complete() const;          // the whole report is laid out
+    Page page(int index) const;     // from 0; the page's primitives
     Lu pageWidth(int index) const;
     Lu pageHeight(int index) const;
     const ReportData& data() const;

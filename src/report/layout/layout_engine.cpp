@@ -61,6 +61,9 @@ int Document::pageCount() const {
         count += static_cast<int>(later->pages.size());
     return count;
 }
+int Document::firstCopyPageCount() const {
+    return static_cast<int>(state_->pages.size());
+}
 bool Document::complete() const {
     if (!state_->complete) return false;
     if (state_->copiesShareLayout) return true;
