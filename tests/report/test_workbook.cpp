@@ -278,7 +278,7 @@ TEST(Workbook, HoldsAReportWithCopiesOnceAsItsFirstCopy) {
         for (int i = 1; i <= 20; ++i) {
             rs.Append();
             report.FieldByDBName("itemno")->SetValue(i);
-            report.FieldByDBName("goodsname")->SetValue("物料" + std::to_string(i));
+            report.FieldByDBName("goodsname")->SetValue("货品" + std::to_string(i));
             report.FieldByDBName("quantity")->SetValue(double(i));
             rs.Post();
         }
@@ -293,7 +293,7 @@ TEST(Workbook, HoldsAReportWithCopiesOnceAsItsFirstCopy) {
     for (const auto& [ref, cell] : sheet.cells) {
         EXPECT_EQ(cell.value.find("第二联"), std::string::npos) << ref;
         captions += cell.value == "第一联 存根";
-        items += cell.value.rfind("物料", 0) == 0;
+        items += cell.value.rfind("货品", 0) == 0;
     }
     EXPECT_GE(captions, 1);
     EXPECT_EQ(items, 20);
