@@ -271,7 +271,8 @@ namespace {
 TEST(Workbook, HoldsAReportWithCopiesOnceAsItsFirstCopy) {
     test::qtApp();
     Report report;
-    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/delivery_note_copies.grf"))
+    ASSERT_TRUE(
+        report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/delivery_note_copies.grf"))
         << report.LastError();
     report.OnFetchRecord = [&report] {
         auto& rs = report.DetailGrid()->Recordset();
