@@ -59,6 +59,11 @@ TEST(CopiesDialog, PropertyEditorEditsTheReportsCopiesAsOneUndoableEdit) {
     EXPECT_EQ(copies[0].caption, "第二联 客户留存");
     EXPECT_EQ(copies[1].caption, "第四联");
     EXPECT_EQ(copies[2].caption, "第三联 财务");
+    properties.resize(420, 620);
+    properties.show();
+    QApplication::processEvents();
+    properties.grab().save(
+        QString::fromStdString(std::string(VX_BINARY_DIR) + "/report-shots/property-editor-copies.png"));
     document.undo();
     ASSERT_EQ(document.definition().copies.size(), 3u);
     EXPECT_EQ(document.definition().copies[0].caption, "第一联 存根");
