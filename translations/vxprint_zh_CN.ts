@@ -735,6 +735,37 @@ A print service decides what your printer prints and receives your account and d
     </message>
 </context>
 <context>
+    <name>vx::report::CopiesDialog</name>
+    <message>
+        <source>Copies</source>
+        <translation>联次</translation>
+    </message>
+    <message>
+        <source>The report prints once for each copy, in this order, each with its caption ([#CopyCaption#]). No copies: it prints once.</source>
+        <translation>报表按此顺序每联打印一次，每联带其联名（[#CopyCaption#]）。未设联次：只打印一次。</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>联名</translation>
+    </message>
+    <message>
+        <source>Add copy</source>
+        <translation>添加联</translation>
+    </message>
+    <message>
+        <source>Remove copy</source>
+        <translation>删除联</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上移</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>下移</translation>
+    </message>
+</context>
+<context>
     <name>vx::report::DesignCanvas</name>
     <message>
         <source>Paste</source>
@@ -1100,6 +1131,10 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Operators: + - × ÷ %   = &lt;&gt; &lt; &lt;= &gt; &gt;=   and or not   &amp; joins texts</source>
         <translation>运算符：+ - × ÷ %   = &lt;&gt; &lt; &lt;= &gt; &gt;=   and or not   &amp; 连接文字</translation>
+    </message>
+    <message>
+        <source>copy&apos;s caption</source>
+        <translation>联名</translation>
     </message>
 </context>
 <context>
@@ -1964,6 +1999,22 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Type</source>
         <translation>类型</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>联次</translation>
+    </message>
+    <message>
+        <source>One — add…</source>
+        <translation>一联 — 添加…</translation>
+    </message>
+    <message>
+        <source>Copies: %1…</source>
+        <translation>联次：%1…</translation>
+    </message>
+    <message>
+        <source>Copy caption</source>
+        <translation>联名</translation>
     </message>
 </context>
 <context>

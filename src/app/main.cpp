@@ -16,6 +16,7 @@
 #include "net/transfer.h"
 #include "platform/interaction.h"
 #include "platform/qt_interaction.h"
+#include "print/printer_shift.h"
 #include "print/step_timings.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(VXPRINT_VERSION);
     // Our texts and Qt's dialogs in the desktop's language (the system's own texts stay as they are).
     app::InstallTranslations();
+    // The preview's Print shifts the page for the printer as the print job does.
+    print::ShiftKitPrintsByPrinterOffsets();
     // Decoding the icon's sizes costs a few ms of every start; nothing shows it without a window.
     if (!windowless) QApplication::setWindowIcon(app::ProgramIcon());
 

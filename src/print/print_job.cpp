@@ -11,7 +11,7 @@
 #include "platform/text_file.h"
 #include "platform/translation.h"
 #include "print/print_data_load.h"
-#include "print/printer_offsets.h"
+#include "print/printer_shift.h"
 #include "report/output/page_output.h"
 #include "report/output/xlsx_export.h"
 #include "report/report_output.h"
@@ -155,9 +155,7 @@ void PrintJob::printOrWrite() {
     }
     const PrintStep step = options.outputFile.empty() ? PrintStep::SendToPrinter : PrintStep::WriteFile;
     beginStep(step);
-    // The printer's own shift, whichever way it was chosen; a PDF file is never shifted.
-    if (options.outputFile.empty())
-        options.shift = PrinterShift(report::installedPrinter(options.printerName));
+    ApplyPrinterShift(options); // whichever way the printer was chosen
     auto output = report::openPrinterOutput(*doc, options);
     sendPages(*doc, *output, report::selectedPages(*doc, options));
 }

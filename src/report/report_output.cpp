@@ -14,7 +14,8 @@ namespace vx::report {
 
 namespace {
 // The pages the options select, to the printer (or file) they name.
-void printPages(const Document& doc, const PrintOptions& options) {
+void printPages(const Document& doc, PrintOptions options) {
+    adjustPrint(options);
     sendPages(doc, *openPrinterOutput(doc, options), selectedPages(doc, options));
 }
 } // namespace

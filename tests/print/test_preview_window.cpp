@@ -4,9 +4,15 @@
 #include "core/session.h"
 #include "preview/print_view_form.h"
 #include "print/print_job.h"
+#include "print/printer_offsets.h"
+#include "print/printer_shift.h"
+#include "report/output/page_output.h"
 #include "report/viewer/print_viewer.h"
+#include "support/cups_spooler.h"
+#include "support/pdf_text.h"
 #include "support/print_service.h"
 #include "support/qt_app.h"
+#include "support/scoped_env.h"
 #include "support/scripted.h"
 #include "support/temp_dir.h"
 
@@ -94,6 +100,40 @@ TEST_F(PreviewWindowTest, ShowsTheReportWithItsToolbarAndSavesAPicture) {
     EXPECT_TRUE(form.grab().save(VX_BINARY_DIR "/screenshots/preview-window.png"));
     form.close();
     EXPECT_FALSE(form.GRPrintViewer1()->Running());
+}
+
+// The preview's Print takes the printer's offsets as the print job does; its PDF file stays unshifted.
+TEST_F(PreviewWindowTest, PrintFromThePreviewTakesThePrintersOffsets) {
+    test::CupsSpooler spooler;
+    if (!spooler.failure().empty()) {
+        if (test::CupsSpooler::skipAllowed()) GTEST_SKIP() << spooler.failure();
+        FAIL() << spooler.failure() << " (set VXPRINT_SKIP_CUPS_TESTS=1 to skip printer tests)";
+    }
+    test::ScopedEnv server("CUPS_SERVER", spooler.socket());
+    ASSERT_TRUE(print::SetPrinterShift(test::CupsSpooler::kQueue, {10, 5, 1}));
+    print::ShiftKitPrintsByPrinterOffsets(); // as the program does at start
+    preview::TPrintViewForm form(session);
+    form.AttachReport(job.reports().GridppReport);
+    form.show();
+    report::PrintViewer& viewer = *form.GRPrintViewer1();
+    waitForLayout(viewer);
+    report::PrintOptions toFile;
+    toFile.outputFile = dir.file("plain.pdf");
+    viewer.print(toFile);
+    report::PrintOptions toPrinter;
+    toPrinter.printerName = test::CupsSpooler::kQueue;
+    viewer.print(toPrinter);
+    report::setPrintAdjustment(nullptr);
+    form.close();
+
+    const auto jobs = spooler.waitForJobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    test::writeFile(dir.file("printed.pdf"), jobs[0].data);
+    const auto plain = test::pdfWordPosition(dir.file("plain.pdf"), "SO-2026-1001");
+    const auto printed = test::pdfWordPosition(dir.file("printed.pdf"), "SO-2026-1001");
+    ASSERT_GE(plain.first, 0);
+    EXPECT_NEAR(printed.first - plain.first, 10 * 72 / 25.4, 0.5);
+    EXPECT_NEAR(printed.second - plain.second, 5 * 72 / 25.4, 0.5);
 }
 
 TEST_F(PreviewWindowTest, CustomButtons) {

@@ -2,6 +2,7 @@
 #include "net/raw_server.h"
 #include "scripted_print_service.h"
 #include "support/cups_spooler.h"
+#include "support/pdf_text.h"
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -245,15 +246,6 @@ TEST_F(PrintProcessTest, PrintsThroughTheSpooler) {
     EXPECT_NE(text.out.find("SO-2026-1001"), std::string::npos);
 }
 
-// Where pdftotext puts the first `word` of a PDF: its left and top edge in points.
-static std::pair<double, double> wordPosition(const std::string& pdf, const std::string& word) {
-    auto html = runProcess({"/usr/bin/pdftotext", "-bbox", "-l", "1", pdf, "-"}).out;
-    std::smatch m;
-    const std::regex re("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>" + word + "<");
-    if (!std::regex_search(html, m, re)) return {-1, -1};
-    return {std::stod(m[1]), std::stod(m[2])};
-}
-
 TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     CupsSpooler spooler;
     if (!spooler.failure().empty()) {
@@ -286,9 +278,9 @@ TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     EXPECT_EQ(jobs[1].copies, "1");
     for (size_t i = 0; i < jobs.size(); ++i)
         writeFile(dir.file("job" + std::to_string(i) + ".pdf"), jobs[i].data);
-    const auto plain = wordPosition(dir.file("job0.pdf"), "SO-2026-1001");
-    const auto shifted = wordPosition(dir.file("job1.pdf"), "SO-2026-1001");
-    const auto file = wordPosition(dir.file("copies.pdf"), "SO-2026-1001");
+    const auto plain = pdfWordPosition(dir.file("job0.pdf"), "SO-2026-1001");
+    const auto shifted = pdfWordPosition(dir.file("job1.pdf"), "SO-2026-1001");
+    const auto file = pdfWordPosition(dir.file("copies.pdf"), "SO-2026-1001");
     ASSERT_GE(plain.first, 0);
     EXPECT_NEAR(shifted.first - plain.first, 10 * 72 / 25.4, 0.5);
     EXPECT_NEAR(shifted.second - plain.second, 5 * 72 / 25.4, 0.5);
@@ -306,6 +298,34 @@ TEST_F(PrintProcessTest, PrinterOptionsOffsetsAndCalibrationReachTheSpooler) {
     EXPECT_NE(calibration.find("X +10.0 mm, Y +5.0 mm"), std::string::npos) << calibration;
     std::filesystem::create_directories(VX_BINARY_DIR "/screenshots");
     writeFile(VX_BINARY_DIR "/screenshots/calibration-page.pdf", jobs[2].data);
+}
+
+// A three-part form: every copy's pages with its caption and its own page numbers, in the one PDF;
+// --copies=2 prints the captioned set twice.
+TEST_F(PrintProcessTest, CaptionedCopiesGoCollatedIntoOnePdf) {
+    const std::string items = "modeid=2012;menukind=2;billid=1001;printid=21";
+    auto r = print(items, {"--output=" + dir.file("note.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = print(items, {"--output=" + dir.file("twice.pdf"), "--copies=2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const int pages = pdfPageCount(dir.file("note.pdf"));
+    ASSERT_EQ(pages % 3, 0) << pages;
+    const int perCopy = pages / 3;
+    ASSERT_GE(perCopy, 2); // 30 rows
+    EXPECT_EQ(pdfPageCount(dir.file("twice.pdf")), 2 * pages);
+    const char* const captions[] = {"第一联 存根", "第二联 客户", "第三联 财务"};
+    for (int set = 0; set < 2; ++set)
+        for (int page = 1; page <= pages; ++page) {
+            const std::string text = pdfPageText(dir.file("twice.pdf"), set * pages + page);
+            const int copy = (page - 1) / perCopy, number = (page - 1) % perCopy + 1;
+            SCOPED_TRACE("page " + std::to_string(set * pages + page));
+            EXPECT_NE(text.find(captions[copy]), std::string::npos) << text;
+            EXPECT_EQ(text.find(captions[(copy + 1) % 3]), std::string::npos) << text;
+            EXPECT_NE(text.find("第" + std::to_string(number) + "页 共" + std::to_string(perCopy) + "页"),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find("SO-2026-1001"), std::string::npos);
+        }
 }
 
 TEST_F(PrintProcessTest, TemplateReplyWithoutDataExitsThreeWithOneLine) {

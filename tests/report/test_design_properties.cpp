@@ -156,7 +156,10 @@ TEST(DesignProperties, EveryRowTakesItsValueThroughTheEditorAndKeepsItThroughSav
         const auto rows = propertiesOf(designer.Design(), item);
         // Conditional formats follow the schema's rows (test_expression_editor.cpp).
         const bool hasRules = rulesOf(const_cast<ReportDefinition&>(designer.Design()), item) != nullptr;
-        ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size()) + (hasRules ? 1 : 0)) << label;
+        // And the report's copies (test_copies_dialog.cpp).
+        const bool hasCopies = item.kind == DesignItem::Kind::Report;
+        ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size()) + (hasRules ? 1 : 0) + (hasCopies ? 1 : 0))
+            << label;
         for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
             const PropertyDesc& d = rows[static_cast<std::size_t>(row)];
             SCOPED_TRACE(label + " " + d.key.toStdString());

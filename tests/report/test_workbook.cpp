@@ -262,3 +262,44 @@ TEST(Workbook, GroupsWriteHeadersSubtotalsAndFooters) {
 
 } // namespace
 } // namespace vx::report
+
+namespace vx::report {
+namespace {
+
+// A template with captioned copies: the workbook holds the report once, as its first copy prints
+// (its caption, and the footer numbering that copy's last page).
+TEST(Workbook, HoldsAReportWithCopiesOnceAsItsFirstCopy) {
+    test::qtApp();
+    Report report;
+    ASSERT_TRUE(
+        report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/delivery_note_copies.grf"))
+        << report.LastError();
+    report.OnFetchRecord = [&report] {
+        auto& rs = report.DetailGrid()->Recordset();
+        for (int i = 1; i <= 20; ++i) {
+            rs.Append();
+            report.FieldByDBName("itemno")->SetValue(i);
+            report.FieldByDBName("goodsname")->SetValue("货品" + std::to_string(i));
+            report.FieldByDBName("quantity")->SetValue(double(i));
+            rs.Post();
+        }
+    };
+    test::TempDir dir;
+    E2XLSOption options;
+    options.SetFileName(dir.file("note.xlsx"));
+    options.SetExportTitle(false);
+    ExportToXlsx(report, options);
+    const Sheet sheet(options.FileName());
+    int captions = 0, items = 0;
+    for (const auto& [ref, cell] : sheet.cells) {
+        EXPECT_EQ(cell.value.find("第二联"), std::string::npos) << ref;
+        captions += cell.value == "第一联 存根";
+        items += cell.value.rfind("货品", 0) == 0;
+    }
+    EXPECT_GE(captions, 1);
+    EXPECT_EQ(items, 20);
+    EXPECT_NE(sheet.find("第一联 存根  第2页 共2页"), "");
+}
+
+} // namespace
+} // namespace vx::report

@@ -86,6 +86,7 @@ void layOut(BandPicture& picture, ReportDefinition band, std::shared_ptr<RecordT
     data->records = std::move(records);
     LayoutOptions options;
     options.printDate = platform::DateTime{};
+    options.firstCopyOnly = true; // the canvas shows the first copy's caption
     LayoutJob job(data, measurer, options);
     job.runToEnd();
     picture.document = job.document();

@@ -1,6 +1,7 @@
 #include "report/designer/design_panels.h"
 
 #include "platform/interaction.h"
+#include "report/designer/copies_dialog.h"
 #include "report/designer/design_canvas.h" // the field drag's mime type
 #include "report/designer/design_document.h"
 #include "report/designer/expression_editor.h"
@@ -153,6 +154,27 @@ void PropertyEditor::rebuild() {
             });
             table_->setCellWidget(row, 1, button);
         }
+    if (targets.size() == 1 && targets.front().kind == DesignItem::Kind::Report) addCopiesRow();
+}
+
+// The report's copies (联次): a row that opens their list.
+void PropertyEditor::addCopiesRow() {
+    const auto& copies = document_.definition().copies;
+    const int row = table_->rowCount();
+    table_->insertRow(row);
+    auto* name = new QTableWidgetItem(tr("Copies"));
+    name->setData(Qt::UserRole, QStringLiteral("copies"));
+    name->setFlags(Qt::ItemIsEnabled);
+    table_->setItem(row, 0, name);
+    auto* button = new QPushButton(copies.empty() ? tr("One — add…") : tr("Copies: %1…").arg(copies.size()));
+    connect(button, &QPushButton::clicked, this, [this] {
+        CopiesDialog dialog(document_.definition().copies, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        const auto copies = dialog.copies();
+        if (copies == document_.definition().copies) return;
+        document_.edit(tr("Copies"), [&](ReportDefinition& def) { def.copies = copies; });
+    });
+    table_->setCellWidget(row, 1, button);
 }
 
 namespace {

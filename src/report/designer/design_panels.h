@@ -31,6 +31,7 @@ class PropertyEditor : public QWidget {
   private:
     void rebuildLater();
     void rebuild();
+    void addCopiesRow();
     QWidget* editorFor(const PropertyDesc& desc, const QVariant& value, bool mixed);
     // The editor of a value the items inherit (see inheritedValue): it shows greyed, "(inherited)"
     // after it, and a value entered sets it on the items; nullptr for an editor that has no such form.

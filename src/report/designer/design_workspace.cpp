@@ -183,6 +183,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
                           &DesignWorkspace::showPreview);
     previewLayout->addWidget(previewBar);
     viewer_ = new PrintViewer;
+    viewer_->setFirstCopyOnly(true); // the sample rows as the first copy prints them
     previewLayout->addWidget(viewer_, 1);
     tabs_->addTab(preview, themed("document-print-preview", QStyle::SP_FileDialogContentsView, this),
                   tr("Preview"));

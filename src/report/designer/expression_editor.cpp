@@ -100,6 +100,7 @@ ExpressionDialog::ExpressionDialog(const ReportDefinition& def, const QString& t
         addName(written(p.name), tr("parameter"));
     for (const char* page : {"PageNumber", "PageCount", "PrintDate", "PrintTime", "Title"})
         addName(QString::fromLatin1(page), tr("page"));
+    addName(QStringLiteral("CopyCaption"), tr("copy's caption"));
     auto* functions = new QListWidget;
     for (const ExpressionFunction& f : expressionFunctions()) {
         auto* item = new QListWidgetItem(

@@ -7,7 +7,8 @@ namespace vx::report {
 namespace {
 
 // Names a text answers without data (field_text.cpp resolves them).
-constexpr std::string_view kBuiltInNames[] = {"PageNumber", "PageCount", "PrintDate", "PrintTime", "Title"};
+constexpr std::string_view kBuiltInNames[] = {"PageNumber", "PageCount", "PrintDate",
+                                              "PrintTime",  "Title",     "CopyCaption"};
 
 // A reference that is a name, not an expression: anything with an operator, a blank or a quote in
 // it is left to whatever evaluates it.

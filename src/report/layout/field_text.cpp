@@ -50,11 +50,9 @@ NameRef DocumentState::bindName(const Body& b, std::string_view name) const {
         ref.parameter = p;
         return ref;
     }
-    static constexpr std::pair<std::string_view, K> kBuiltIn[] = {{"PageNumber", K::PageNumber},
-                                                                  {"PageCount", K::PageCount},
-                                                                  {"PrintDate", K::PrintDate},
-                                                                  {"PrintTime", K::PrintTime},
-                                                                  {"Title", K::Title}};
+    static constexpr std::pair<std::string_view, K> kBuiltIn[] = {
+        {"PageNumber", K::PageNumber}, {"PageCount", K::PageCount}, {"PrintDate", K::PrintDate},
+        {"PrintTime", K::PrintTime},   {"Title", K::Title},         {"CopyCaption", K::CopyCaption}};
     for (const auto& [builtIn, kind] : kBuiltIn)
         if (name == builtIn) ref.kind = kind;
     return ref;
@@ -89,6 +87,8 @@ std::optional<std::string> DocumentState::nameText(const Body& b, const NameRef&
         return formatDateTime(printDate, "yyyy-MM-dd HH:mm:ss");
     case K::Title:
         return bodies.front().def->title;
+    case K::CopyCaption:
+        return copyCaption(ctx);
     }
     return std::nullopt;
 }
@@ -120,8 +120,16 @@ platform::Variant DocumentState::nameValue(const Body& b, const NameRef& ref, in
         return Variant(platform::dateTimeFromCivil(printDate));
     case K::Title:
         return Variant(bodies.front().def->title);
+    case K::CopyCaption:
+        return Variant(copyCaption(ctx));
     }
     return {};
+}
+
+const std::string& DocumentState::copyCaption(const PageContext& ctx) const {
+    static const std::string none;
+    const int c = ctx.copy >= 0 ? ctx.copy : copy;
+    return c < static_cast<int>(copyCaptions.size()) ? copyCaptions[static_cast<std::size_t>(c)] : none;
 }
 
 BoundExpression DocumentState::bindExpression(const Body& b, Expression expression) const {

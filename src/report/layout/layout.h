@@ -20,6 +20,7 @@ namespace vx::report {
 struct LayoutOptions {
     std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
     std::optional<PageSetup> pageOverride;       // set: lay out on this page instead of the template's
+    bool firstCopyOnly = false; // of a report with copies: only the first (the designer's preview)
 };
 
 class DocumentState;
@@ -64,12 +65,15 @@ struct ControlValue {
     std::string format;
 };
 
+// A report with copies (ReportDefinition::copies) holds every copy's pages, collated: the first
+// copy's, then the second's; page numbers and counts count within a copy.
 class Document {
   public:
     explicit Document(std::shared_ptr<DocumentState> state) : state_(std::move(state)) {}
-    int pageCount() const;      // pages laid out so far
-    bool complete() const;      // the whole report is laid out
-    Page page(int index) const; // from 0; the page's primitives
+    int pageCount() const;          // pages laid out so far (of every copy)
+    int firstCopyPageCount() const; // the first copy's pages: what holds the report once (a workbook)
+    bool complete() const;          // the whole report is laid out
+    Page page(int index) const;     // from 0; the page's primitives
     Lu pageWidth(int index) const;
     Lu pageHeight(int index) const;
     const ReportData& data() const;
@@ -108,6 +112,12 @@ class Document {
 
   private:
     OutputCache& outputCache(std::type_index kind, std::unique_ptr<OutputCache> (*make)()) const;
+    // The layout page `index` is on, its index there and the copy it prints as.
+    struct CopyPage {
+        const DocumentState* state;
+        int index, copy;
+    };
+    CopyPage locate(int index) const;
     std::shared_ptr<DocumentState> state_;
 };
 
@@ -127,7 +137,10 @@ class LayoutJob {
   private:
     class Paginator;
     std::unique_ptr<Paginator> paginator_;
+    std::shared_ptr<DocumentState> first_; // the first copy's layout
     std::shared_ptr<const Document> document_;
+    LayoutOptions options_; // for the layouts of later copies
+    int copiesLaidOut_ = 0; // copies laid out on their own, before the paginator's
 };
 
 } // namespace vx::report

@@ -3,6 +3,7 @@
 #include "report/model/display_format.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace vx::report {
 
@@ -51,20 +52,49 @@ Lu DocumentState::measureTitleRow(const Body& b) const {
     return height;
 }
 
+// A shared layout shows only the first copy until it is complete: the later ones repeat its pages.
 int Document::pageCount() const {
+    const int own = static_cast<int>(state_->pages.size());
+    if (state_->copiesShareLayout) return state_->complete ? own * state_->copyCount() : own;
+    int count = own;
+    for (const auto& later : state_->laterCopies)
+        count += static_cast<int>(later->pages.size());
+    return count;
+}
+int Document::firstCopyPageCount() const {
     return static_cast<int>(state_->pages.size());
 }
 bool Document::complete() const {
-    return state_->complete;
+    if (!state_->complete) return false;
+    if (state_->copiesShareLayout) return true;
+    const auto& later = state_->laterCopies;
+    return static_cast<int>(later.size()) + 1 == state_->copyCount() &&
+           (later.empty() || later.back()->complete);
+}
+Document::CopyPage Document::locate(int index) const {
+    const int own = static_cast<int>(state_->pages.size());
+    if (index < own || index < 0) return {state_.get(), index, -1};
+    if (state_->copiesShareLayout) return {state_.get(), index % own, index / own};
+    index -= own;
+    for (const auto& later : state_->laterCopies) {
+        const int pages = static_cast<int>(later->pages.size());
+        if (index < pages) return {later.get(), index, -1};
+        index -= pages;
+    }
+    throw std::out_of_range("no such page");
 }
 Page Document::page(int index) const {
-    return state_->materialize(index);
+    const CopyPage at = locate(index);
+    Page page = at.state->materialize(at.index, at.copy);
+    page.number = index + 1;
+    return page;
 }
 Lu Document::pageWidth(int) const {
     return state_->pageWidth;
 }
 Lu Document::pageHeight(int index) const {
-    return state_->pages.at(static_cast<std::size_t>(index)).height;
+    const CopyPage at = locate(index);
+    return at.state->pages.at(static_cast<std::size_t>(at.index)).height;
 }
 const ReportData& Document::data() const {
     return *state_->data;

@@ -8,6 +8,7 @@
 #include "report/layout/picture_cache.h"
 #include "report/model/expression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -127,7 +128,8 @@ struct NameRef {
         PageCount,
         PrintDate,
         PrintTime,
-        Title
+        Title,
+        CopyCaption
     };
     Kind kind = Kind::Unknown;
     Aggregate aggregate = Aggregate::None; // Total
@@ -189,8 +191,8 @@ struct Body {
     std::vector<FontSpec> cellFont, titleFont;
     FontSpec gridFont;
     Lu rowHeight = 0, titleRowHeight = 0, padH = 0, padV = 0;
-    int labelSpanEnd = 0; // total rows: columns [0, labelSpanEnd) hold the label
-    AggRow reportTotals;  // over all records, computed once
+    int labelSpanEnd = 0;             // total rows: columns [0, labelSpanEnd) hold the label
+    AggRow reportTotals;              // over all records, computed once
     std::vector<CellCode> columnCode; // of each column's content; empty when no column has any
     std::vector<GroupLevel> groups;   // outermost first
 };
@@ -204,6 +206,7 @@ struct PageContext {
     // else (-1) the whole report.
     int groupRun = -1;
     int groupLevel = -1;
+    int copy = -1; // the copy the page prints as; -1: the layout's own (DocumentState::copy)
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -220,6 +223,15 @@ class DocumentState {
     std::vector<GroupRun> groupRuns;
     std::vector<int> numberingRunPages{0}; // pages of each run of page numbers
     bool complete = false;
+    // Copies with captions: the report prints once per caption (none: once, without one).
+    std::vector<std::string> copyCaptions;
+    int copy = 0; // the copy this layout is of, where no page names one (grid cells, measuring)
+    // Every copy prints this layout's pages when the caption changes no pagination; otherwise each
+    // later copy is laid out on its own into laterCopies (of the first copy's state).
+    bool copiesShareLayout = true;
+    std::vector<std::shared_ptr<DocumentState>> laterCopies;
+    int copyCount() const { return std::max(1, static_cast<int>(copyCaptions.size())); }
+    const std::string& copyCaption(const PageContext& ctx) const;
     platform::CivilTime printDate;
     Lu pageWidth = 0, pageHeight = 0, contentTop = 0, contentBottom = 0, contentLeft = 0, contentRight = 0;
     Lu bottomMargin = 0;
@@ -237,12 +249,12 @@ class DocumentState {
     Lu rowHeight(const Body& b, int record) const;
     Lu measureTitleRow(const Body& b) const;
 
-    // Page painting (page_composer.cpp).
-    Page materialize(int index) const;
+    // Page painting (page_composer.cpp): page `index` of the plan as copy `copy` (-1: this layout's).
+    Page materialize(int index, int copy = -1) const;
 
     // Field text (field_text.cpp). expandText replaces each `[#name#]` by what the name shows for
     // the record: an aggregate `Sum(field)`, a field of the body's records, a parameter of the body
-    // or the reports around it, PageNumber, PageCount, PrintDate, PrintTime or Title; an unknown
+    // or the reports around it, PageNumber, PageCount, PrintDate, PrintTime, Title or CopyCaption; an unknown
     // name shows nothing.
     std::string expandText(const Body& b, std::string_view text, int record, const PageContext& ctx) const;
     // What a text-like control shows; nullopt for controls that are not text (lines, images...).
@@ -269,8 +281,8 @@ class DocumentState {
 
     // Names and expressions (field_text.cpp). bindName finds what a name stands for, as `[#name#]`
     // always has: an aggregate `Sum(field)`, a field, a parameter (of the body or the reports around
-    // it), PageNumber, PageCount, PrintDate, PrintTime or Title. nameValue and nameText read it for a
-    // record: the typed value (expressions) and the text it shows (references).
+    // it), PageNumber, PageCount, PrintDate, PrintTime, Title or CopyCaption. nameValue and nameText read it
+    // for a record: the typed value (expressions) and the text it shows (references).
     NameRef bindName(const Body& b, std::string_view name) const;
     platform::Variant nameValue(const Body& b, const NameRef& ref, int record, const PageContext& ctx) const;
     std::optional<std::string> nameText(const Body& b, const NameRef& ref, int record,
@@ -332,5 +344,10 @@ class DocumentState {
     void drawBarcode(Page& page, const ControlDef& c, Lu x, Lu y, Lu w, Lu h, const std::string& data,
                      const FontSpec& font) const;
 };
+
+// Whether the copy's caption can change where things go: named by a grid cell (its text sets the
+// row's height) or by a conditional format (which may hide a line or change a font), anywhere in
+// the report or its sub-reports. Then each copy is laid out on its own.
+bool captionShapesLayout(const ReportDefinition& def);
 
 } // namespace vx::report

@@ -412,13 +412,14 @@ Lu DocumentState::shrinkLines(const Body& b, const FlowItem& item, int record,
     return std::min(removed, item.height);
 }
 
-Page DocumentState::materialize(int index) const {
+Page DocumentState::materialize(int index, int copy) const {
     const PagePlan& plan = pages.at(static_cast<std::size_t>(index));
     Page page;
     page.number = index + 1;
     page.width = pageWidth;
     page.height = plan.height;
     PageContext ctx;
+    ctx.copy = copy;
     // Numbered within its run: a run closed by a group's restart knows its count before the end.
     const auto run = static_cast<std::size_t>(plan.numberingRun);
     ctx.number = plan.number;

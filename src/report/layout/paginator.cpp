@@ -655,29 +655,88 @@ SectionFlow sectionFlow(const Section& section) {
     return flow;
 }
 
+namespace {
+
+bool namesCaption(std::string_view text) {
+    return text.find("CopyCaption") !=
+           std::string_view::npos; // names are matched with case, as bindName does
+}
+
+bool rulesNameCaption(const std::vector<FormatRule>& rules) {
+    return std::any_of(rules.begin(), rules.end(),
+                       [](const FormatRule& r) { return namesCaption(r.condition); });
+}
+
+bool sectionShapedByCaption(const std::optional<Section>& section) {
+    if (!section) return false;
+    for (const auto& c : section->controls)
+        if (rulesNameCaption(c.rules) || (c.subReport && captionShapesLayout(**c.subReport))) return true;
+    return false;
+}
+
+} // namespace
+
+bool captionShapesLayout(const ReportDefinition& def) {
+    std::vector<const std::optional<Section>*> sections = {&def.reportHeader, &def.pageHeader,
+                                                           &def.pageFooter, &def.reportFooter};
+    if (def.detailGrid) {
+        for (const auto& column : def.detailGrid->columns)
+            if (namesCaption(column.content.expression) || rulesNameCaption(column.content.rules))
+                return true;
+        for (const auto& g : def.detailGrid->groups) {
+            sections.push_back(&g.header);
+            sections.push_back(&g.footer);
+        }
+    }
+    return std::any_of(sections.begin(), sections.end(),
+                       [](const std::optional<Section>* s) { return sectionShapedByCaption(*s); });
+}
+
 LayoutJob::LayoutJob(std::shared_ptr<const ReportData> data, std::shared_ptr<const TextMeasurer> measurer,
-                     const LayoutOptions& options) {
-    auto state = std::make_shared<DocumentState>();
-    state->data = std::move(data);
-    state->measurer = std::move(measurer);
-    state->bodies.reserve(8);
-    paginator_ = std::make_unique<Paginator>(state, options);
-    document_ = std::make_shared<Document>(state);
+                     const LayoutOptions& options)
+    : options_(options) {
+    first_ = std::make_shared<DocumentState>();
+    first_->data = std::move(data);
+    first_->measurer = std::move(measurer);
+    first_->bodies.reserve(8);
+    const ReportDefinition& def = *first_->data->def;
+    for (const CopyDef& copy : def.copies) {
+        first_->copyCaptions.push_back(copy.caption);
+        if (options.firstCopyOnly) break;
+    }
+    first_->copiesShareLayout = first_->copyCount() == 1 || !captionShapesLayout(def);
+    paginator_ = std::make_unique<Paginator>(first_, options);
+    // Every copy carries the same print date.
+    options_.printDate = platform::dateTimeFromCivil(first_->printDate);
+    document_ = std::make_shared<Document>(first_);
 }
 
 LayoutJob::~LayoutJob() = default;
 bool LayoutJob::step(int maxPages) {
-    return paginator_->step(maxPages);
+    if (!paginator_->step(maxPages)) return false;
+    if (first_->copiesShareLayout || copiesLaidOut_ + 2 > first_->copyCount()) return true;
+    // The next copy, laid out on its own with its caption.
+    auto next = std::make_shared<DocumentState>();
+    next->data = first_->data;
+    next->measurer = first_->measurer;
+    next->bodies.reserve(8);
+    next->copyCaptions = first_->copyCaptions;
+    next->copy = ++copiesLaidOut_;
+    next->copiesShareLayout = false;
+    paginator_ = std::make_unique<Paginator>(next, options_);
+    first_->laterCopies.push_back(std::move(next));
+    return false;
 }
 bool LayoutJob::done() const {
-    return paginator_->done();
+    return paginator_->done() && (first_->copiesShareLayout || copiesLaidOut_ + 1 >= first_->copyCount());
 }
 void LayoutJob::runToEnd() {
-    while (!paginator_->step(1000)) {
+    while (!step(1000)) {
     }
 }
 double LayoutJob::progress() const {
-    return paginator_->progress();
+    if (first_->copiesShareLayout) return paginator_->progress();
+    return (copiesLaidOut_ + paginator_->progress()) / first_->copyCount();
 }
 
 } // namespace vx::report

@@ -627,6 +627,7 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>() {
         t.push_back(part<R>("pageFooter"));
         t.push_back(part<R>("reportFooter"));
         t.push_back(part<R>("watermark"));
+        t.push_back(part<R>("copies")); // a list of CopyDef
         return t;
     }();
     return s;
@@ -664,6 +665,18 @@ template <> const Schema<Watermark>& schemaOf<Watermark>() {
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark color")));
         t.push_back(number("opacity", &W::opacity, 0, 1, "")
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Watermark opacity")));
+        return t;
+    }();
+    return s;
+}
+
+template <> const Schema<CopyDef>& schemaOf<CopyDef>() {
+    static const Schema<CopyDef> s = [] {
+        using C = CopyDef;
+        Schema<C> t;
+        t.push_back(value("caption", &C::caption)
+                        .writtenAlways()
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Copy caption")));
         return t;
     }();
     return s;

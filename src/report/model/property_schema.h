@@ -174,6 +174,7 @@ template <> const Schema<PageSetup>& schemaOf<PageSetup>();
 template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>();
 template <> const Schema<FormatRule>& schemaOf<FormatRule>();
 template <> const Schema<Watermark>& schemaOf<Watermark>();
+template <> const Schema<CopyDef>& schemaOf<CopyDef>();
 
 // A schema in the property editor's order: the file's, except that a property with `after` follows
 // the property of that key.

@@ -4,8 +4,8 @@
 #include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
-#include "report/model/picture.h"
 #include "report/model/expression.h"
+#include "report/model/picture.h"
 #include "report/model/property_schema.h"
 #include "report/model/value_coercion.h"
 
@@ -775,6 +775,10 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
             if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key), depth);
         } else if (key == "watermark") {
             if (const Json* m = r.take(key)) def.watermark = readObject<Watermark>(*m, r.at(key));
+        } else if (key == "copies") {
+            if (const auto* copies = r.array(key))
+                for (std::size_t i = 0; i < copies->size(); ++i)
+                    def.copies.push_back(readObject<CopyDef>((*copies)[i], itemAt(r.at(key), i)));
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
@@ -798,6 +802,12 @@ Json reportToJson(const ReportDefinition& def) {
             if (def.detailGrid) w.put(key, gridJson(*def.detailGrid));
         } else if (key == "watermark") {
             w.child(key, objectJson(def.watermark));
+        } else if (key == "copies") {
+            if (def.copies.empty()) return;
+            Json::Array copies;
+            for (const auto& copy : def.copies)
+                copies.push_back(objectJson(copy));
+            w.put(key, Json(std::move(copies)));
         } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
                    section && *section) {
             w.put(key, sectionJson(**section));

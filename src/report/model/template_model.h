@@ -216,6 +216,14 @@ struct Watermark {
     friend bool operator==(const Watermark&, const Watermark&) = default;
 };
 
+// One copy of a multi-part form (联次): the report prints once per copy, collated, each with its
+// caption ("第一联 存根"), which texts and expressions name as CopyCaption.
+struct CopyDef {
+    std::string caption;
+    Json::Object extra;
+    friend bool operator==(const CopyDef&, const CopyDef&) = default;
+};
+
 struct ControlDef {
     ControlType type = ControlType::Text;
     std::string name;
@@ -351,6 +359,7 @@ struct ReportDefinition {
     std::optional<Section> reportHeader, pageHeader, pageFooter, reportFooter;
     std::optional<DetailGridDef> detailGrid;
     Watermark watermark;
+    std::vector<CopyDef> copies; // none: the report prints once, CopyCaption empty
     Json::Object extra;
     friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
 };

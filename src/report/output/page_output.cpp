@@ -21,6 +21,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -359,6 +360,18 @@ std::optional<PrintOptions> askPrintOptions(const Document& doc, QWidget* parent
         options.toPage = printer.toPage();
     }
     return options;
+}
+
+namespace {
+std::atomic<void (*)(PrintOptions&)> tPrintAdjustment{nullptr};
+} // namespace
+
+void setPrintAdjustment(void (*adjust)(PrintOptions& options)) {
+    tPrintAdjustment = adjust;
+}
+
+void adjustPrint(PrintOptions& options) {
+    if (auto adjust = tPrintAdjustment.load()) adjust(options);
 }
 
 std::vector<int> selectedPages(const Document& doc, const PrintOptions& options) {

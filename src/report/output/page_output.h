@@ -58,6 +58,11 @@ std::optional<std::string> printPaperName(std::string_view name);
 // nothing when the dialog was cancelled.
 std::optional<PrintOptions> askPrintOptions(const Document& doc, QWidget* parent = nullptr);
 
+// What the program does to each print the kit's own windows and Print send, before the output opens
+// (the printer's own shift, which the program keeps); nothing until it is set.
+void setPrintAdjustment(void (*adjust)(PrintOptions& options));
+void adjustPrint(PrintOptions& options);
+
 // The pages (from 0) that options.fromPage and options.toPage select.
 std::vector<int> selectedPages(const Document& doc, const PrintOptions& options);
 

@@ -253,7 +253,7 @@ class SheetWriter {
             section(main, *def.reportFooter, lastRecord, options_.ExportFooterBlock());
         if (options_.ExportFooterBlock() && def.pageFooter && def.pageFooter->visible)
             band(main, def.pageFooter->controls, def.pageFooter->font.over(main.font), lastRecord,
-                 std::max(1, doc_.pageCount()));
+                 std::max(1, doc_.firstCopyPageCount()));
     }
 
   private:

@@ -118,6 +118,7 @@ void PrintViewer::Start() {
     view_->dropCache();
     LayoutOptions options;
     options.pageOverride = pageOverride_;
+    options.firstCopyOnly = firstCopyOnly_;
     try {
         job_ = report_->StartGeneration(qtMeasurer(), options);
         document_ = job_->document();
@@ -474,7 +475,12 @@ void PrintViewer::quickPrint() {
 void PrintViewer::print(const PrintOptions& options) {
     if (!finishLayout()) return;
     sendWithProgress(
-        tr("Printing…"), [&options](const Document& doc) { return openPrinterOutput(doc, options); },
+        tr("Printing…"),
+        [&options](const Document& doc) {
+            PrintOptions adjusted = options; // the printer's own shift, as every print has it
+            adjustPrint(adjusted);
+            return openPrinterOutput(doc, adjusted);
+        },
         selectedPages(*document_, options));
 }
 

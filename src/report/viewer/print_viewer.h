@@ -100,6 +100,8 @@ class PrintViewer : public QWidget {
     const QString& errorText() const { return error_; }
     // Page setup override applied at each generation (the viewer's page setup command).
     void setPageSetup(std::optional<PageSetup> page);
+    // Of a report with copies, only the first (the designer's preview of its sample rows).
+    void setFirstCopyOnly(bool on) { firstCopyOnly_ = on; }
 
     // Commands of the toolbar, callable directly. Printing and the PDF export send the pages one
     // at a time under a small progress window whose Cancel stops them between pages; failures are
@@ -151,6 +153,7 @@ class PrintViewer : public QWidget {
     std::unique_ptr<LayoutJob> job_;
     std::shared_ptr<const Document> document_;
     std::optional<PageSetup> pageOverride_;
+    bool firstCopyOnly_ = false;
     bool running_ = false;
     bool busy_ = false;
     bool continuous_ = true;
