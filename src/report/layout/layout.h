@@ -20,6 +20,7 @@ namespace vx::report {
 struct LayoutOptions {
     std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
     std::optional<PageSetup> pageOverride;       // set: lay out on this page instead of the template's
+    bool outlineLabelCells = false; // every cell of a label sheet outlined (the designer's preview)
 };
 
 class DocumentState;

@@ -118,6 +118,7 @@ void PrintViewer::Start() {
     view_->dropCache();
     LayoutOptions options;
     options.pageOverride = pageOverride_;
+    options.outlineLabelCells = outlineLabelCells_;
     try {
         job_ = report_->StartGeneration(qtMeasurer(), options);
         document_ = job_->document();
