@@ -18,7 +18,8 @@ namespace {
 // A 100 x 60 mm sheet, 5 mm left and 4 mm top margins: 3 columns x 2 rows of 30 x 25 mm labels,
 // 2 mm between columns and 3 mm between rows. Each label is framed and shows its item's name and
 // code; its barcode comes from the code.
-std::string sheetTemplate(const std::string& labelsExtra = "") {
+std::string sheetTemplate(const std::string& labelsExtra = "",
+                          const std::string& grid = R"("columns": 3, "rows": 2)") {
     return R"({
   "format": "vxprint-report", "version": 1, "title": "标签",
   "page": {"paper": "Custom", "width": 100, "height": 60, "margins": {"left": 5, "top": 4, "right": 2, "bottom": 2}},
@@ -27,8 +28,8 @@ std::string sheetTemplate(const std::string& labelsExtra = "") {
   "detailGrid": {
     "recordset": {"fields": [{"name": "name"}, {"name": "code"}, {"name": "qty", "type": "Integer"}]},
     "columns": [{"width": 30, "title": {"text": "不印的表格"}, "content": {"field": "name"}}]},
-  "labels": {"columns": 3, "rows": 2, "width": 30, "height": 25, "columnGap": 2, "rowGap": 3)" +
-           labelsExtra + R"(,
+  "labels": {)" +
+           grid + R"(, "width": 30, "height": 25, "columnGap": 2, "rowGap": 3)" + labelsExtra + R"(,
     "label": {"controls": [
       {"type": "Rect", "width": 30, "height": 25},
       {"type": "Field", "name": "名称", "left": 1, "top": 1, "width": 28, "height": 6, "field": "name"},
@@ -119,6 +120,26 @@ TEST(LayoutLabels, CellsFollowColumnsRowsAndGapsSkipTheUsedOnesAndOverflowToTheN
     EXPECT_THROW(report.Generate(std::make_shared<FixedMeasurer>()), ReportError);
 }
 
+// The designer's preview outlines every cell of each sheet, used or not; a print outlines none.
+TEST(LayoutLabels, ThePreviewOutlinesEveryCellOfTheSheet) {
+    Report report;
+    feed(report, items(2));
+    ASSERT_TRUE(report.LoadFromText(sheetTemplate())) << report.LastError();
+    auto outlines = [](const Page& page) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& item : page.items)
+            if (const auto* r = std::get_if<RectItem>(&item); r && r->penColor == 0xB0B0B0 && !r->fill)
+                out.push_back({toMm(r->x), toMm(r->y)});
+        return out;
+    };
+    LayoutOptions preview;
+    preview.outlineLabelCells = true;
+    auto doc = report.Generate(std::make_shared<FixedMeasurer>(), preview);
+    EXPECT_EQ(outlines(doc->page(0)), (std::vector<std::pair<double, double>>{
+                                          {5, 4}, {37, 4}, {69, 4}, {5, 32}, {37, 32}, {69, 32}}));
+    EXPECT_TRUE(outlines(report.Generate(std::make_shared<FixedMeasurer>())->page(0)).empty());
+}
+
 TEST(LayoutLabels, OneLabelPerDocumentShowsTheHeaderFieldsAndParameters) {
     Report report;
     feed(report, items(5));
@@ -143,7 +164,7 @@ TEST(LayoutLabels, TheCountFieldGivesEachRecordItsLabelsWithinABound) {
                   {"空", "D", platform::Variant()},
                   {"太多", "E", platform::Variant(5000)},
                   {"末", "F", platform::Variant(1)}});
-    auto doc = generate(report, sheetTemplate(R"(, "rows": 1, "countField": "qty")"));
+    auto doc = generate(report, sheetTemplate(R"(, "countField": "qty")", R"("columns": 3, "rows": 1)"));
     std::map<std::string, int> labels;
     for (int i = 0; i < doc->pageCount(); ++i)
         for (const auto& [text, at] : textsOf(doc->page(i)))
@@ -179,10 +200,10 @@ TEST(LayoutLabels, SettingsASheetCannotHaveAreRefusedWithTheirPlace) {
     };
     const std::string a4 = R"({"paper": "A4", "margins": {"left": 10, "top": 10}})";
     const Case cases[] = {
-        {"wider than the paper", R"("columns": 3, "rows": 8, "width": 64, "height": 33.9, "columnGap": 3)",
+        {"wider than the paper", R"("columns": 3, "rows": 8, "width": 66, "height": 33.9, "columnGap": 3)",
          a4,
-         "template error at template.labels: 3 labels 64 mm wide with 3 mm gaps from the 10 mm margin reach "
-         "208 mm, past the paper's width of 210 mm"},
+         "template error at template.labels: 3 labels 66 mm wide with 3 mm gaps from the 10 mm margin reach "
+         "214 mm, past the paper's width of 210 mm"},
         {"higher than the paper", R"("columns": 3, "rows": 8, "width": 63, "height": 36)", a4,
          "template error at template.labels: 8 rows of labels 36 mm high with 0 mm gaps from the 10 mm "
          "margin "
@@ -207,7 +228,7 @@ TEST(LayoutLabels, SettingsASheetCannotHaveAreRefusedWithTheirPlace) {
         {"expression in the label",
          R"("columns": 2, "rows": 3, "width": 63, "height": 30, "label": {"controls": [{"type": "Text", "text": "[#(qty#]"}]})",
          a4,
-         "template error at template.labels.label.controls[0].text: column 5: \")\" expected, found end of "
+         "template error at template.labels.label.controls[0].text: column 7: \")\" expected, found end of "
          "the expression"},
     };
     for (const Case& c : cases) {
