@@ -1023,6 +1023,10 @@ A print service decides what your printer prints and receives your account and d
         <source>Remove the label sheet</source>
         <translation>取消标签纸</translation>
     </message>
+    <message>
+        <source>%1 (%2) reaches %3 mm past the label&apos;s edge: it prints onto the next label.</source>
+        <translation>%1（%2）超出标签边缘 %3 毫米：会印到相邻的标签上。</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::Designer</name>

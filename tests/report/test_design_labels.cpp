@@ -58,8 +58,13 @@ TEST(DesignLabels, TheLabelSheetButtonShowsOneLabelToDesignAndUndoes) {
     EXPECT_TRUE(canvas.gridRect().isEmpty());
     // A control put onto it goes into the label.
     const std::size_t controls = def.labels->label->controls.size();
-    ASSERT_TRUE(canvas.insertControl(ControlType::Barcode, label.bottomLeft() + QPointF(20, -30)));
+    ASSERT_TRUE(canvas.insertControl(ControlType::Barcode, label.topLeft() + QPointF(60, 60)));
     EXPECT_EQ(designer.document().definition().labels->label->controls.size(), controls + 1);
+    // One reaching past the label's edge is named as such: it prints onto the next label.
+    designer.document().edit("wider",
+                             [](ReportDefinition& d) { d.labels->label->controls.back().width = 120; });
+    ASSERT_EQ(canvas.cutOffs().size(), 1u);
+    EXPECT_EQ(canvas.cutOffs()[0].control, (ControlRef{SectionKind::Label, static_cast<int>(controls)}));
 
     if (const char* folder = std::getenv("VX_DESIGNER_SCREENSHOTS")) {
         designer.grab().save(QString::fromStdString(std::string(folder) + "/labels-design.png"));
@@ -69,6 +74,7 @@ TEST(DesignLabels, TheLabelSheetButtonShowsOneLabelToDesignAndUndoes) {
         designer.grab().save(QString::fromStdString(std::string(folder) + "/labels-preview.png"));
     }
 
+    designer.document().undo();
     designer.document().undo();
     designer.document().undo();
     EXPECT_EQ(designer.document().definition(), before);

@@ -243,6 +243,10 @@ QString cutOffMessage(const ReportDefinition& def, const DesignCutOff& cut) {
     if (!cut.control)
         return DesignWorkspace::tr("%1 in a sub-report lies %2 mm outside the paper: it prints cut off.")
             .arg(name, mm);
+    if (cut.control->section == SectionKind::Label)
+        return DesignWorkspace::tr(
+                   "%1 (%2) reaches %3 mm past the label's edge: it prints onto the next label.")
+            .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
     return DesignWorkspace::tr("%1 (%2) lies %3 mm outside the paper: it prints cut off.")
         .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
 }

@@ -600,12 +600,13 @@ class LayoutJob::Paginator {
                 if (c.type == ControlType::SubReport) continue; // a label holds no flowing report
                 b.label.controls.push_back(&c);
                 const Lu left = toLu(c.left), right = left + toLu(c.width);
-                if (left >= 0 && right <= b.width) continue;
-                addCutOff({CutOff::Kind::ControlOffPage, b.def, &c,
-                           toMm(std::max<Lu>(-left, right - b.width)),
-                           "control \"" + c.name + "\" of the label lies outside the label (" + mmText(left) +
-                               " to " + mmText(right) + " on a label " + mmText(b.width) +
-                               " wide): it prints into its neighbour"});
+                const Lu top = toLu(c.top), bottom = top + toLu(c.height);
+                const Lu past = std::max({-left, right - b.width, -top, bottom - b.label.height});
+                if (past <= 0) continue;
+                addCutOff({CutOff::Kind::ControlOffPage, b.def, &c, toMm(past),
+                           "control \"" + c.name + "\" of the label reaches " + mmText(past) +
+                               " past the label's edge (the label is " + mmText(b.width) + " x " +
+                               mmText(b.label.height) + "): it prints onto its neighbour"});
             }
         }
         cell_ = l.skip; // the loader keeps it inside the sheet; a definition set in code may not
