@@ -827,6 +827,10 @@ A print service decides what your printer prints and receives your account and d
         <source>%1: by %2</source>
         <translation>%1：按 %2</translation>
     </message>
+    <message>
+        <source>%1 %2 × %3 mm, %4 × %5 on a sheet</source>
+        <translation>%1 %2 × %3 毫米，每张 %4 × %5 个</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::DesignWorkspace</name>
@@ -1034,6 +1038,26 @@ A print service decides what your printer prints and receives your account and d
         <source>Fields the document type does not have, declared as text: %1. Check the names; they print empty unless the data has them.</source>
         <translation>单据类型中没有这些字段，已按文本声明：%1。请检查字段名；数据中没有它们时打印为空。</translation>
     </message>
+    <message>
+        <source>%1 (%2) reaches %3 mm past the label&apos;s edge: it prints onto the next label.</source>
+        <translation>%1（%2）超出标签边缘 %3 毫米：会印到相邻的标签上。</translation>
+    </message>
+    <message>
+        <source>Label sheet</source>
+        <translation>标签纸</translation>
+    </message>
+    <message>
+        <source>Print the template as a sheet of labels: one label per record, or per document</source>
+        <translation>按标签纸打印本模板：每条记录一个标签，或每张单据一个标签</translation>
+    </message>
+    <message>
+        <source>Make a label sheet</source>
+        <translation>改为标签模板</translation>
+    </message>
+    <message>
+        <source>Remove the label sheet</source>
+        <translation>取消标签纸</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::Designer</name>
@@ -1085,6 +1109,10 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Field “%1”</source>
         <translation>字段“%1”</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>标签</translation>
     </message>
 </context>
 <context>
@@ -2015,6 +2043,54 @@ A print service decides what your printer prints and receives your account and d
     <message>
         <source>Copy caption</source>
         <translation>联名</translation>
+    </message>
+    <message>
+        <source>Label sheet</source>
+        <translation>标签纸</translation>
+    </message>
+    <message>
+        <source>One label per record</source>
+        <translation>每条记录一个标签</translation>
+    </message>
+    <message>
+        <source>One label per document</source>
+        <translation>每张单据一个标签</translation>
+    </message>
+    <message>
+        <source>Label columns</source>
+        <translation>标签列数</translation>
+    </message>
+    <message>
+        <source>Label rows</source>
+        <translation>标签行数</translation>
+    </message>
+    <message>
+        <source>Label width (mm)</source>
+        <translation>标签宽度(毫米)</translation>
+    </message>
+    <message>
+        <source>Label height (mm)</source>
+        <translation>标签高度(毫米)</translation>
+    </message>
+    <message>
+        <source>Gap between columns (mm)</source>
+        <translation>列间距(毫米)</translation>
+    </message>
+    <message>
+        <source>Gap between rows (mm)</source>
+        <translation>行间距(毫米)</translation>
+    </message>
+    <message>
+        <source>Labels to skip on the first sheet</source>
+        <translation>首张跳过的标签数</translation>
+    </message>
+    <message>
+        <source>Labels</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Number of labels from field</source>
+        <translation>标签数量字段</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@ namespace vx::app {
 
 namespace {
 constexpr int kMaxCopies = 999;
+constexpr int kMaxLabelSkip = 20000; // as a template's own (property_schema.cpp)
 
 bool takeValue(const std::string& arg, const std::string& name, std::optional<std::string>& target,
                std::string& error) {
@@ -100,6 +101,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (value && !value->empty()) acceptCopies(*value, cl.copies, cl.error);
         } else if (takeValue(arg, "duplex", value, cl.error)) {
             if (value && !value->empty()) acceptDuplex(*value, cl.duplex, cl.error);
+        } else if (takeValue(arg, "label-skip", value, cl.error)) {
+            const auto n = value ? platform::tryStrToInt(*value) : std::nullopt;
+            if (n && *n >= 0 && *n <= kMaxLabelSkip)
+                cl.labelSkip = *n;
+            else if (cl.error.empty())
+                cl.error = "--label-skip needs a number from 0 to " + std::to_string(kMaxLabelSkip) +
+                           ", not " + platform::escapeControls(value.value_or(""));
         } else if (takeValue(arg, "paper", value, cl.error)) {
             if (value && !value->empty()) acceptPaper(*value, cl.paper, cl.error);
         } else if (takeValue(arg, "output", cl.output, cl.error) ||
@@ -144,6 +152,8 @@ std::string UsageText() {
            "                     none (one-sided); default: the printer's own setting\n"
            "  --paper=NAME       with --printer or --calibrate: the paper to print on, one of A3, A4,\n"
            "                     A5, B5, Letter, Legal; default: the template's paper\n"
+           "  --label-skip=K     print mode, a label template: leave the first K labels of the first\n"
+           "                     sheet empty (a sheet already partly used); default: the template's\n"
            "  --calibrate=PRINTER\n"
            "                     print PRINTER's calibration page (mm rulers crossing at the middle of\n"
            "                     the paper, with its offset applied) to read its offset off the paper\n"

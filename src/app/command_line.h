@@ -28,6 +28,7 @@ struct CommandLine {
     std::optional<report::PrintOptions::Duplex> duplex; // --duplex=long|short|none
     std::string paper;                                  // --paper: a report::printPaperNames() name
     std::optional<std::string> calibrate;               // --calibrate=PRINTER
+    std::optional<int> labelSkip;                       // --label-skip=K: labels left on the first sheet
     std::optional<std::string> dataDir;
     std::optional<std::string> design; // --design=FILE.grf: the designer on a local template
     std::optional<std::string> sample; // --sample=DOC.xml: print data for the designer's preview

@@ -56,6 +56,7 @@ TModeDesignForm::TModeDesignForm(const CommandLine& commandLine, QWidget* parent
     destination.copies = commandLine.copies;
     destination.duplex = commandLine.duplex.value_or(report::PrintOptions::Duplex::Auto);
     destination.paper = commandLine.paper;
+    destination.labelSkip = commandLine.labelSkip;
     printJob_ = std::make_unique<print::PrintJob>(session_, std::move(destination));
     printJob_->showPreviewWindow = [this](report::Report& report) {
         preview::TPrintViewForm form(session_, this);

@@ -39,7 +39,9 @@ void writeWorkbook(const report::Document& doc, const std::string& file) {
 } // namespace
 
 PrintJob::PrintJob(Session session, PrintDestination destination)
-    : destination_(std::move(destination)), session_(std::move(session)) {}
+    : destination_(std::move(destination)), session_(std::move(session)) {
+    binding_.labelSkip = destination_.labelSkip;
+}
 
 void PrintJob::Run() {
     const TransferWatchScope watching(transferWatch_);

@@ -35,6 +35,8 @@ struct PrintDestination {
     int copies = 1;
     report::PrintOptions::Duplex duplex = report::PrintOptions::Duplex::Auto;
     std::string paper; // empty: the document's paper
+    // A label template: the labels left empty on the first sheet instead of the template's.
+    std::optional<int> labelSkip;
 };
 
 class PrintJob {

@@ -95,6 +95,15 @@ void ReportBinding::OnGridppReportInitialize() {
     WriteLog("打印初始化....... ", "打印");
     // A template that does not load fails the generation; this names a foreign file plainly.
     if (!GridppReport.LoadFromFile(m_asTplFile)) throw report::ReportError(TemplateLoadFailure(GridppReport));
+    if (labelSkip) {
+        report::ReportDefinition def = GridppReport.Definition();
+        if (def.labels) {
+            def.labels->skip = *labelSkip; // a skip past the sheet fails the layout, naming both
+            GridppReport.SetDefinition(std::move(def));
+        } else {
+            WriteLog("--label-skip has no effect: the template prints no labels", "打印");
+        }
+    }
     GridppReport.SetTitle(GetModeTitle(m_asModeID));
     GridppReport.SetConnectionString("");
     GridppReport.SetQuerySQL("");

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // Feeds the report kit while it generates: the main report's detail records from MergedSet, the
 // five print header parameters, and the three sub-reports from Detail2Set, Detail3Set and
 // ApprovedSet. Missing report fields, parameters and sub-report controls are skipped.
@@ -25,6 +26,8 @@ class ReportBinding {
 
     // The template the initialise event loads.
     std::string m_asTplFile;
+    // Set: a label template leaves this many labels of its first sheet empty instead of its own.
+    std::optional<int> labelSkip;
 
     void OnGridppReportInitialize();
     // Throws report::ReportError when the template has no detail grid.

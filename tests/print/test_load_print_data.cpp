@@ -341,5 +341,5 @@ TEST_F(SampleServiceLoad, EverySampleDocumentReadsAsTheServiceSendsIt) {
         }
         EXPECT_GT(sample.MergedSet.recordCount(), 0);
     }
-    EXPECT_EQ(documents, 4);
+    EXPECT_EQ(documents, 5); // the goods labels the fifth
 }

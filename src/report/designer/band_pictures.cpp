@@ -251,7 +251,9 @@ void fillSampleRecords(Report& report, int rows) {
     // Fields image boxes show stay empty: a sample text is no picture (the box then shows its own).
     const ReportDefinition& def = report.Definition();
     std::vector<std::string> pictureFields;
-    for (const auto* section : {&def.pageHeader, &def.reportHeader, &def.reportFooter, &def.pageFooter})
+    const std::optional<Section> none;
+    for (const auto* section : {&def.pageHeader, &def.reportHeader, &def.reportFooter, &def.pageFooter,
+                                def.labels ? &def.labels->label : &none})
         if (*section)
             for (const ControlDef& c : (*section)->controls)
                 if (c.type == ControlType::Image && !c.field.empty()) pictureFields.push_back(c.field);

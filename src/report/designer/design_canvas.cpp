@@ -90,9 +90,16 @@ void DesignCanvas::rebuild() {
         const double height = band.picture.heightMm;
         addBand(std::move(band), height);
     };
-    addSection(SectionKind::ReportHeader);
-    addSection(SectionKind::PageHeader);
-    if (def.detailGrid) {
+    if (def.labels) { // a label sheet: one cell to design, the label's size; nothing else prints
+        Band band;
+        band.section = SectionKind::Label;
+        band.picture = pictureOfSection(def, SectionKind::Label, measurer);
+        addBand(std::move(band), def.labels->height);
+    } else {
+        addSection(SectionKind::ReportHeader);
+        addSection(SectionKind::PageHeader);
+    }
+    if (def.detailGrid && !def.labels) {
         // Each group's header above the grid's rows, its footer below (innermost nearest).
         const int levels = static_cast<int>(def.detailGrid->groups.size());
         for (int l = 0; l < levels; ++l)
@@ -105,8 +112,10 @@ void DesignCanvas::rebuild() {
         for (int l = levels; l-- > 0;)
             addSection(groupSection(l, true));
     }
-    addSection(SectionKind::PageFooter);
-    addSection(SectionKind::ReportFooter);
+    if (!def.labels) {
+        addSection(SectionKind::PageFooter);
+        addSection(SectionKind::ReportFooter);
+    }
     pageHeightMm_ = y + def.page.margins.bottom;
     auto cutOffs = designCutOffs(def, measurer);
     std::vector<FlowNote> notes;
@@ -417,6 +426,13 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
             tr("%1: by %2")
                 .arg(label,
                      QString::fromStdString(def.detailGrid->groups[static_cast<std::size_t>(*level)].field));
+    if (band.section == SectionKind::Label && def.labels)
+        label = tr("%1 %2 × %3 mm, %4 × %5 on a sheet")
+                    .arg(label)
+                    .arg(def.labels->width)
+                    .arg(def.labels->height)
+                    .arg(def.labels->columns)
+                    .arg(def.labels->rows);
     if (!present) label = tr("%1 (none; drop a control here to add it)").arg(label);
     if (hidden) label = tr("%1 (hidden)").arg(label);
     p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
@@ -426,6 +442,14 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
         for (double x = def.page.margins.left; x <= paperW - def.page.margins.right + 0.01; x += 5)
             for (double y = 0; y <= band.height + 0.01; y += 5)
                 p.drawPoint(toPx(x, band.top + y));
+    }
+    if (band.section == SectionKind::Label && def.labels && !band.grid) {
+        // The label's edges; what lies past its right edge prints on the next label.
+        const double l = def.page.margins.left, r = l + def.labels->width;
+        p.fillRect(QRectF(toPx(r, band.top), toPx(paperW, band.top + band.height)), QColor(0, 0, 0, 18));
+        p.setPen(QPen(QColor(90, 120, 170), 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(toPx(l, band.top), toPx(r, band.top + band.height)), 4, 4);
     }
     if (!band.grid && present) { // the lower edge, dragged to change the height
         p.setPen(QPen(QColor(150, 170, 200), 0, Qt::DotLine));
@@ -767,7 +791,9 @@ void DesignCanvas::dragTo(QPointF px) {
     }
     case DragKind::BandHeight: {
         const Band& band = bands_[static_cast<std::size_t>(drag_.index)];
-        const double height = sectionSlot(start, band.section)->height;
+        const double height = band.section == SectionKind::Label && start.labels
+                                  ? start.labels->height
+                                  : sectionSlot(start, band.section)->height;
         document_.edit(
             tr("Band height"),
             [&](ReportDefinition& d) { setSectionHeight(d, band.section, snap(height + dy)); }, kBandKey);

@@ -27,7 +27,10 @@ bool isGroupFooter(SectionKind kind) {
 }
 
 std::vector<SectionKind> sectionKindsOf(const ReportDefinition& def) {
-    std::vector<SectionKind> out = {SectionKind::ReportHeader, SectionKind::PageHeader};
+    std::vector<SectionKind> out;
+    if (def.labels) out.push_back(SectionKind::Label);
+    out.push_back(SectionKind::ReportHeader);
+    out.push_back(SectionKind::PageHeader);
     const int levels = def.detailGrid ? static_cast<int>(def.detailGrid->groups.size()) : 0;
     for (int l = 0; l < levels; ++l)
         out.push_back(groupSection(l, false));
@@ -48,7 +51,14 @@ std::optional<Section>& sectionSlot(ReportDefinition& def, SectionKind kind) {
         none.reset();
         return none;
     }
+    if (kind == SectionKind::Label) {
+        if (def.labels) return def.labels->label;
+        thread_local std::optional<Section> none;
+        none.reset();
+        return none;
+    }
     switch (kind) {
+    case SectionKind::Label:
     case SectionKind::ReportHeader:
         return def.reportHeader;
     case SectionKind::PageHeader:
@@ -66,6 +76,7 @@ const std::optional<Section>& sectionSlot(const ReportDefinition& def, SectionKi
 }
 
 Section& ensureSection(ReportDefinition& def, SectionKind kind) {
+    if (kind == SectionKind::Label && !def.labels) makeLabelSheet(def);
     auto& slot = sectionSlot(def, kind);
     if (!slot) {
         slot.emplace();
@@ -143,7 +154,39 @@ void setControlBox(ReportDefinition& def, ControlRef ref, BoxMm box) {
 }
 
 void setSectionHeight(ReportDefinition& def, SectionKind kind, double heightMm) {
+    if (kind == SectionKind::Label) { // the label's own height (at least the schema's 5 mm)
+        if (def.labels) def.labels->height = roundMm(std::max(5.0, heightMm));
+        return;
+    }
     if (auto& s = sectionSlot(def, kind)) s->height = roundMm(std::max(0.0, heightMm));
+}
+
+void makeLabelSheet(ReportDefinition& def) {
+    if (def.labels) return;
+    LabelLayout l;
+    const auto [paperW, paperH] = paperSizeMm(def.page);
+    const Margins& m = def.page.margins;
+    l.columns = 2;
+    l.width = std::max(5.0, std::floor((paperW - m.left - m.right) / l.columns));
+    l.height = 50;
+    l.rows = std::max(1, static_cast<int>((paperH - m.top - m.bottom) / l.height));
+    l.height = std::min(l.height, std::floor(paperH - m.top));
+    if (l.width * l.columns + m.left > paperW) l.columns = 1;
+    l.label.emplace();
+    if (def.reportHeader) {
+        l.label->font = def.reportHeader->font;
+        for (const ControlDef& c : def.reportHeader->controls)
+            if (c.type != ControlType::SubReport && c.left + c.width <= l.width &&
+                c.top + c.height <= l.height)
+                l.label->controls.push_back(c);
+    }
+    def.page.continuous = false; // a sheet has its height
+    ensureGrid(def);
+    def.labels = std::move(l);
+}
+
+void removeLabelSheet(ReportDefinition& def) {
+    def.labels.reset();
 }
 
 namespace {

@@ -16,7 +16,8 @@
 namespace vx::report {
 
 // The sections that hold controls, in page order.
-enum class SectionKind { ReportHeader, PageHeader, PageFooter, ReportFooter };
+// Label: the label of a label sheet (ReportDefinition::labels).
+enum class SectionKind { ReportHeader, PageHeader, PageFooter, ReportFooter, Label = 8 };
 inline constexpr SectionKind kSectionKinds[] = {SectionKind::ReportHeader, SectionKind::PageHeader,
                                                 SectionKind::PageFooter, SectionKind::ReportFooter};
 // The header and footer of each group of the detail grid are sections too, past the four: these
@@ -25,8 +26,9 @@ SectionKind groupSection(int level, bool footer);
 // The group level of a group's section; nullopt for the four.
 std::optional<int> groupLevelOf(SectionKind kind);
 bool isGroupFooter(SectionKind kind);
-// Every section kind the design may hold, in page order: the report and page headers, each group's
-// header (outermost first), each group's footer (innermost first), the page and report footers.
+// Every section kind the design may hold, in page order: the label of a label sheet, the report and
+// page headers, each group's header (outermost first), each group's footer (innermost first), the
+// page and report footers.
 std::vector<SectionKind> sectionKindsOf(const ReportDefinition& def);
 // A group's section that is not there (no such group) reads as none; what is put there is lost.
 std::optional<Section>& sectionSlot(ReportDefinition& def, SectionKind kind);
@@ -88,6 +90,13 @@ void removeGroup(ReportDefinition& def, int level);
 // Moves the group at `from` so that it stands at `to` afterwards (0 outermost).
 void moveGroup(ReportDefinition& def, int from, int to);
 void setGroupField(ReportDefinition& def, int level, std::string_view field);
+
+// The label sheet (undoable as any edit). makeLabelSheet gives the design a label layout that
+// fits its paper (two columns, as many 50 mm rows as fit), the recordset's grid when it has none,
+// and a label showing the report header's controls that fit the label; nothing when it has one.
+// The other sections are kept but not printed while the layout is there.
+void makeLabelSheet(ReportDefinition& def);
+void removeLabelSheet(ReportDefinition& def);
 
 // A field of the recordset dropped on a section: a Field box at the point, its caption in the
 // name. Returns the new control.

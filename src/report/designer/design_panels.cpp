@@ -414,17 +414,23 @@ void ObjectTree::rebuild() {
         for (int i = 0; i < static_cast<int>(s->controls.size()); ++i)
             add(section, DesignItem::control({kind, i}), QStyle::SP_FileDialogDetailedView);
     };
-    addSection(SectionKind::ReportHeader);
-    addSection(SectionKind::PageHeader);
-    if (def.detailGrid) {
+    // A label sheet prints its label only: the tree shows what the canvas does.
+    addSection(SectionKind::Label);
+    if (!def.labels) {
+        addSection(SectionKind::ReportHeader);
+        addSection(SectionKind::PageHeader);
+    }
+    if (def.detailGrid && !def.labels) {
         QTreeWidgetItem* grid = add(root, DesignItem{DesignItem::Kind::Grid}, QStyle::SP_FileDialogListView);
         for (int i = 0; i < static_cast<int>(def.detailGrid->columns.size()); ++i)
             add(grid, DesignItem::column(i), QStyle::SP_FileDialogDetailedView);
         for (SectionKind kind : sectionKindsOf(def))
             if (groupLevelOf(kind)) addSection(kind);
     }
-    addSection(SectionKind::PageFooter);
-    addSection(SectionKind::ReportFooter);
+    if (!def.labels) {
+        addSection(SectionKind::PageFooter);
+        addSection(SectionKind::ReportFooter);
+    }
     tree_->expandToDepth(0);
     syncing_ = false;
     followSelection();
@@ -581,6 +587,7 @@ void FieldsPanel::placeKnownField(int index) {
         if (item.kind == DesignItem::Kind::Grid) column = std::numeric_limits<int>::max() - 1;
     }
     if (!band && column < 0 && field.header) band = SectionKind::ReportHeader;
+    if (document_.definition().labels) band = SectionKind::Label; // a label sheet prints nothing else
     std::vector<DesignItem> added;
     if (band) {
         document_.edit(tr("Add field"), [&](ReportDefinition& d) {

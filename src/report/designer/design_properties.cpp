@@ -223,11 +223,54 @@ const std::vector<Row<DetailGridDef>>& gridTable() {
     static const auto table = rowsOf<DetailGridDef>({{"titlefont", fontRows<DetailGridDef>(true)}});
     return table;
 }
+// The rows of an optional member object as rows of its owner, offered while it is there; keys
+// and captions as `slot`'s own rows would have them.
+template <typename T, typename P>
+std::vector<Row<T>> optionalRows(std::optional<P> T::*member, const std::vector<Row<P>>& rows,
+                                 std::string_view key, std::string_view group) {
+    std::vector<Row<T>> out;
+    for (const auto& row : rows) {
+        Row<T> r{row.desc, {}, {}, {}, row.group.empty() ? group : row.group, row.caption, row.choices};
+        r.desc.key = q(key) + "." + r.desc.key;
+        r.get = [member, get = row.get](const T& t) { return t.*member ? get(*(t.*member)) : QVariant(); };
+        r.set = [member, set = row.set](T& t, const QVariant& v) {
+            if (t.*member) set(*(t.*member), v);
+        };
+        r.applies = [member, applies = row.applies](const T& t) {
+            return t.*member && applies(*(t.*member));
+        };
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+const std::vector<Row<LabelLayout>>& labelLayoutTable() {
+    static const auto table = rowsOf<LabelLayout>();
+    return table;
+}
+// The label of a label sheet: the sheet's rows, then the label section's (its height is the label's).
+const std::vector<Row<ReportDefinition>>& labelTable() {
+    static const auto table = [] {
+        auto out = optionalRows(&ReportDefinition::labels, labelLayoutTable(), "labels", {});
+        std::vector<Row<LabelLayout>> section;
+        for (const auto& row : optionalRows(&LabelLayout::label, sectionTable(), "label", {}))
+            if (row.desc.key != "label.height" && row.desc.key != "label.onFirstPage") section.push_back(row);
+        for (auto& row : optionalRows(&ReportDefinition::labels, section, "labels", {}))
+            out.push_back(std::move(row));
+        return out;
+    }();
+    return table;
+}
 const std::vector<Row<ReportDefinition>>& reportTable() {
-    static const auto table = rowsOf<ReportDefinition>(
-        {{"page", partRows(&ReportDefinition::page,
-                           Expansions<PageSetup>{{"margins", partRows(&PageSetup::margins)}})},
-         {"watermark", partRows(&ReportDefinition::watermark)}});
+    static const auto table = [] {
+        auto out = rowsOf<ReportDefinition>(
+            {{"page", partRows(&ReportDefinition::page,
+                               Expansions<PageSetup>{{"margins", partRows(&PageSetup::margins)}})},
+             {"watermark", partRows(&ReportDefinition::watermark)}});
+        for (auto& row : optionalRows(&ReportDefinition::labels, labelLayoutTable(), "labels",
+                                      QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label sheet")))
+            out.push_back(std::move(row));
+        return out;
+    }();
     return table;
 }
 
@@ -238,6 +281,10 @@ template <typename Visit> auto withItem(ReportDefinition& def, const DesignItem&
     case Kind::Report:
         return visit(def, reportTable());
     case Kind::Section:
+        if (item.section == SectionKind::Label) {
+            if (def.labels) return visit(def, labelTable());
+            break;
+        }
         if (const auto level = groupLevelOf(item.section)) {
             if (exists(def, item))
                 return visit(def.detailGrid->groups[static_cast<std::size_t>(*level)],
@@ -393,6 +440,7 @@ QString captionOf(SectionKind kind) {
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page header"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Page footer"),
                                            QT_TRANSLATE_NOOP("vx::report::Designer", "Report footer")};
+    if (kind == SectionKind::Label) return label(QT_TRANSLATE_NOOP("vx::report::Designer", "Label"));
     if (const auto level = groupLevelOf(kind))
         return (isGroupFooter(kind) ? QCoreApplication::translate("vx::report::Designer", "Group footer %1")
                                     : QCoreApplication::translate("vx::report::Designer", "Group header %1"))

@@ -184,6 +184,7 @@ DesignWorkspace::DesignWorkspace(DesignDocument& document, QToolBar& commandBar,
     previewLayout->addWidget(previewBar);
     viewer_ = new PrintViewer;
     viewer_->setFirstCopyOnly(true); // the sample rows as the first copy prints them
+    viewer_->SetOutlineLabelCells(true);
     previewLayout->addWidget(viewer_, 1);
     tabs_->addTab(preview, themed("document-print-preview", QStyle::SP_FileDialogContentsView, this),
                   tr("Preview"));
@@ -243,6 +244,10 @@ QString cutOffMessage(const ReportDefinition& def, const DesignCutOff& cut) {
     if (!cut.control)
         return DesignWorkspace::tr("%1 in a sub-report lies %2 mm outside the paper: it prints cut off.")
             .arg(name, mm);
+    if (cut.control->section == SectionKind::Label)
+        return DesignWorkspace::tr(
+                   "%1 (%2) reaches %3 mm past the label's edge: it prints onto the next label.")
+            .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
     return DesignWorkspace::tr("%1 (%2) lies %3 mm outside the paper: it prints cut off.")
         .arg(itemLabel(def, DesignItem::control(*cut.control)), captionOf(cut.control->section), mm);
 }
@@ -435,6 +440,27 @@ void DesignWorkspace::addCommands(QToolBar& bar) {
         document_.edit(tr("Remove group"), [&](ReportDefinition& d) { removeGroup(d, level); });
     });
     bar.addWidget(menuButton(groups, themed("view-list-tree", QStyle::SP_FileDialogListView, this)));
+
+    // A label sheet: on, the canvas shows the one label to design; off, the report as before.
+    QAction* labels =
+        bar.addAction(themed("view-grid", QStyle::SP_FileDialogContentsView, this), tr("Label sheet"));
+    labels->setObjectName(QStringLiteral("labelSheet"));
+    labels->setCheckable(true);
+    labels->setToolTip(tr("Print the template as a sheet of labels: one label per record, or per document"));
+    auto syncLabels = [this, labels] {
+        const QSignalBlocker block(labels);
+        labels->setChecked(document_.definition().labels.has_value());
+    };
+    syncLabels();
+    connect(&document_, &DesignDocument::changed, labels, syncLabels);
+    connect(labels, &QAction::toggled, this, [this](bool on) {
+        document_.setSelection({});
+        if (on)
+            document_.edit(tr("Make a label sheet"), [](ReportDefinition& d) { makeLabelSheet(d); });
+        else
+            document_.edit(tr("Remove the label sheet"), [](ReportDefinition& d) { removeLabelSheet(d); });
+        if (on) document_.setSelection({DesignItem::sectionOf(SectionKind::Label)});
+    });
     bar.addSeparator();
 
     // Zoom and the snap grid.

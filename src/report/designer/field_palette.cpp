@@ -173,7 +173,8 @@ PointMm nextFreePlace(const ReportDefinition& def, SectionKind kind, double widt
     for (const ControlDef& c : section->controls)
         if (c.top + c.height > lastTop) right = std::max(right, c.left + c.width); // on the last line
     const double gap = 4;
-    if (right + gap + widthMm <= printableWidth(def)) return {roundMm(right + gap), roundMm(lastTop)};
+    const double width = kind == SectionKind::Label && def.labels ? def.labels->width : printableWidth(def);
+    if (right + gap + widthMm <= width) return {roundMm(right + gap), roundMm(lastTop)};
     return {0, roundMm(bottom + 1)};
 }
 

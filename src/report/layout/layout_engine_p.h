@@ -46,6 +46,7 @@ enum class PlaceKind : std::uint8_t {
     Static,
     GroupHeader, // flowItem: the group's level; snapshot: its totals (DocumentState::groupRuns)
     GroupFooter, // the same
+    Label,       // a label of a label sheet: flowItem its column; y its row's top; record the record shown
     GridTitle,
     GridRow,
     GridEmptyRow,
@@ -195,6 +196,9 @@ struct Body {
     AggRow reportTotals;              // over all records, computed once
     std::vector<CellCode> columnCode; // of each column's content; empty when no column has any
     std::vector<GroupLevel> groups;   // outermost first
+    // A label sheet (the main body only): the label section as a static block the label's size.
+    const LabelLayout* labels = nullptr;
+    FlowItem label;
 };
 
 // The page a text is shown on, for PageNumber and PageCount.
@@ -236,6 +240,7 @@ class DocumentState {
     Lu pageWidth = 0, pageHeight = 0, contentTop = 0, contentBottom = 0, contentLeft = 0, contentRight = 0;
     Lu bottomMargin = 0;
     bool continuous = false;
+    bool outlineLabelCells = false;
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;

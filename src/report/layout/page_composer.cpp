@@ -436,6 +436,15 @@ Page DocumentState::materialize(int index, int copy) const {
             }
         drawWatermark(page, ctx, record);
     }
+    if (outlineLabelCells && bodies.front().labels) { // where each label of the sheet is, used or not
+        const LabelLayout& l = *bodies.front().labels;
+        for (int row = 0; row < l.rows; ++row)
+            for (int column = 0; column < l.columns; ++column)
+                page.items.emplace_back(RectItem{contentLeft + column * (toLu(l.width) + toLu(l.columnGap)),
+                                                 contentTop + row * (toLu(l.height) + toLu(l.rowGap)),
+                                                 toLu(l.width), toLu(l.height), std::nullopt, toLu(0.1),
+                                                 0xB0B0B0});
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Placement& p = items[i];
         if (isGrid(p.kind)) {
@@ -470,6 +479,18 @@ Page DocumentState::materialize(int index, int copy) const {
                 }
             } else {
                 drawControls(page, b, item.controls, item.font, p.y - item.y0, p.record, ctx);
+            }
+            break;
+        }
+        case PlaceKind::Label: {
+            const LabelLayout& l = *b.labels;
+            const Lu x = b.x + p.flowItem * (toLu(l.width) + toLu(l.columnGap));
+            std::vector<Lu> shifts;
+            if (b.label.shrink) shrinkLines(b, b.label, p.record, &shifts);
+            for (std::size_t k = 0; k < b.label.controls.size(); ++k) {
+                const ControlDef* c = b.label.controls[k];
+                drawControl(page, b, *c, b.label.font, x + toLu(c->left),
+                            p.y + toLu(c->top) - (shifts.empty() ? 0 : shifts[k]), p.record, ctx);
             }
             break;
         }

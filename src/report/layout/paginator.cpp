@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vx::report {
@@ -19,9 +20,15 @@ constexpr std::size_t kMaxPages = 200000;
 class LayoutJob::Paginator {
   public:
     Paginator(std::shared_ptr<DocumentState> state, const LayoutOptions& options) : s_(std::move(state)) {
-        setUpPage(options.pageOverride ? *options.pageOverride : s_->data->def->page);
+        const ReportDefinition& def = *s_->data->def;
+        if (def.labels) labels_ = &*def.labels;
+        setUpPage(options.pageOverride ? *options.pageOverride : def.page);
         s_->printDate =
             options.printDate ? platform::civilFromDateTime(*options.printDate) : platform::localNow();
+        if (labels_) {
+            setUpLabels(options);
+            return;
+        }
         buildBody(s_->data.get(), -1, s_->contentLeft, s_->contentRight - s_->contentLeft, Font{});
         stack_.push_back(Frame{0, 0, Phase::Start, 0});
     }
@@ -30,6 +37,7 @@ class LayoutJob::Paginator {
 
     double progress() const {
         if (finished_) return 1;
+        if (labels_) return labelRecords_ > 0 ? static_cast<double>(nextRecord_) / labelRecords_ : 0;
         const Body& main = s_->bodies.front();
         if (!main.grid || main.records->rows == 0) return 0;
         return std::min(1.0, static_cast<double>(mainRowsPlaced_) / main.records->rows);
@@ -38,7 +46,7 @@ class LayoutJob::Paginator {
     bool step(int maxPages) {
         const std::size_t target = s_->pages.size() + static_cast<std::size_t>(std::max(1, maxPages));
         while (!finished_ && s_->pages.size() < target)
-            advance();
+            labels_ ? advanceLabels() : advance();
         return finished_;
     }
 
@@ -63,6 +71,10 @@ class LayoutJob::Paginator {
         s_->bottomMargin = toLu(page.margins.bottom);
         s_->continuous = page.continuous;
         const Font base = def.font;
+        if (labels_) { // a sheet holds labels only; its page header and footer are not printed
+            limit_ = s_->contentBottom;
+            return;
+        }
         if (def.pageHeader && def.pageHeader->visible) {
             s_->pageHeader = &*def.pageHeader;
             s_->pageHeaderFont = def.pageHeader->font.over(base);
@@ -563,6 +575,121 @@ class LayoutJob::Paginator {
               {.record = record, .flowItem = static_cast<std::int32_t>(itemIndex)});
     }
 
+    // --- label sheets ---
+
+    // The main body holds the label section as its one block; the report's other sections and the
+    // grid's rows are not printed on a label sheet.
+    void setUpLabels(const LayoutOptions& options) {
+        const LabelLayout& l = *labels_;
+        s_->outlineLabelCells = options.outlineLabelCells;
+        s_->bodies.emplace_back();
+        Body& b = s_->bodies.back();
+        b.data = s_->data.get();
+        b.def = b.data->def.get();
+        b.records = b.data->records.get();
+        b.x = s_->contentLeft;
+        b.width = toLu(l.width);
+        b.baseFont = b.def->font;
+        b.labels = &l;
+        b.label.kind = FlowKind::Static;
+        b.label.height = toLu(l.height);
+        if (l.label) {
+            b.label.font = l.label->font.over(b.baseFont);
+            b.label.shrink = l.label->shrinkEmptyLines;
+            for (const auto& c : l.label->controls) {
+                if (c.type == ControlType::SubReport) continue; // a label holds no flowing report
+                b.label.controls.push_back(&c);
+                const Lu left = toLu(c.left), right = left + toLu(c.width);
+                const Lu top = toLu(c.top), bottom = top + toLu(c.height);
+                const Lu past = std::max({-left, right - b.width, -top, bottom - b.label.height});
+                if (past <= 0) continue;
+                addCutOff({CutOff::Kind::ControlOffPage, b.def, &c, toMm(past),
+                           "control \"" + c.name + "\" of the label reaches " + mmText(past) +
+                               " past the label's edge (the label is " + mmText(b.width) + " x " +
+                               mmText(b.label.height) + "): it prints onto its neighbour"});
+            }
+        }
+        cell_ = l.skip; // the loader keeps it inside the sheet; a definition set in code may not
+        if (cell_ < 0 || cell_ >= l.cellsPerSheet())
+            throw std::runtime_error("cannot skip " + std::to_string(cell_) + " labels: a sheet holds " +
+                                     std::to_string(l.cellsPerSheet()));
+        labelRecords_ = l.per == LabelUnit::Document ? 1 : b.records->rows;
+        if (l.per == LabelUnit::Record && !l.countField.empty() && b.def->detailGrid)
+            countField_ = findFieldIndex(b.def->detailGrid->recordset, l.countField);
+        // One pass over the counts before any page: a record asking for too many is capped (and
+        // said), and a run that would pass the page limit is refused before it starts.
+        std::int64_t total = 0;
+        int capped = 0, firstCapped = -1;
+        for (int r = 0; r < labelRecords_ && countField_ >= 0; ++r) {
+            const std::int64_t asked = askedLabels(r);
+            if (asked > kMaxLabelsPerRecord && capped++ == 0) firstCapped = r;
+            total += std::min<std::int64_t>(asked, kMaxLabelsPerRecord);
+        }
+        if (countField_ < 0) total = labelRecords_;
+        if (capped > 0)
+            s_->warnings.push_back(std::to_string(capped) + " record(s) ask for more than " +
+                                   std::to_string(kMaxLabelsPerRecord) + " labels in field \"" +
+                                   l.countField + "\" (the first: record " + std::to_string(firstCapped + 1) +
+                                   ", " + std::to_string(askedLabels(firstCapped)) + "); each prints " +
+                                   std::to_string(kMaxLabelsPerRecord));
+        const std::int64_t sheets = (cell_ + total + l.cellsPerSheet() - 1) / l.cellsPerSheet();
+        if (sheets > static_cast<std::int64_t>(kMaxPages))
+            throw std::runtime_error("the labels would fill " + std::to_string(sheets) + " sheets; at most " +
+                                     std::to_string(kMaxPages) + " are allowed");
+    }
+
+    // How many labels the record's count field asks for: its number rounded, none below 1; one
+    // when it holds no number.
+    std::int64_t askedLabels(int record) const {
+        const platform::Variant& v = s_->bodies.front().records->at(record, countField_);
+        double n = 0;
+        if (v.is<std::int32_t>() || v.is<double>()) {
+            n = v.toDouble();
+        } else if (v.is<std::string>()) {
+            const std::string& text = v.get<std::string>();
+            char* end = nullptr;
+            n = std::strtod(text.c_str(), &end);
+            if (end == text.c_str()) return 1;
+        } else {
+            return 1;
+        }
+        if (!(n > 0)) return 0;
+        return n >= 1e9 ? std::int64_t{1000000000} : std::llround(n);
+    }
+
+    int labelCount(int record) const {
+        if (countField_ < 0) return 1;
+        return static_cast<int>(std::min<std::int64_t>(askedLabels(record), kMaxLabelsPerRecord));
+    }
+
+    // One label a call: across the sheet, then down, then the next sheet.
+    void advanceLabels() {
+        const LabelLayout& l = *labels_;
+        while (labelsLeft_ == 0) {
+            if (nextRecord_ >= labelRecords_) {
+                if (pageOpen_ || s_->pages.empty()) {
+                    ensurePage();
+                    finishPage();
+                }
+                finished_ = true;
+                s_->complete = true;
+                return;
+            }
+            labelRecord_ = nextRecord_++;
+            labelsLeft_ = labelCount(labelRecord_);
+        }
+        --labelsLeft_;
+        if (pageOpen_ && cell_ >= l.cellsPerSheet()) {
+            finishPage();
+            cell_ = 0;
+        }
+        ensurePage();
+        const int column = cell_ % l.columns, row = cell_ / l.columns;
+        y_ = s_->contentTop + row * (toLu(l.height) + toLu(l.rowGap));
+        place(PlaceKind::Label, 0, toLu(l.height), {.record = labelRecord_, .flowItem = column});
+        ++cell_;
+    }
+
     // --- the walk ---
 
     void advance() {
@@ -627,6 +754,10 @@ class LayoutJob::Paginator {
     bool titlesPending_ = false, broughtPending_ = false, restartPending_ = false;
     int pageFirstRow_ = 0, rowsOnPage_ = 0;
     int mainRecord_ = 0, pageLastMainRecord_ = -1, mainRowsPlaced_ = 0;
+    // A label sheet: the next cell of the sheet, the record the labels show and how many of its
+    // labels are still to place, the next record and how many there are.
+    const LabelLayout* labels_ = nullptr;
+    int cell_ = 0, labelRecord_ = 0, labelsLeft_ = 0, nextRecord_ = 0, labelRecords_ = 0, countField_ = -1;
 };
 
 SectionFlow sectionFlow(const Section& section) {

@@ -1,5 +1,6 @@
 #include "report/model/property_schema.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <type_traits>
 
@@ -37,6 +38,8 @@ template <typename M> PropertyValue toValue(const M& m) {
         return std::string(nameOf(m));
     else if constexpr (std::is_same_v<M, SharedBytes>)
         return m.str();
+    else if constexpr (std::is_same_v<M, int>)
+        return static_cast<double>(m);
     else
         return m;
 }
@@ -44,7 +47,11 @@ template <typename M> PropertyValue toValue(const M& m) {
 // Sets `m` to the value when it can hold it.
 template <typename X> bool take(X& m, PropertyValue& v) {
     auto* text = std::get_if<std::string>(&v);
-    if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
+    if constexpr (std::is_same_v<X, int>) {
+        const auto* x = std::get_if<double>(&v);
+        if (x) m = static_cast<int>(std::lround(*x));
+        return x;
+    } else if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
         const auto* x = std::get_if<X>(&v);
         if (x) m = *x;
         return x;
@@ -76,7 +83,7 @@ template <typename M> void fromValue(M& m, PropertyValue& v) {
 
 template <typename M> constexpr ValueKind kindOf() {
     using X = typename Held<M>::type;
-    if constexpr (std::is_same_v<X, double>)
+    if constexpr (std::is_same_v<X, double> || std::is_same_v<X, int>)
         return ValueKind::Number;
     else if constexpr (std::is_same_v<X, bool>)
         return ValueKind::Bool;
@@ -174,6 +181,13 @@ template <> std::span<const Choice> choicesOf<ControlType>() {
     return c;
 }
 
+template <> std::span<const Choice> choicesOf<LabelUnit>() {
+    static const auto c =
+        makeChoices<LabelUnit>({QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "One label per record"),
+                                QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "One label per document")});
+    return c;
+}
+
 namespace {
 
 // --- the makers of the tables' lines ---
@@ -197,6 +211,7 @@ Property<T> number(std::string_view json, M T::*m, double min, double max, std::
     Property<T> p = value(json, m);
     p.min = min;
     p.max = max;
+    p.whole = std::is_same_v<M, int>;
     p.unit = unit;
     return p;
 }
@@ -628,6 +643,7 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>() {
         t.push_back(part<R>("reportFooter"));
         t.push_back(part<R>("watermark"));
         t.push_back(part<R>("copies")); // a list of CopyDef
+        t.push_back(part<R>("labels"));
         return t;
     }();
     return s;
@@ -677,6 +693,41 @@ template <> const Schema<CopyDef>& schemaOf<CopyDef>() {
         t.push_back(value("caption", &C::caption)
                         .writtenAlways()
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Copy caption")));
+        return t;
+    }();
+    return s;
+}
+
+// Whether the sheet fits the paper is checked with the page (template_file.cpp).
+template <> const Schema<LabelLayout>& schemaOf<LabelLayout>() {
+    static const Schema<LabelLayout> s = [] {
+        using L = LabelLayout;
+        Schema<L> t;
+        t.push_back(number("columns", &L::columns, 1, 100, "")
+                        .writtenAlways()
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label columns")));
+        t.push_back(number("rows", &L::rows, 1, 200, "")
+                        .writtenAlways()
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label rows")));
+        t.push_back(length("width", &L::width, 5)
+                        .writtenAlways()
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label width (mm)")));
+        t.push_back(length("height", &L::height, 5)
+                        .writtenAlways()
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label height (mm)")));
+        t.push_back(length("columnGap", &L::columnGap)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Gap between columns (mm)")));
+        t.push_back(length("rowGap", &L::rowGap)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Gap between rows (mm)")));
+        t.push_back(
+            number("skip", &L::skip, 0, 20000, "")
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Labels to skip on the first sheet")));
+        t.push_back(value("per", &L::per).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Labels")));
+        t.push_back(value("countField", &L::countField)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Number of labels from field"),
+                              ET::Field)
+                        .when([](const L& l) { return l.per == LabelUnit::Record; }));
+        t.push_back(part<L>("label"));
         return t;
     }();
     return s;

@@ -61,6 +61,7 @@ struct PropertyInfo {
     ValueKind kind = ValueKind::Text;
     PropertyValue def; // the model's default, which the file leaves out
     double min = 0, max = 0;
+    bool whole = false;              // a number: only whole numbers
     std::string_view unit;           // of a number: "mm" or "pt"
     std::span<const Choice> choices; // in the editor's order
     bool optional = false;           // may be unset: then left out of the file
@@ -152,6 +153,7 @@ template <> std::span<const Choice> choicesOf<ImageFit>();
 template <> std::span<const Choice> choicesOf<Symbology>();
 template <> std::span<const Choice> choicesOf<Aggregate>();
 template <> std::span<const Choice> choicesOf<ControlType>();
+template <> std::span<const Choice> choicesOf<LabelUnit>();
 
 // A type's properties in the order of the file.
 template <typename T> using Schema = std::vector<Property<T>>;
@@ -175,6 +177,7 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>();
 template <> const Schema<FormatRule>& schemaOf<FormatRule>();
 template <> const Schema<Watermark>& schemaOf<Watermark>();
 template <> const Schema<CopyDef>& schemaOf<CopyDef>();
+template <> const Schema<LabelLayout>& schemaOf<LabelLayout>();
 
 // A schema in the property editor's order: the file's, except that a property with `after` follows
 // the property of that key.

@@ -142,6 +142,7 @@ PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r
     case ValueKind::Number: {
         if (!v.isNumber()) failAt(r.at(p.json), "must be a number");
         const double x = v.asNumber();
+        if (p.whole && x != std::trunc(x)) failAt(r.at(p.json), numberText(x) + " is not a whole number");
         if (x < p.min || x > p.max)
             failAt(r.at(p.json), numberText(x) + " is out of range (" + numberText(p.min) + " to " +
                                      numberText(p.max) + (p.unit.empty() ? "" : " ") + std::string(p.unit) +
@@ -612,6 +613,66 @@ std::optional<Section>* sectionAt(ReportDefinition& def, std::string_view key) {
     return nullptr;
 }
 
+// --- labels ---
+
+LabelLayout readLabels(const Json& json, const std::string& where, int depth) {
+    Reader r(json, where);
+    LabelLayout l;
+    readProperties(r, l, [&](std::string_view key) { // "label"
+        if (const Json* v = r.take(key)) l.label = readSection(*v, r.at(key), depth);
+    });
+    l.extra = r.rest();
+    if (!l.label) l.label.emplace();
+    l.label->height = 0; // the label's height is the layout's; one a section held is not used
+    return l;
+}
+
+Json labelsJson(const LabelLayout& l) {
+    Writer w;
+    writeProperties(w, l, [&](std::string_view key) {
+        if (!l.label) return;
+        Section label = *l.label;
+        label.height = 0; // the layout's height is the label's
+        w.put(key, sectionJson(label));
+    });
+    return w.finish(l.extra);
+}
+
+std::string mmText(double mm) {
+    return numberText(std::round(mm * 100) / 100) + " mm";
+}
+
+// What a label sheet cannot be: cells past the paper, a start past the sheet, a count from a field
+// the recordset lacks, a roll (a sheet has a fixed height: a roll of labels is a paper of one label).
+void checkLabels(const ReportDefinition& def, const std::string& where, int depth) {
+    const LabelLayout& l = *def.labels;
+    if (depth > 0) failAt(where, "only the main report can print labels, not a sub-report");
+    if (def.page.continuous)
+        failAt(where, "a label sheet cannot be continuous paper; for a roll of labels make the paper one "
+                      "label high");
+    const auto [paperW, paperH] = paperSizeMm(def.page);
+    const double needW = def.page.margins.left + l.columns * l.width + (l.columns - 1) * l.columnGap;
+    const double needH = def.page.margins.top + l.rows * l.height + (l.rows - 1) * l.rowGap;
+    if (needW > paperW + 0.005)
+        failAt(where, std::to_string(l.columns) + " labels " + mmText(l.width) + " wide with " +
+                          mmText(l.columnGap) + " gaps from the " + mmText(def.page.margins.left) +
+                          " margin reach " + mmText(needW) + ", past the paper's width of " + mmText(paperW));
+    if (needH > paperH + 0.005)
+        failAt(where, std::to_string(l.rows) + " rows of labels " + mmText(l.height) + " high with " +
+                          mmText(l.rowGap) + " gaps from the " + mmText(def.page.margins.top) +
+                          " margin reach " + mmText(needH) + ", past the paper's height of " +
+                          mmText(paperH));
+    if (l.skip >= l.cellsPerSheet())
+        failAt(where + ".skip", std::to_string(l.skip) + " labels to skip, but a sheet has only " +
+                                    std::to_string(l.cellsPerSheet()));
+    if (!l.countField.empty() && (l.per != LabelUnit::Record || !def.detailGrid ||
+                                  !findField(def.detailGrid->recordset, l.countField)))
+        failAt(where + ".countField",
+               l.per != LabelUnit::Record
+                   ? "a number of labels from a field needs one label per record"
+                   : "no field \"" + l.countField + "\" in the detail grid's recordset");
+}
+
 struct TemplateSize {
     std::size_t controls = 0, references = 0;
 };
@@ -631,6 +692,7 @@ std::size_t referencesIn(std::string_view text) {
 void addSize(const ReportDefinition& def, TemplateSize& size) {
     std::vector<const std::optional<Section>*> sections = {&def.reportHeader, &def.pageHeader,
                                                            &def.pageFooter, &def.reportFooter};
+    if (def.labels) sections.push_back(&def.labels->label);
     if (def.detailGrid)
         for (const auto& g : def.detailGrid->groups) {
             sections.push_back(&g.header);
@@ -719,19 +781,21 @@ void checkExpressions(const ReportDefinition& def, const std::string& where, con
         {"pageFooter", &ReportDefinition::pageFooter},
         {"reportFooter", &ReportDefinition::reportFooter},
     };
-    for (const auto& [name, member] : kSections) {
-        const auto& section = def.*member;
-        if (!section) continue;
+    auto checkSection = [&](const std::optional<Section>& section, const std::string& path) {
+        if (!section) return;
         for (std::size_t i = 0; i < section->controls.size(); ++i) {
             const ControlDef& c = section->controls[i];
-            const std::string at = itemAt(where + "." + std::string(name) + ".controls", i);
+            const std::string at = itemAt(path + ".controls", i);
             if (c.type == ControlType::Text || c.type == ControlType::Barcode)
                 checkReferences(at + ".text", c.text, scope);
             checkExpression(at + ".expression", c.expression);
             checkRules(at + ".rules", c.rules);
             if (c.subReport) checkExpressions(**c.subReport, at + ".report", &scope);
         }
-    }
+    };
+    for (const auto& [name, member] : kSections)
+        checkSection(def.*member, where + "." + std::string(name));
+    if (def.labels) checkSection(def.labels->label, where + ".labels.label");
     if (def.detailGrid)
         for (std::size_t i = 0; i < def.detailGrid->columns.size(); ++i) {
             const ContentCell& cell = def.detailGrid->columns[i].content;
@@ -779,11 +843,14 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
             if (const auto* copies = r.array(key))
                 for (std::size_t i = 0; i < copies->size(); ++i)
                     def.copies.push_back(readObject<CopyDef>((*copies)[i], itemAt(r.at(key), i)));
+        } else if (key == "labels") {
+            if (const Json* m = r.take(key)) def.labels = readLabels(*m, r.at(key), depth);
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
     });
     def.extra = r.rest();
+    if (def.labels) checkLabels(def, r.at("labels"), depth);
     return def;
 }
 
@@ -808,6 +875,8 @@ Json reportToJson(const ReportDefinition& def) {
             for (const auto& copy : def.copies)
                 copies.push_back(objectJson(copy));
             w.put(key, Json(std::move(copies)));
+        } else if (key == "labels") {
+            if (def.labels) w.put(key, labelsJson(*def.labels));
         } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
                    section && *section) {
             w.put(key, sectionJson(**section));

@@ -31,6 +31,8 @@ constexpr NameTable<LineStyle, 3> kLineStyles{
     {{LineStyle::Solid, "Solid"}, {LineStyle::Dash, "Dash"}, {LineStyle::Dot, "Dot"}}};
 constexpr NameTable<ImageFit, 3> kImageFits{
     {{ImageFit::Stretch, "Stretch"}, {ImageFit::Zoom, "Zoom"}, {ImageFit::Center, "Center"}}};
+constexpr NameTable<LabelUnit, 2> kLabelUnits{
+    {{LabelUnit::Record, "Record"}, {LabelUnit::Document, "Document"}}};
 constexpr NameTable<Symbology, 3> kSymbologies{
     {{Symbology::Code128, "Code128"}, {Symbology::EAN13, "EAN13"}, {Symbology::QR, "QR"}}};
 constexpr NameTable<Aggregate, 6> kAggregates{{{Aggregate::None, "None"},
@@ -87,6 +89,9 @@ std::string_view nameOf(LineStyle v) {
 std::string_view nameOf(ImageFit v) {
     return lookupName(kImageFits, v);
 }
+std::string_view nameOf(LabelUnit v) {
+    return lookupName(kLabelUnits, v);
+}
 std::string_view nameOf(Symbology v) {
     return lookupName(kSymbologies, v);
 }
@@ -118,6 +123,9 @@ template <> std::optional<LineStyle> parseName(std::string_view n) {
 template <> std::optional<ImageFit> parseName(std::string_view n) {
     return lookupValue(kImageFits, n);
 }
+template <> std::optional<LabelUnit> parseName(std::string_view n) {
+    return lookupValue(kLabelUnits, n);
+}
 template <> std::optional<Symbology> parseName(std::string_view n) {
     return lookupValue(kSymbologies, n);
 }
@@ -148,6 +156,9 @@ template <> std::span<const std::pair<LineStyle, std::string_view>> enumNames<Li
 }
 template <> std::span<const std::pair<ImageFit, std::string_view>> enumNames<ImageFit>() {
     return kImageFits;
+}
+template <> std::span<const std::pair<LabelUnit, std::string_view>> enumNames<LabelUnit>() {
+    return kLabelUnits;
 }
 template <> std::span<const std::pair<Symbology, std::string_view>> enumNames<Symbology>() {
     return kSymbologies;

@@ -27,6 +27,7 @@ enum class LineStyle { Solid, Dash, Dot };
 enum class ImageFit { Stretch, Zoom, Center };
 enum class Symbology { Code128, EAN13, QR };
 enum class Aggregate { None, Sum, Count, Avg, Min, Max };
+enum class LabelUnit { Record, Document }; // what one label of a label sheet shows
 enum class ControlType {
     Text,       // static text; may embed [#name#] references
     Field,      // a recordset field's value
@@ -53,6 +54,7 @@ std::string_view nameOf(ImageFit v);
 std::string_view nameOf(Symbology v);
 std::string_view nameOf(Aggregate v);
 std::string_view nameOf(ControlType v);
+std::string_view nameOf(LabelUnit v);
 template <typename E> std::optional<E> parseName(std::string_view name);
 template <> std::optional<DataType> parseName<DataType>(std::string_view name);
 template <> std::optional<PaperSize> parseName<PaperSize>(std::string_view name);
@@ -64,6 +66,7 @@ template <> std::optional<ImageFit> parseName<ImageFit>(std::string_view name);
 template <> std::optional<Symbology> parseName<Symbology>(std::string_view name);
 template <> std::optional<Aggregate> parseName<Aggregate>(std::string_view name);
 template <> std::optional<ControlType> parseName<ControlType>(std::string_view name);
+template <> std::optional<LabelUnit> parseName<LabelUnit>(std::string_view name);
 // Every value of an enum with its name, in the enum's order.
 template <typename E> std::span<const std::pair<E, std::string_view>> enumNames();
 template <> std::span<const std::pair<DataType, std::string_view>> enumNames<DataType>();
@@ -76,6 +79,7 @@ template <> std::span<const std::pair<ImageFit, std::string_view>> enumNames<Ima
 template <> std::span<const std::pair<Symbology, std::string_view>> enumNames<Symbology>();
 template <> std::span<const std::pair<Aggregate, std::string_view>> enumNames<Aggregate>();
 template <> std::span<const std::pair<ControlType, std::string_view>> enumNames<ControlType>();
+template <> std::span<const std::pair<LabelUnit, std::string_view>> enumNames<LabelUnit>();
 // Type code of AddField/AddParameter (1, 2, 3, 5, 6) to a data type; nullopt for other codes.
 std::optional<DataType> dataTypeFromCode(int code);
 
@@ -350,6 +354,27 @@ struct DetailGridDef {
     friend bool operator==(const DetailGridDef&, const DetailGridDef&) = default;
 };
 
+// A sheet of labels: the page holds `columns` × `rows` equal cells, the first at the page's top-left
+// margins, `columnGap` and `rowGap` apart. Each cell prints the label section for one record of the
+// detail grid's recordset (or once for the document), across then down, sheet after sheet. The
+// report and page headers and footers and the grid's rows are not printed on a label sheet; the
+// grid still holds the recordset the labels show.
+struct LabelLayout {
+    int columns = 2, rows = 5;
+    double width = 90, height = 50; // one label, millimetres
+    double columnGap = 0, rowGap = 0;
+    int skip = 0; // cells of the first sheet left empty (a sheet already partly used)
+    LabelUnit per = LabelUnit::Record;
+    // Record: the field holding how many labels a record gets (goods labels by quantity); none: one.
+    std::string countField;
+    std::optional<Section> label; // the label's design; its own height is not used (the label's is)
+    Json::Object extra;
+    int cellsPerSheet() const { return columns * rows; }
+    friend bool operator==(const LabelLayout&, const LabelLayout&) = default;
+};
+// At most this many labels for one record, whatever its count field says (the layout warns).
+inline constexpr int kMaxLabelsPerRecord = 1000;
+
 struct ReportDefinition {
     std::string title;
     std::string connectionString; // kept for the designer; the kit opens no connections
@@ -360,6 +385,7 @@ struct ReportDefinition {
     std::optional<DetailGridDef> detailGrid;
     Watermark watermark;
     std::vector<CopyDef> copies; // none: the report prints once, CopyCaption empty
+    std::optional<LabelLayout> labels; // set: the report prints as a sheet of labels
     Json::Object extra;
     friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
 };

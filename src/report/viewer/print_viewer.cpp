@@ -119,6 +119,7 @@ void PrintViewer::Start() {
     LayoutOptions options;
     options.pageOverride = pageOverride_;
     options.firstCopyOnly = firstCopyOnly_;
+    options.outlineLabelCells = outlineLabelCells_;
     try {
         job_ = report_->StartGeneration(qtMeasurer(), options);
         document_ = job_->document();

@@ -73,6 +73,8 @@ class PrintViewer : public QWidget {
     report::Report* Report() const { return report_; }
     // Generates the report (its events fire) and starts laying it out.
     void Start();
+    // The designer's preview: the empty cells of a label sheet outlined too (from the next Start).
+    void SetOutlineLabelCells(bool on) { outlineLabelCells_ = on; }
     // Stops laying out; the pages so far stay.
     void Stop();
     // Between Start and Stop.
@@ -154,6 +156,7 @@ class PrintViewer : public QWidget {
     std::shared_ptr<const Document> document_;
     std::optional<PageSetup> pageOverride_;
     bool firstCopyOnly_ = false;
+    bool outlineLabelCells_ = false;
     bool running_ = false;
     bool busy_ = false;
     bool continuous_ = true;
