@@ -51,7 +51,7 @@ class SampleServiceTest : public NetTest {
 
 TEST_F(SampleServiceTest, TemplatesAreAppendedUploadedRestoredAndDeleted) {
     EXPECT_EQ(listed(GetTplListRequest(session)),
-              (std::vector<std::string>{"1:销售订单", "2:销售订单(大批量明细)"}));
+              (std::vector<std::string>{"1:销售订单", "2:销售订单(大批量明细)", "12:销售订单(作废标记)"}));
     EXPECT_EQ(listed(GetSysTplListRequest(session, "2012", 1)),
               std::vector<std::string>{"101:销售订单(系统标准)"});
     const std::string system = download(ExportTplFileRequest(session, 2012, 101, 1));

@@ -93,17 +93,25 @@ void DesignCanvas::rebuild() {
     addSection(SectionKind::ReportHeader);
     addSection(SectionKind::PageHeader);
     if (def.detailGrid) {
-        // Each group's header above the grid's rows, its footer below (innermost nearest).
-        const int levels = static_cast<int>(def.detailGrid->groups.size());
-        for (int l = 0; l < levels; ++l)
-            addSection(groupSection(l, false));
         Band band;
         band.grid = true;
-        band.gridPicture = pictureOfGrid(def, measurer);
+        band.gridPicture = pictureOfGrid(def, measurer, kCaptionMm);
         const double height = band.gridPicture.heightMm;
         addBand(std::move(band), height);
-        for (int l = levels; l-- > 0;)
-            addSection(groupSection(l, true));
+        // The groups' headers and footers inside the grid, where they print among its rows, each
+        // a strip with its caption.
+        const double gridTop = bands_.back().top;
+        for (const GridPicture::Strip& strip : std::vector(bands_.back().gridPicture.strips)) {
+            Band inner;
+            inner.section = strip.section;
+            inner.inGrid = true;
+            inner.picture = pictureOfSection(def, strip.section, measurer);
+            inner.captionTop = gridTop + strip.topMm;
+            inner.top = inner.captionTop + kCaptionMm;
+            inner.height = strip.heightMm - kCaptionMm;
+            bands_.push_back(std::move(inner));
+        }
+        y = gridTop + height;
     }
     addSection(SectionKind::PageFooter);
     addSection(SectionKind::ReportFooter);
@@ -141,8 +149,10 @@ QSize DesignCanvas::sizeHint() const {
 }
 
 const DesignCanvas::Band* DesignCanvas::bandAt(double yMm) const {
-    for (const Band& b : bands_)
-        if (yMm >= b.captionTop && yMm < b.top + b.height + 0.001) return &b;
+    // A group's strip before the grid it stands in.
+    for (const bool inGrid : {true, false})
+        for (const Band& b : bands_)
+            if (b.inGrid == inGrid && yMm >= b.captionTop && yMm < b.top + b.height + 0.001) return &b;
     return nullptr;
 }
 
@@ -190,8 +200,16 @@ QRectF DesignCanvas::columnRect(int column) const {
     const Band* b = gridBand();
     if (!b || column < 0 || column + 1 >= static_cast<int>(b->gridPicture.columnEdgesMm.size())) return {};
     const auto& edges = b->gridPicture.columnEdgesMm;
-    return QRectF(toPx(edges[static_cast<std::size_t>(column)], b->top),
+    return QRectF(toPx(edges[static_cast<std::size_t>(column)], b->top + b->gridPicture.titleTopMm),
                   toPx(edges[static_cast<std::size_t>(column) + 1], b->top + b->height));
+}
+
+QRectF DesignCanvas::titleRect(int column) const {
+    const Band* b = gridBand();
+    const QRectF whole = columnRect(column);
+    if (whole.isNull()) return {};
+    return QRectF(whole.topLeft(),
+                  QPointF(whole.right(), toPx(0, b->top + b->gridPicture.titleBottomMm).y()));
 }
 
 std::optional<ControlRef> DesignCanvas::controlAt(QPointF px) const {
@@ -231,7 +249,7 @@ int DesignCanvas::columnBorderAt(QPointF px) const {
     const Band* b = gridBand();
     if (!b) return -1;
     const QPointF mm = toMm(px);
-    if (mm.y() < b->top || mm.y() > b->top + b->height) return -1;
+    if (bandAt(mm.y()) != b) return -1; // a group's strip in the grid takes its own presses
     const auto& edges = b->gridPicture.columnEdgesMm;
     for (std::size_t i = 1; i < edges.size(); ++i)
         if (std::abs(toPx(edges[i], 0).x() - px.x()) <= kGrabPx) return static_cast<int>(i) - 1;
@@ -536,6 +554,7 @@ void DesignCanvas::paintRulers(QPainter& p) {
     // The vertical ruler counts within each band: positions there are what the properties show.
     for (const Band& band : bands_) {
         for (int mm = 0; mm <= static_cast<int>(band.height); ++mm) {
+            if (band.grid && bandAt(band.top + mm) != &band) continue; // a strip counts its own
             const double y = toPx(0, band.top + mm).y();
             const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : (s >= 3 ? 3 : 0);
             if (len > 0) p.drawLine(QPointF(kRulerPx - len, y), QPointF(kRulerPx, y));
@@ -835,12 +854,8 @@ void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
         }
         return;
     }
-    const Band* band = gridBand();
-    const QPointF mm = toMm(px);
-    if (band && mm.y() >= band->top && band->gridPicture.rowEdgesMm.size() > 1 &&
-        mm.y() < band->top + band->gridPicture.rowEdgesMm[1]) {
-        if (int column = columnAt(mm.x()); column >= 0) editInPlace(DesignItem::column(column));
-    }
+    if (const int column = columnAt(toMm(px).x()); column >= 0 && titleRect(column).contains(px))
+        editInPlace(DesignItem::column(column));
 }
 
 void DesignCanvas::editInPlace(const DesignItem& item) {
@@ -852,10 +867,7 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
         area = controlRect(item.controlRef());
         text = q(findControl(def, item.controlRef())->text);
     } else {
-        const Band* band = gridBand();
-        const QRectF column = columnRect(item.index);
-        area =
-            QRectF(column.left(), column.top(), column.width(), band->gridPicture.rowEdgesMm[1] * pxPerMm());
+        area = titleRect(item.index);
         text = q(def.detailGrid->columns[static_cast<std::size_t>(item.index)].title.text);
     }
     inPlace_ = new QLineEdit(text, this);

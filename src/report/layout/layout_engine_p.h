@@ -151,6 +151,7 @@ struct BoundRule {
 struct CellCode {
     std::optional<BoundExpression> expression;
     std::vector<BoundRule> rules;
+    bool rulesSetFont = false; // some rule changes the font: a grid row is measured with it
 };
 
 // A text with `[#...#]` references, split once: literal texts, names and expressions.
@@ -172,6 +173,11 @@ struct CellStyle {
     bool visible = true;
 };
 
+// A grid cell's font with what the rules that hold for its record set: measured and painted alike.
+inline FontSpec styledFont(const FontSpec& base, const CellStyle& style) {
+    return toSpec(style.font.over(Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
+}
+
 struct Body {
     const ReportData* data = nullptr;
     const ReportDefinition* def = nullptr;
@@ -189,8 +195,8 @@ struct Body {
     std::vector<FontSpec> cellFont, titleFont;
     FontSpec gridFont;
     Lu rowHeight = 0, titleRowHeight = 0, padH = 0, padV = 0;
-    int labelSpanEnd = 0; // total rows: columns [0, labelSpanEnd) hold the label
-    AggRow reportTotals;  // over all records, computed once
+    int labelSpanEnd = 0;             // total rows: columns [0, labelSpanEnd) hold the label
+    AggRow reportTotals;              // over all records, computed once
     std::vector<CellCode> columnCode; // of each column's content; empty when no column has any
     std::vector<GroupLevel> groups;   // outermost first
 };
@@ -227,8 +233,8 @@ class DocumentState {
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
-    std::vector<std::string> warnings; // what prints cut off; it still prints
-    std::vector<CutOff> cutOffs;       // the same as records, in the same order
+    std::vector<std::string> warnings; // what prints cut off or not as meant; it still prints
+    std::vector<CutOff> cutOffs;       // those cut off as records, in the same order
     std::mutex outputCachesMutex;      // outputs may paint from more than one thread
     std::map<std::type_index, std::unique_ptr<OutputCache>> outputCaches;
 
