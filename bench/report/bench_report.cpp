@@ -186,7 +186,9 @@ ReportDefinition computingGrid() {
 }
 
 // Two group levels, outermost first: the delivery date (500 rows, each on new pages) and the unit
-// (50 rows), each closed by its total row.
+// (50 rows), each closed by its total row. Without the new pages the count stays 4,445 pages, as
+// without groups: the rows (6 to 8.6 mm) leave 23 m unused at the pages' feet over 100,000 rows,
+// and the 2,202 total rows (6 mm each, 13.2 m) take their room there.
 void addGroupLevels(ReportDefinition& def) {
     for (const char* key : {"date", "unit"}) {
         GroupDef group;

@@ -27,6 +27,7 @@ namespace {
 constexpr double kRulerPx = 22;    // the rulers along the top and the left
 constexpr double kMarginPx = 18;   // grey around the page
 constexpr double kCaptionMm = 4.5; // the strip that names a band
+constexpr double kGridBarMm = 1.5; // the bar that holds the grid's rows and group strips together
 constexpr double kGrabPx = 4;      // how near an edge a press takes it
 constexpr double kHandlePx = 7;
 constexpr double kGridStepMm = 1; // the snap grid
@@ -417,7 +418,9 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     const ReportDefinition& def = document_.definition();
     const double paperW = paperSizeMm(def.page).first;
-    const QRectF caption(toPx(0, band.captionTop), toPx(paperW, band.top));
+    // What stands in the grid is indented past the grid's bar, which runs down its left edge.
+    const double indentMm = band.inGrid ? kGridBarMm : 0;
+    const QRectF caption(toPx(indentMm, band.captionTop), toPx(paperW, band.top));
     const QRectF body(toPx(0, band.top), toPx(paperW, band.top + band.height));
     const bool present = band.grid || sectionSlot(def, band.section).has_value();
     const bool hidden = !band.grid && present && !sectionSlot(def, band.section)->visible;
@@ -438,6 +441,9 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     if (!present) label = tr("%1 (none; drop a control here to add it)").arg(label);
     if (hidden) label = tr("%1 (hidden)").arg(label);
     p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    if (band.grid)
+        p.fillRect(QRectF(toPx(0, band.top), toPx(kGridBarMm, band.top + band.height)),
+                   QColor(170, 185, 205));
 
     if (snap_ && zoom_ >= 1 && !band.grid && present) { // the 1 mm grid, a dot every 5 mm to keep it quiet
         p.setPen(QPen(QColor(200, 205, 215), 1.2));
