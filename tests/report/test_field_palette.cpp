@@ -48,8 +48,12 @@ TEST(FieldPalette, NamesTheDesignReadsAsData) {
 TEST(FieldPalette, NamesInGroupBandsAndExpressionsAreReadAsData) {
     ReportDefinition def;
     def.parameters.push_back({"Rate", DataType::Float, {}, {}});
-    const int level = addGroup(def, "m_billcode");
-    addControl(def, groupSection(level, false), text("单号 [#m_billno#]"));
+    def.parameters.push_back({"order-no", DataType::Text, {}, {}});
+    const int level = addGroup(def, "m_billcode"); // its header shows [#m_billcode#]
+    def.detailGrid->groups[0].field = "m_billid";  // the key alone names this one
+    // Names that would read as expressions stay the parameter's and the field's they name.
+    addControl(def, groupSection(level, false), text("单号 [#m_billno#] [#order-no#] [#金额(元)#]"));
+    def.detailGrid->recordset.fields.push_back({"金额(元)", "", DataType::Float, "", {}});
     ControlDef total = fieldBox("");
     total.expression = "Sum(expenseamt) * Rate";
     total.rules.push_back({"len(m_status) > 0", {}, 0xC00000, {}, {}, {}});
@@ -58,7 +62,8 @@ TEST(FieldPalette, NamesInGroupBandsAndExpressionsAreReadAsData) {
     c.content.expression = "round(qty * price, 2)";
     insertColumn(def, 0, c);
     EXPECT_EQ(referencedFieldNames(def),
-              (std::vector<std::string>{"m_billno", "expenseamt", "m_status", "qty", "price", "m_billcode"}));
+              (std::vector<std::string>{"m_billcode", "m_billno", "金额(元)", "expenseamt", "m_status", "qty",
+                                        "price", "m_billid"}));
 }
 
 TEST(FieldPalette, AFieldNamedAndNotDeclaredIsDeclaredFromTheKnownFieldsElseAsText) {

@@ -55,7 +55,9 @@ void addReferences(const ReportDefinition& def, std::string_view text, std::vect
         if (const std::size_t open = name.find('('); open != std::string_view::npos && name.back() == ')')
             if (parseName<Aggregate>(name.substr(0, open)))
                 name = name.substr(open + 1, name.size() - open - 2);
-        if (isPlainName(name))
+        // A name of a parameter or a field stays that name, as the layout reads it ("order-no").
+        if (isPlainName(name) || answeredWithoutData(def, name) ||
+            (def.detailGrid && findField(def.detailGrid->recordset, name)))
             addDataName(def, name, names);
         else
             addExpressionNames(def, text.substr(ref.begin, ref.end - ref.begin), names);
