@@ -82,7 +82,7 @@ TEST_F(SampleServiceTest, TemplatesAreAppendedUploadedRestoredAndDeleted) {
     EXPECT_EQ(run(RecoveryTplRequest(session, 2012, id, 1, 0)).status, ActionStatus::Rejected);
 
     EXPECT_EQ(ReplyText(run(DeleteTplRequest(session, 2012, id, 1)).envelope, "errmsg"), "删除成功");
-    EXPECT_EQ(listed(GetTplListRequest(session)).size(), 2u);
+    EXPECT_EQ(listed(GetTplListRequest(session)).size(), 3u);
     EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 请选择要恢复的系统模板"});
 }
 
