@@ -200,8 +200,7 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
     EXPECT_EQ(sheet.at("A10").value, "第1页 共1页");
     EXPECT_EQ(sheet.rows, 10);
     // The photo from the data is placed in the sheet.
-    EXPECT_NE(Sheet::unzip(exported.path, "xl/drawings/drawing1.xml").find("<xdr:pic>"),
-              std::string::npos);
+    EXPECT_NE(Sheet::unzip(exported.path, "xl/drawings/drawing1.xml").find("<xdr:pic>"), std::string::npos);
 }
 
 // Bills grouped by number: each group's header (its own total from the layout), its rows, its

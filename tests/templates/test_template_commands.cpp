@@ -140,7 +140,8 @@ const std::vector<std::string> kSampleNames = {"销售订单", "销售订单(大
 TEST_F(TemplateCommands, ListShowsTheServiceRowsWithTheLastOneCurrent) {
     EXPECT_EQ(names(), kSampleNames);
     EXPECT_EQ(manager_.cdsPrint.recNo(), 2);
-    EXPECT_EQ(manager_.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n");
+    EXPECT_EQ(manager_.Listing(),
+              "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n");
     ASSERT_TRUE(manager_.LoadTemplateList());
     EXPECT_EQ(names(), kSampleNames) << "a reload holds exactly the second reply's rows";
     EXPECT_EQ(requests(),
@@ -168,7 +169,8 @@ TEST_F(TemplateCommands, NewOpensTheDesignerOnTheBaseAndTheListShowsTheUploadedT
     EXPECT_EQ(call.modId, 2012);
     EXPECT_EQ(call.newPrintId, "103");
     EXPECT_EQ(templateFolder(), std::vector<std::string>{}) << "the downloaded file is deleted";
-    EXPECT_EQ(names(), (std::vector<std::string>{"销售订单", "销售订单(大批量明细)", "销售订单(作废标记)", "报价单 A&B"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"销售订单", "销售订单(大批量明细)", "销售订单(作废标记)",
+                                                 "报价单 A&B"}));
     EXPECT_EQ(actions(), (std::vector<std::string>{"AppendTpl", "UploadTplFile", "GetTplList"}));
     EXPECT_EQ(
         requests()[0],

@@ -76,8 +76,8 @@ TEST_F(WalkThrough, NewDesignSavePrintExportImportABadFileRestore) {
     });
     form.AddBtnClick();
     EXPECT_EQ(shown(), (std::vector<std::string>{"[询问] 是否保存打印设计？", "[提示] 上传成功"}));
-    ASSERT_EQ(manager.Listing(),
-              "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n103\t1\t2012\t走查订单\n");
+    ASSERT_EQ(manager.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)"
+                                 "\n12\t1\t2012\t销售订单(作废标记)\n103\t1\t2012\t走查订单\n");
     EXPECT_NE(stored(103).find("走查订单样张"), std::string::npos) << "the service holds the design";
     EXPECT_EQ(stored(1).find("走查订单样张"), std::string::npos) << "the base is untouched";
 
