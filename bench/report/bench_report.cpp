@@ -138,11 +138,12 @@ void BM_LayoutAndPdf(benchmark::State& state) {
     state.counters["peak_rss_mb"] = peakRssMb();
 }
 
-// Layout alone: every page's primitives, no painting.
-void BM_LayoutOnly(benchmark::State& state) {
+// Lays `def` out over `state.range(0)` rows, every page's primitives made and none painted; the
+// page count is a counter, so a change of pagination shows beside the time.
+void layOutEveryPage(benchmark::State& state, const ReportDefinition& def) {
     const int rows = static_cast<int>(state.range(0));
     Report report;
-    report.SetDefinition(twelveColumnGrid());
+    report.SetDefinition(def);
     feed(report, rows);
     int pages = 0;
     std::size_t items = 0;
@@ -157,6 +158,11 @@ void BM_LayoutOnly(benchmark::State& state) {
         benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pages"] = pages;
     state.counters["peak_rss_mb"] = peakRssMb();
+}
+
+// Layout alone: every page's primitives, no painting.
+void BM_LayoutOnly(benchmark::State& state) {
+    layOutEveryPage(state, twelveColumnGrid());
 }
 
 // The same grid as documents that compute: three columns of expressions, a conditional format on
@@ -180,7 +186,9 @@ ReportDefinition computingGrid() {
 }
 
 // Two group levels, outermost first: the delivery date (500 rows, each on new pages) and the unit
-// (50 rows), each closed by its total row.
+// (50 rows), each closed by its total row. Without the new pages the count stays 4,445 pages, as
+// without groups: the rows (6 to 8.6 mm) leave 23 m unused at the pages' feet over 100,000 rows,
+// and the 2,202 total rows (6 mm each, 13.2 m) take their room there.
 void addGroupLevels(ReportDefinition& def) {
     for (const char* key : {"date", "unit"}) {
         GroupDef group;
@@ -192,24 +200,9 @@ void addGroupLevels(ReportDefinition& def) {
 }
 
 void BM_LayoutWithExpressions(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
     ReportDefinition def = computingGrid();
     addGroupLevels(def);
-    Report report;
-    report.SetDefinition(def);
-    feed(report, rows);
-    int pages = 0;
-    std::size_t items = 0;
-    for (auto _ : state) {
-        auto doc = report.Generate(qtMeasurer());
-        pages = doc->pageCount();
-        for (int i = 0; i < pages; ++i)
-            items += doc->page(i).items.size();
-    }
-    benchmark::DoNotOptimize(items);
-    state.counters["rows_per_s"] =
-        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["pages"] = pages;
+    layOutEveryPage(state, def);
 }
 
 // From the start of generation to the first page's primitives, as the preview shows it.

@@ -27,7 +27,8 @@ TEST(DesignBatch, ListsTheTemplatesOfTheDocumentType) {
         const char* items;
         const char* out;
     } cases[] = {
-        {"modeid=2012;menukind=1", "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n"},
+        {"modeid=2012;menukind=1",
+         "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n"},
         {"modeid=2057", "3\t1\t2057\t加工费清单\n"}, // sent without menu kind: listed as 1
         {"modeid=4242;menukind=1", ""},
     };

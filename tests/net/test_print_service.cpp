@@ -51,7 +51,7 @@ class SampleServiceTest : public NetTest {
 
 TEST_F(SampleServiceTest, TemplatesAreAppendedUploadedRestoredAndDeleted) {
     EXPECT_EQ(listed(GetTplListRequest(session)),
-              (std::vector<std::string>{"1:销售订单", "2:销售订单(大批量明细)"}));
+              (std::vector<std::string>{"1:销售订单", "2:销售订单(大批量明细)", "12:销售订单(作废标记)"}));
     EXPECT_EQ(listed(GetSysTplListRequest(session, "2012", 1)),
               std::vector<std::string>{"101:销售订单(系统标准)"});
     const std::string system = download(ExportTplFileRequest(session, 2012, 101, 1));
@@ -82,7 +82,7 @@ TEST_F(SampleServiceTest, TemplatesAreAppendedUploadedRestoredAndDeleted) {
     EXPECT_EQ(run(RecoveryTplRequest(session, 2012, id, 1, 0)).status, ActionStatus::Rejected);
 
     EXPECT_EQ(ReplyText(run(DeleteTplRequest(session, 2012, id, 1)).envelope, "errmsg"), "删除成功");
-    EXPECT_EQ(listed(GetTplListRequest(session)).size(), 2u);
+    EXPECT_EQ(listed(GetTplListRequest(session)).size(), 3u);
     EXPECT_EQ(shown(), std::vector<std::string>{"[错误] 请选择要恢复的系统模板"});
 }
 

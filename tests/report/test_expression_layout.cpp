@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vx::report {
 namespace {
 
@@ -36,6 +38,50 @@ TEST(ExpressionLayout, MarkedOrderInForce) {
     const std::string pages = markedOrderPages("", "货到付款");
     test::expectGolden("marked_order_in_force", pages);
     EXPECT_EQ(pages.find("angle"), std::string::npos);
+}
+
+// A rule's larger font makes its row as tall as the text needs, wrapped or not, as a wrapped text
+// always did; rows the rule does not reach keep their height.
+TEST(ExpressionLayout, ARowIsMeasuredWithTheFontItsRulesGive) {
+    for (const bool wrap : {true, false}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+        const std::string json = std::string(R"j({"format": "vxprint-report", "version": 1,
+          "detailGrid": {"titleHeight": 6, "rowHeight": 5,
+            "recordset": {"fields": [{"name": "amount", "type": "Integer"}]},
+            "columns": [{"width": 40, "content": {"field": "amount", "wordWrap": )j") +
+                                 (wrap ? "true" : "false") + R"j(,
+              "rules": [{"condition": "amount > 10", "font": {"size": 20}}]}}]}})j";
+        Report report;
+        ASSERT_TRUE(report.LoadFromText(json)) << report.LastError();
+        report.OnFetchRecord = [&report] {
+            for (int amount : {5, 50, 6}) {
+                report.DetailGrid()->Recordset().Append();
+                report.FieldByDBName("amount")->SetValue(amount);
+                report.DetailGrid()->Recordset().Post();
+            }
+        };
+        const Page page = report.Generate(std::make_shared<FixedMeasurer>())->page(0);
+        std::vector<Lu> rules; // the rules across the grid, top to bottom
+        for (const auto& item : page.items)
+            if (const auto* line = std::get_if<LineItem>(&item); line && line->y1 == line->y2)
+                rules.push_back(line->y1);
+        std::sort(rules.begin(), rules.end());
+        auto rowOf = [&](const std::string& text) -> std::pair<Lu, double> { // its row's height, its size
+            for (const auto& item : page.items)
+                if (const auto* t = std::get_if<TextItem>(&item); t && t->text == text) {
+                    const auto below = std::upper_bound(rules.begin(), rules.end(), t->y);
+                    if (below == rules.begin() || below == rules.end()) break;
+                    return {*below - *(below - 1), page.fonts[t->font].size};
+                }
+            ADD_FAILURE() << text << " is not within a row";
+            return {};
+        };
+        const auto [tall, size] = rowOf("50");
+        EXPECT_EQ(size, 20);
+        EXPECT_GE(tall, static_cast<Lu>(emToLu(1, 20))) << "the 20 pt text is cut";
+        EXPECT_EQ(rowOf("5").first, toLu(5));
+        EXPECT_EQ(rowOf("6").first, toLu(5));
+    }
 }
 
 class References : public ::testing::Test {

@@ -38,8 +38,32 @@ TEST(FieldPalette, NamesTheDesignReadsAsData) {
     Column c;
     c.content.field = "goodsname";
     insertColumn(def, 0, c);
+    // Inside expressions too: "a + b" reads the fields a and b.
     EXPECT_EQ(referencedFieldNames(def),
-              (std::vector<std::string>{"m_clientname", "amount", "m_BillDate", "goodsname"}));
+              (std::vector<std::string>{"m_clientname", "amount", "m_BillDate", "a", "b", "goodsname"}));
+}
+
+// What the groups read: their keys, and their headers' and footers' controls; and the names
+// expressions and conditions read, wherever they stand.
+TEST(FieldPalette, NamesInGroupBandsAndExpressionsAreReadAsData) {
+    ReportDefinition def;
+    def.parameters.push_back({"Rate", DataType::Float, {}, {}});
+    def.parameters.push_back({"order-no", DataType::Text, {}, {}});
+    const int level = addGroup(def, "m_billcode"); // its header shows [#m_billcode#]
+    def.detailGrid->groups[0].field = "m_billid";  // the key alone names this one
+    // Names that would read as expressions stay the parameter's and the field's they name.
+    addControl(def, groupSection(level, false), text("单号 [#m_billno#] [#order-no#] [#金额(元)#]"));
+    def.detailGrid->recordset.fields.push_back({"金额(元)", "", DataType::Float, "", {}});
+    ControlDef total = fieldBox("");
+    total.expression = "Sum(expenseamt) * Rate";
+    total.rules.push_back({"len(m_status) > 0", {}, 0xC00000, {}, {}, {}});
+    addControl(def, groupSection(level, true), total);
+    Column c;
+    c.content.expression = "round(qty * price, 2)";
+    insertColumn(def, 0, c);
+    EXPECT_EQ(referencedFieldNames(def),
+              (std::vector<std::string>{"m_billcode", "m_billno", "金额(元)", "expenseamt", "m_status", "qty",
+                                        "price", "m_billid"}));
 }
 
 TEST(FieldPalette, AFieldNamedAndNotDeclaredIsDeclaredFromTheKnownFieldsElseAsText) {

@@ -215,6 +215,26 @@ TEST(LayoutGroups, GroupsSurviveTheTemplateFileAndRefuseAGroupWithoutField) {
     }
 }
 
+// A key the recordset lacks cannot break the records into groups: the report still prints, as one
+// group, and says why (the print's log, the designer's check).
+TEST(LayoutGroups, AGroupKeyedByAFieldTheRecordsetLacksIsNamedInTheWarnings) {
+    std::string json = kTwoLevels;
+    json.replace(json.find(R"("field": "bill")"), 15, R"("field": "billno")");
+    Report report;
+    std::vector<std::string> heard;
+    report.OnWarning = [&heard](const std::string& w) { heard.push_back(w); };
+    feed(report, {{"华东", "A", 2}, {"华东", "B", 2}});
+    auto doc = generate(report, json);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], "group 2 of the detail grid is keyed by \"billno\", a field its recordset lacks: all "
+                        "its records print as one group");
+    EXPECT_EQ(report.Warnings(), heard);
+    EXPECT_TRUE(has(doc->page(doc->pageCount() - 1), "10.00")) << "the records still print";
+    EXPECT_TRUE(report.LoadFromText(kTwoLevels));
+    report.Generate(std::make_shared<FixedMeasurer>());
+    EXPECT_TRUE(report.Warnings().empty()) << "keys the recordset has";
+}
+
 // Totals read inside an expression or a rule's condition in a group's footer are the group's own.
 TEST(LayoutGroups, ExpressionsInAGroupFooterReadTheGroupsTotals) {
     Report report;

@@ -74,6 +74,22 @@ struct Sheet {
     }
 };
 
+// The report exported as a workbook without its title row, in a folder of its own while the test
+// reads it.
+struct Exported {
+    test::TempDir dir;
+    std::string path = dir.file("export.xlsx");
+    Sheet sheet;
+    explicit Exported(Report& report) : sheet(write(report, path)) {}
+    static const std::string& write(Report& report, const std::string& path) {
+        E2XLSOption options;
+        options.SetFileName(path);
+        options.SetExportTitle(false);
+        ExportToXlsx(report, options);
+        return path;
+    }
+};
+
 std::string pngOf(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
@@ -137,12 +153,8 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
             rs.Post();
         }
     };
-    test::TempDir dir;
-    E2XLSOption options;
-    options.SetFileName(dir.file("order.xlsx"));
-    options.SetExportTitle(false);
-    ExportToXlsx(report, options);
-    const Sheet sheet(options.FileName());
+    const Exported exported(report);
+    const Sheet& sheet = exported.sheet;
 
     // Columns: the grid's edges 0, 70, 100, 150, 190 mm and the controls' 20, 120 and 160:
     // A 0-20, B 20-70, C 70-100, D 100-120, E 120-150, F 150-160, G 160-190.
@@ -188,8 +200,7 @@ TEST(Workbook, HoldsTheWholeReportAsLaidOut) {
     EXPECT_EQ(sheet.at("A10").value, "第1页 共1页");
     EXPECT_EQ(sheet.rows, 10);
     // The photo from the data is placed in the sheet.
-    EXPECT_NE(Sheet::unzip(options.FileName(), "xl/drawings/drawing1.xml").find("<xdr:pic>"),
-              std::string::npos);
+    EXPECT_NE(Sheet::unzip(exported.path, "xl/drawings/drawing1.xml").find("<xdr:pic>"), std::string::npos);
 }
 
 // Bills grouped by number: each group's header (its own total from the layout), its rows, its
@@ -225,12 +236,8 @@ TEST(Workbook, GroupsWriteHeadersSubtotalsAndFooters) {
             rs.Post();
         }
     };
-    test::TempDir dir;
-    E2XLSOption options;
-    options.SetFileName(dir.file("bills.xlsx"));
-    options.SetExportTitle(false);
-    ExportToXlsx(report, options);
-    const Sheet sheet(options.FileName());
+    const Exported exported(report);
+    const Sheet& sheet = exported.sheet;
 
     struct Expect {
         const char* ref;

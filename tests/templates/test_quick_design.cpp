@@ -24,6 +24,7 @@
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
+#include "support/template_walk.h"
 #include "support/when_modal.h"
 
 #include <QAction>
@@ -177,24 +178,11 @@ template <class W> W* propertyEditorOf(report::PropertyEditor& editor, const QSt
     return nullptr;
 }
 
-class QuickDesign : public test::NetTest {
+class QuickDesign : public test::TemplateWalk {
   protected:
     void SetUp() override {
-        test::qtApp();
-        NetTest::SetUp();
+        TemplateWalk::SetUp();
         if (const char* dir = std::getenv("VXPRINT_WALK_SHOTS")) shots_ = dir;
-    }
-    std::string launchUrl(const std::string& items) const {
-        return "ZEVIdadudODADudadAzu:host=" + service_.host() +
-               ";prodid=1;accname=E58D8EE4B89C;opid=7;modeid=2012;menukind=1;isa4=0;" + items;
-    }
-    std::string printed(int printId, const std::string& name) {
-        const std::string pdf = dir_.file(name);
-        print::PrintJob job(
-            ParseLaunchUrl(launchUrl("optype=1;billid=1001;printid=" + std::to_string(printId))),
-            print::PrintDestination{pdf, std::nullopt, true});
-        job.Run();
-        return test::runProcess({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
     }
     void shot(QWidget* window, const std::string& step) {
         if (shots_.empty()) return;
@@ -204,19 +192,14 @@ class QuickDesign : public test::NetTest {
         window->grab().save(QString::fromStdString(shots_ + "/" + name + step + ".png"));
     }
 
-    test::SamplePrintService service_;
     std::string shots_;
     int shotNumber_ = 0;
 };
 
 TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
-    app::CommandLine commandLine;
-    commandLine.launchUrl = launchUrl("optype=2");
-    setenv("VXPRINT_SECRET_CHAR", service_.key().c_str(), 1);
-    app::TModeDesignForm form(commandLine);
-    test::UseScrambleKey(service_.key());
-    ASSERT_FALSE(form.FormShow());
-    form.show();
+    const auto window = openTemplateList();
+    ASSERT_TRUE(window);
+    app::TModeDesignForm& form = *window;
     Actions user;
     report::ReportDefinition saved;
 
@@ -322,7 +305,7 @@ TEST_F(QuickDesign, ADeliveryNoteFromABlankPageInSixtyActionsPrintsEveryValue) {
         << form.templateManager().Listing();
 
     // The printout: every header value, all 30 rows, the total, the page numbers.
-    const std::string text = printed(103, "delivery.pdf");
+    const std::string text = printed(103, "delivery.pdf", true);
     for (const char* value : {"送货单", "SO-2026-1001", "2026-03-16", "苏州恒远自动化设备有限公司", "陈建国",
                               "订单号：", "客户名称：", "合计", "259,831.80", "79,500.00", "第1页 共"})
         EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;

@@ -135,12 +135,13 @@ class TemplateCommands : public test::NetTest {
                                     const std::string& f) { design(a, b, c, d, e, f); }};
 };
 
-const std::vector<std::string> kSampleNames = {"销售订单", "销售订单(大批量明细)"};
+const std::vector<std::string> kSampleNames = {"销售订单", "销售订单(大批量明细)", "销售订单(作废标记)"};
 
 TEST_F(TemplateCommands, ListShowsTheServiceRowsWithTheLastOneCurrent) {
     EXPECT_EQ(names(), kSampleNames);
-    EXPECT_EQ(manager_.cdsPrint.recNo(), 1);
-    EXPECT_EQ(manager_.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n");
+    EXPECT_EQ(manager_.cdsPrint.recNo(), 2);
+    EXPECT_EQ(manager_.Listing(),
+              "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n");
     ASSERT_TRUE(manager_.LoadTemplateList());
     EXPECT_EQ(names(), kSampleNames) << "a reload holds exactly the second reply's rows";
     EXPECT_EQ(requests(),
@@ -168,7 +169,8 @@ TEST_F(TemplateCommands, NewOpensTheDesignerOnTheBaseAndTheListShowsTheUploadedT
     EXPECT_EQ(call.modId, 2012);
     EXPECT_EQ(call.newPrintId, "103");
     EXPECT_EQ(templateFolder(), std::vector<std::string>{}) << "the downloaded file is deleted";
-    EXPECT_EQ(names(), (std::vector<std::string>{"销售订单", "销售订单(大批量明细)", "报价单 A&B"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"销售订单", "销售订单(大批量明细)", "销售订单(作废标记)",
+                                                 "报价单 A&B"}));
     EXPECT_EQ(actions(), (std::vector<std::string>{"AppendTpl", "UploadTplFile", "GetTplList"}));
     EXPECT_EQ(
         requests()[0],
@@ -261,7 +263,7 @@ TEST_F(TemplateCommands, DeleteAsksAndReloadsWhateverTheAnswer) {
     manager_.DeleteCommand();
     EXPECT_EQ(requests()[0], "DeleteTpl prodid=1&accName=华东&modeid=2012&printid=1&menukind=1&opid=7");
     EXPECT_EQ(actions(), (std::vector<std::string>{"DeleteTpl", "GetTplList"}));
-    EXPECT_EQ(names(), std::vector<std::string>{"销售订单(大批量明细)"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"销售订单(大批量明细)", "销售订单(作废标记)"}));
     EXPECT_EQ(shown(), std::vector<std::string>{"[询问] Confirm deletion of this print style？"});
 }
 

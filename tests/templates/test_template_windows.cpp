@@ -258,9 +258,9 @@ TEST_F(TemplateWindows, TheListWindowLoadsOnShowAndInsertStartsNew) {
     EXPECT_FALSE(form.FormShow()) << "the list waits for the user";
     form.show();
     TemplateManager& manager = form.templateManager();
-    ASSERT_EQ(manager.cdsPrint.recordCount(), 2);
+    ASSERT_EQ(manager.cdsPrint.recordCount(), 3);
     QTableView* grid = form.templateListPanel()->grid();
-    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
     EXPECT_EQ(form.size(), QSize(580, 400));
     grid->selectRow(0);
     std::string shotPath = screenshot(form, "template-list.png");

@@ -14,6 +14,7 @@
 #include "support/print_service.h"
 #include "support/process.h"
 #include "support/qt_app.h"
+#include "support/template_walk.h"
 #include "support/when_modal.h"
 
 #include <QApplication>
@@ -32,50 +33,31 @@ namespace fs = std::filesystem;
 
 using test::whenModal;
 
-class WalkThrough : public test::NetTest {
+class WalkThrough : public test::TemplateWalk {
   protected:
     void SetUp() override {
-        test::qtApp();
-        NetTest::SetUp();
+        TemplateWalk::SetUp();
         boxes_->setDocumentsFolder(dir_.file("Documents"));
         fs::create_directories(dir_.file("Documents"));
     }
 
-    std::string launchUrl(const std::string& items) const {
-        return "ZEVIdadudODADudadAzu:host=" + service_.host() +
-               ";prodid=1;accname=E58D8EE4B89C;opid=7;modeid=2012;menukind=1;isa4=0;" + items;
-    }
     std::string stored(int printId) const {
         return test::readFile(service_.dataDir() + "/templates/" + std::to_string(printId) + "-1-2012.grf");
-    }
-    // The bill printed with template `printId`, as the PDF's text (pdftotext drops the blanks).
-    std::string printed(int printId, const std::string& name) {
-        const std::string pdf = dir_.file(name);
-        print::PrintJob job(
-            ParseLaunchUrl(launchUrl("optype=1;billid=1001;printid=" + std::to_string(printId))),
-            print::PrintDestination{pdf, std::nullopt, true});
-        job.Run();
-        return test::runProcess({"/usr/bin/pdftotext", pdf, "-"}).out;
     }
     static void chooseRow(app::TModeDesignForm& form, const std::string& name) {
         platform::DataSet& list = form.templateManager().cdsPrint;
         ASSERT_TRUE(list.locate("printname", platform::Variant(name))) << name;
     }
-
-    test::SamplePrintService service_;
 };
 
 TEST_F(WalkThrough, NewDesignSavePrintExportImportABadFileRestore) {
     const std::string systemTemplate = stored(101);
-    app::CommandLine commandLine;
-    commandLine.launchUrl = launchUrl("optype=2");
-    setenv("VXPRINT_SECRET_CHAR", service_.key().c_str(), 1);
-    app::TModeDesignForm form(commandLine);
-    test::UseScrambleKey(service_.key());
-    ASSERT_FALSE(form.FormShow());
-    form.show();
+    const auto window = openTemplateList();
+    ASSERT_TRUE(window);
+    app::TModeDesignForm& form = *window;
     TemplateManager& manager = form.templateManager();
-    ASSERT_EQ(manager.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n");
+    ASSERT_EQ(manager.Listing(),
+              "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n12\t1\t2012\t销售订单(作废标记)\n");
 
     // New: named, from 销售订单; the designer changes the heading, saves and sends, and closes.
     whenModal<TSelectPrintModeForm>([&](TSelectPrintModeForm& dialog) {
@@ -94,8 +76,8 @@ TEST_F(WalkThrough, NewDesignSavePrintExportImportABadFileRestore) {
     });
     form.AddBtnClick();
     EXPECT_EQ(shown(), (std::vector<std::string>{"[询问] 是否保存打印设计？", "[提示] 上传成功"}));
-    ASSERT_EQ(manager.Listing(),
-              "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)\n103\t1\t2012\t走查订单\n");
+    ASSERT_EQ(manager.Listing(), "1\t1\t2012\t销售订单\n2\t1\t2012\t销售订单(大批量明细)"
+                                 "\n12\t1\t2012\t销售订单(作废标记)\n103\t1\t2012\t走查订单\n");
     EXPECT_NE(stored(103).find("走查订单样张"), std::string::npos) << "the service holds the design";
     EXPECT_EQ(stored(1).find("走查订单样张"), std::string::npos) << "the base is untouched";
 

@@ -193,12 +193,28 @@ BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
     return picture;
 }
 
-GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer) {
+double heightOfSection(const ReportDefinition& def, SectionKind kind) {
+    const auto& slot = sectionSlot(def, kind);
+    return slot ? flowedTops(*slot).heightMm : 0;
+}
+
+GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer,
+                          double captionMm) {
     GridPicture picture;
     if (!def.detailGrid) return picture;
     ReportDefinition band = bandDefinition(def);
     DetailGridDef grid = *def.detailGrid;
-    grid.groups.clear(); // the groups' headers and footers are bands of their own
+    // Each group's sections are blank strips here, shown by the canvas as bands of their own, and
+    // its total row prints as it will; one record makes one group of each, on one page.
+    for (std::size_t l = 0; l < grid.groups.size(); ++l) {
+        GroupDef& group = grid.groups[l];
+        group.newPage = group.restartPageNumbers = false;
+        for (const bool footer : {false, true}) {
+            Section strip;
+            strip.height = captionMm + heightOfSection(def, groupSection(static_cast<int>(l), footer));
+            (footer ? group.footer : group.header) = std::move(strip);
+        }
+    }
     auto records = std::make_shared<RecordTable>();
     records->rows = 1;
     for (const FieldDef& f : grid.recordset.fields)
@@ -218,6 +234,13 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     picture.columnEdgesMm.push_back(x);
     for (const Column& column : g.columns)
         picture.columnEdgesMm.push_back(x += column.width);
+    for (const Document::GroupPlace& place : picture.document->groupPlaces()) {
+        if (place.totalRow) continue;
+        picture.strips.push_back(
+            {groupSection(place.level, place.closing), toMm(place.y), toMm(place.height)});
+        if (!place.closing)
+            picture.titleTopMm = toMm(place.y + place.height); // the titles follow the headers
+    }
     // Row edges: the rules the grid drew across its whole width.
     const Lu x1 = toLu(picture.columnEdgesMm.front()), x2 = toLu(picture.columnEdgesMm.back());
     std::set<Lu> edges;
@@ -227,13 +250,18 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
             edges.insert(line->y1);
     for (Lu y : edges)
         picture.rowEdgesMm.push_back(toMm(y));
-    if (picture.rowEdgesMm.size() < 3) { // no rules drawn: the heights as set
-        picture.rowEdgesMm = {0, g.titleHeight, g.titleHeight + g.rowHeight};
+    const auto titleBottom = edges.upper_bound(toLu(picture.titleTopMm) + 1);
+    if (picture.rowEdgesMm.size() < 3 || titleBottom == edges.end()) { // no rules drawn: the heights as set
+        const double top = picture.titleTopMm;
+        picture.rowEdgesMm = {top, top + g.titleHeight, top + g.titleHeight + g.rowHeight};
         const int totals = g.hasTotals() ? int(g.pageTotals) + int(g.reportTotals) : 0;
         for (int i = 0; i < totals; ++i)
             picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);
+        picture.titleBottomMm = top + g.titleHeight;
+    } else {
+        picture.titleBottomMm = toMm(*titleBottom);
     }
-    picture.heightMm = picture.rowEdgesMm.back();
+    picture.heightMm = std::max(picture.rowEdgesMm.back(), toMm(picture.document->pageHeight(0)));
     return picture;
 }
 

@@ -39,14 +39,29 @@ BandPicture pictureOfSection(const ReportDefinition& def, SectionKind kind,
                              const std::shared_ptr<const TextMeasurer>& measurer);
 
 struct GridPicture : BandPicture {
-    // Tops of the title row, the content row and each total row, and the grid's bottom, in mm from
-    // the band's top.
+    // The rules across the grid: tops of the title row, the content row and each total row, and
+    // the grid's bottom, in mm from the band's top.
     std::vector<double> rowEdgesMm;
+    double titleTopMm = 0, titleBottomMm = 0; // the title row
     // Left edges of the columns and the right edge of the last, from the paper's left edge.
     std::vector<double> columnEdgesMm;
+    // Where the groups' headers and footers print among the rows, each a strip left blank for the
+    // canvas to show the section in: its top and height from the band's top.
+    struct Strip {
+        SectionKind section = SectionKind::ReportHeader;
+        double topMm = 0, heightMm = 0;
+    };
+    std::vector<Strip> strips;
 };
-// The detail grid: its title row, one content row and its total rows.
-GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer);
+// The detail grid as it prints a group of one record: each group's header strip (outermost
+// first), the title row, one content row, then innermost first each group's total row and footer
+// strip, then the grid's total rows. A strip is `captionMm` taller than its section (heightOfSection),
+// so the canvas can name it there.
+GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer,
+                          double captionMm = 0);
+
+// A section's height on the canvas: with the move its sub-reports make (flowedTops); 0 for none.
+double heightOfSection(const ReportDefinition& def, SectionKind kind);
 
 // What of the design prints cut off: the layout engine's own findings (LayoutJob's cutOffs), each
 // with the control of the design it names. `control` is unset for the grid and for what lies in

@@ -27,6 +27,7 @@ namespace {
 constexpr double kRulerPx = 22;    // the rulers along the top and the left
 constexpr double kMarginPx = 18;   // grey around the page
 constexpr double kCaptionMm = 4.5; // the strip that names a band
+constexpr double kGridBarMm = 1.5; // the bar that holds the grid's rows and group strips together
 constexpr double kGrabPx = 4;      // how near an edge a press takes it
 constexpr double kHandlePx = 7;
 constexpr double kGridStepMm = 1; // the snap grid
@@ -100,17 +101,25 @@ void DesignCanvas::rebuild() {
         addSection(SectionKind::PageHeader);
     }
     if (def.detailGrid && !def.labels) {
-        // Each group's header above the grid's rows, its footer below (innermost nearest).
-        const int levels = static_cast<int>(def.detailGrid->groups.size());
-        for (int l = 0; l < levels; ++l)
-            addSection(groupSection(l, false));
         Band band;
         band.grid = true;
-        band.gridPicture = pictureOfGrid(def, measurer);
+        band.gridPicture = pictureOfGrid(def, measurer, kCaptionMm);
         const double height = band.gridPicture.heightMm;
         addBand(std::move(band), height);
-        for (int l = levels; l-- > 0;)
-            addSection(groupSection(l, true));
+        // The groups' headers and footers inside the grid, where they print among its rows, each
+        // a strip with its caption.
+        const double gridTop = bands_.back().top;
+        for (const GridPicture::Strip& strip : std::vector(bands_.back().gridPicture.strips)) {
+            Band inner;
+            inner.section = strip.section;
+            inner.inGrid = true;
+            inner.picture = pictureOfSection(def, strip.section, measurer);
+            inner.captionTop = gridTop + strip.topMm;
+            inner.top = inner.captionTop + kCaptionMm;
+            inner.height = strip.heightMm - kCaptionMm;
+            bands_.push_back(std::move(inner));
+        }
+        y = gridTop + height;
     }
     if (!def.labels) {
         addSection(SectionKind::PageFooter);
@@ -150,8 +159,10 @@ QSize DesignCanvas::sizeHint() const {
 }
 
 const DesignCanvas::Band* DesignCanvas::bandAt(double yMm) const {
-    for (const Band& b : bands_)
-        if (yMm >= b.captionTop && yMm < b.top + b.height + 0.001) return &b;
+    // A group's strip before the grid it stands in.
+    for (const bool inGrid : {true, false})
+        for (const Band& b : bands_)
+            if (b.inGrid == inGrid && yMm >= b.captionTop && yMm < b.top + b.height + 0.001) return &b;
     return nullptr;
 }
 
@@ -199,8 +210,16 @@ QRectF DesignCanvas::columnRect(int column) const {
     const Band* b = gridBand();
     if (!b || column < 0 || column + 1 >= static_cast<int>(b->gridPicture.columnEdgesMm.size())) return {};
     const auto& edges = b->gridPicture.columnEdgesMm;
-    return QRectF(toPx(edges[static_cast<std::size_t>(column)], b->top),
+    return QRectF(toPx(edges[static_cast<std::size_t>(column)], b->top + b->gridPicture.titleTopMm),
                   toPx(edges[static_cast<std::size_t>(column) + 1], b->top + b->height));
+}
+
+QRectF DesignCanvas::titleRect(int column) const {
+    const Band* b = gridBand();
+    const QRectF whole = columnRect(column);
+    if (whole.isNull()) return {};
+    return QRectF(whole.topLeft(),
+                  QPointF(whole.right(), toPx(0, b->top + b->gridPicture.titleBottomMm).y()));
 }
 
 std::optional<ControlRef> DesignCanvas::controlAt(QPointF px) const {
@@ -240,7 +259,7 @@ int DesignCanvas::columnBorderAt(QPointF px) const {
     const Band* b = gridBand();
     if (!b) return -1;
     const QPointF mm = toMm(px);
-    if (mm.y() < b->top || mm.y() > b->top + b->height) return -1;
+    if (bandAt(mm.y()) != b) return -1; // a group's strip in the grid takes its own presses
     const auto& edges = b->gridPicture.columnEdgesMm;
     for (std::size_t i = 1; i < edges.size(); ++i)
         if (std::abs(toPx(edges[i], 0).x() - px.x()) <= kGrabPx) return static_cast<int>(i) - 1;
@@ -408,7 +427,9 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
 void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     const ReportDefinition& def = document_.definition();
     const double paperW = paperSizeMm(def.page).first;
-    const QRectF caption(toPx(0, band.captionTop), toPx(paperW, band.top));
+    // What stands in the grid is indented past the grid's bar, which runs down its left edge.
+    const double indentMm = band.inGrid ? kGridBarMm : 0;
+    const QRectF caption(toPx(indentMm, band.captionTop), toPx(paperW, band.top));
     const QRectF body(toPx(0, band.top), toPx(paperW, band.top + band.height));
     const bool present = band.grid || sectionSlot(def, band.section).has_value();
     const bool hidden = !band.grid && present && !sectionSlot(def, band.section)->visible;
@@ -436,6 +457,9 @@ void DesignCanvas::paintBand(QPainter& p, const Band& band) {
     if (!present) label = tr("%1 (none; drop a control here to add it)").arg(label);
     if (hidden) label = tr("%1 (hidden)").arg(label);
     p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+    if (band.grid)
+        p.fillRect(QRectF(toPx(0, band.top), toPx(kGridBarMm, band.top + band.height)),
+                   QColor(170, 185, 205));
 
     if (snap_ && zoom_ >= 1 && !band.grid && present) { // the 1 mm grid, a dot every 5 mm to keep it quiet
         p.setPen(QPen(QColor(200, 205, 215), 1.2));
@@ -560,6 +584,7 @@ void DesignCanvas::paintRulers(QPainter& p) {
     // The vertical ruler counts within each band: positions there are what the properties show.
     for (const Band& band : bands_) {
         for (int mm = 0; mm <= static_cast<int>(band.height); ++mm) {
+            if (band.grid && bandAt(band.top + mm) != &band) continue; // a strip counts its own
             const double y = toPx(0, band.top + mm).y();
             const double len = mm % 10 == 0 ? 8 : mm % 5 == 0 ? 5 : (s >= 3 ? 3 : 0);
             if (len > 0) p.drawLine(QPointF(kRulerPx - len, y), QPointF(kRulerPx, y));
@@ -861,12 +886,8 @@ void DesignCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
         }
         return;
     }
-    const Band* band = gridBand();
-    const QPointF mm = toMm(px);
-    if (band && mm.y() >= band->top && band->gridPicture.rowEdgesMm.size() > 1 &&
-        mm.y() < band->top + band->gridPicture.rowEdgesMm[1]) {
-        if (int column = columnAt(mm.x()); column >= 0) editInPlace(DesignItem::column(column));
-    }
+    if (const int column = columnAt(toMm(px).x()); column >= 0 && titleRect(column).contains(px))
+        editInPlace(DesignItem::column(column));
 }
 
 void DesignCanvas::editInPlace(const DesignItem& item) {
@@ -878,10 +899,7 @@ void DesignCanvas::editInPlace(const DesignItem& item) {
         area = controlRect(item.controlRef());
         text = q(findControl(def, item.controlRef())->text);
     } else {
-        const Band* band = gridBand();
-        const QRectF column = columnRect(item.index);
-        area =
-            QRectF(column.left(), column.top(), column.width(), band->gridPicture.rowEdgesMm[1] * pxPerMm());
+        area = titleRect(item.index);
         text = q(def.detailGrid->columns[static_cast<std::size_t>(item.index)].title.text);
     }
     inPlace_ = new QLineEdit(text, this);

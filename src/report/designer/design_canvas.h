@@ -52,6 +52,7 @@ class DesignCanvas : public QWidget {
     QRectF bandRect(SectionKind kind) const;
     QRectF gridRect() const;
     QRectF columnRect(int column) const; // the whole column, title to total rows
+    QRectF titleRect(int column) const;  // its title cell
     double pageWidthPx() const;
 
     void copySelection();
@@ -93,6 +94,7 @@ class DesignCanvas : public QWidget {
   private:
     struct Band {
         bool grid = false;
+        bool inGrid = false; // a group's header or footer, drawn where it prints among the grid's rows
         SectionKind section = SectionKind::ReportHeader;
         double captionTop = 0, top = 0, height = 0; // canvas mm
         BandPicture picture;

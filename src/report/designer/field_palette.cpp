@@ -1,4 +1,5 @@
 #include "report/designer/field_palette.h"
+#include "report/model/expression.h"
 
 #include <algorithm>
 
@@ -24,24 +25,50 @@ void addName(std::vector<std::string>& names, std::string_view name) {
     names.emplace_back(name);
 }
 
+// A name no data answers: a built-in or a parameter.
+bool answeredWithoutData(const ReportDefinition& def, std::string_view name) {
+    return std::any_of(std::begin(kBuiltInNames), std::end(kBuiltInNames),
+                       [&](std::string_view b) { return b == name; }) ||
+           std::any_of(def.parameters.begin(), def.parameters.end(),
+                       [&](const ParameterDef& p) { return equalsIgnoreCase(p.name, name); });
+}
+
+void addDataName(const ReportDefinition& def, std::string_view name, std::vector<std::string>& names) {
+    if (!answeredWithoutData(def, name)) addName(names, name);
+}
+
+// The fields an expression reads: its names and what its totals add up. One that does not parse
+// names nothing (it was refused when the template was read, or is being typed).
+void addExpressionNames(const ReportDefinition& def, std::string_view text, std::vector<std::string>& names) {
+    if (text.empty()) return;
+    auto parsed = Expression::parse(text);
+    const auto* e = std::get_if<Expression>(&parsed);
+    if (!e) return;
+    for (const std::string& name : e->names())
+        addDataName(def, name, names);
+    for (const Expression::Total& total : e->totals())
+        addDataName(def, total.field, names);
+}
+
 void addReferences(const ReportDefinition& def, std::string_view text, std::vector<std::string>& names) {
-    for (std::size_t pos = text.find("[#"); pos != std::string_view::npos; pos = text.find("[#", pos)) {
-        const std::size_t close = text.find("#]", pos + 2);
-        if (close == std::string_view::npos) return;
-        std::string_view name = text.substr(pos + 2, close - pos - 2);
-        pos = close + 2;
+    for (const TextReference& ref : textReferences(text)) {
+        std::string_view name = text.substr(ref.begin, ref.end - ref.begin);
         if (const std::size_t open = name.find('('); open != std::string_view::npos && name.back() == ')')
             if (parseName<Aggregate>(name.substr(0, open)))
                 name = name.substr(open + 1, name.size() - open - 2);
-        if (!isPlainName(name)) continue;
-        if (std::any_of(std::begin(kBuiltInNames), std::end(kBuiltInNames),
-                        [&](std::string_view b) { return b == name; }))
-            continue;
-        if (std::any_of(def.parameters.begin(), def.parameters.end(),
-                        [&](const ParameterDef& p) { return equalsIgnoreCase(p.name, name); }))
-            continue;
-        addName(names, name);
+        // A name of a parameter or a field stays that name, as the layout reads it ("order-no").
+        if (isPlainName(name) || answeredWithoutData(def, name) ||
+            (def.detailGrid && findField(def.detailGrid->recordset, name)))
+            addDataName(def, name, names);
+        else
+            addExpressionNames(def, text.substr(ref.begin, ref.end - ref.begin), names);
     }
+}
+
+void addRules(const ReportDefinition& def, const std::vector<FormatRule>& rules,
+              std::vector<std::string>& names) {
+    for (const FormatRule& rule : rules)
+        addExpressionNames(def, rule.condition, names);
 }
 
 // What a drop refers to: a field the recordset already has under the known field's database
@@ -73,19 +100,28 @@ const KnownField* findKnownField(const std::vector<KnownField>& known, std::stri
 
 std::vector<std::string> referencedFieldNames(const ReportDefinition& def) {
     std::vector<std::string> names;
-    for (SectionKind kind : kSectionKinds) {
+    for (SectionKind kind : sectionKindsOf(def)) { // the groups' headers and footers too
         const auto& section = sectionSlot(def, kind);
         if (!section) continue;
         for (const ControlDef& c : section->controls) {
             if (c.type == ControlType::Field) addName(names, c.field);
-            if (c.type == ControlType::Text) addReferences(def, c.text, names);
+            if (c.type == ControlType::Text || c.type == ControlType::Barcode)
+                addReferences(def, c.text, names);
+            if (c.type == ControlType::Field || c.type == ControlType::Text)
+                addExpressionNames(def, c.expression, names);
+            addRules(def, c.rules, names);
         }
     }
-    if (def.detailGrid)
+    if (def.detailGrid) {
         for (const Column& column : def.detailGrid->columns) {
             addName(names, column.content.field);
+            addExpressionNames(def, column.content.expression, names);
+            addRules(def, column.content.rules, names);
             addReferences(def, column.title.text, names);
         }
+        for (const GroupDef& group : def.detailGrid->groups)
+            addName(names, group.field);
+    }
     return names;
 }
 

@@ -25,8 +25,10 @@ struct KnownField {
 const KnownField* findKnownField(const std::vector<KnownField>& known, std::string_view name);
 
 // The names the design reads as data, in order of first mention, without repeats: the grid
-// columns' fields, the field boxes' fields, and the `[#name#]` references of texts (also inside an
-// aggregate, "Sum(amount)") that no parameter or built-in name answers.
+// columns' fields, the field boxes' fields, the `[#name#]` references of texts (also inside an
+// aggregate, "Sum(amount)"), the names and totals inside expressions and rule conditions, and the
+// groups' keys — in every section, the groups' headers and footers too — that no parameter or
+// built-in name answers.
 std::vector<std::string> referencedFieldNames(const ReportDefinition& def);
 
 // Declares in the recordset every referenced name it lacks: as the known field of that name, else

@@ -68,11 +68,12 @@ ControlValue Document::groupControlValue(const ControlDef& control, int record, 
 
 std::vector<Document::GroupPlace> Document::groupPlaces() const {
     std::vector<GroupPlace> out;
-    for (const PagePlan& page : state_->pages)
-        for (const Placement& p : page.items)
+    for (std::size_t page = 0; page < state_->pages.size(); ++page)
+        for (const Placement& p : state_->pages[page].items)
             if (p.body == 0 && (p.kind == PlaceKind::GroupHeader || p.kind == PlaceKind::GroupFooter ||
                                 p.kind == PlaceKind::GridGroupTotal))
-                out.push_back({p.flowItem, p.record, p.kind != PlaceKind::GroupHeader, p.snapshot});
+                out.push_back({p.flowItem, p.record, p.kind != PlaceKind::GroupHeader, p.snapshot,
+                               static_cast<int>(page), p.y, p.height, p.kind == PlaceKind::GridGroupTotal});
     return out;
 }
 

@@ -245,8 +245,11 @@ CellCode DocumentState::compileCell(const Body& b, const std::string& expression
         if (auto parsed = Expression::parse(expression); std::holds_alternative<Expression>(parsed))
             code.expression = bindExpression(b, std::get<Expression>(std::move(parsed)));
     for (const auto& rule : rules)
-        if (auto parsed = Expression::parse(rule.condition); std::holds_alternative<Expression>(parsed))
+        if (auto parsed = Expression::parse(rule.condition); std::holds_alternative<Expression>(parsed)) {
             code.rules.push_back({&rule, bindExpression(b, std::get<Expression>(std::move(parsed)))});
+            const Font& f = rule.font;
+            code.rulesSetFont = code.rulesSetFont || f.family || f.size || f.bold || f.italic || f.underline;
+        }
     return code;
 }
 

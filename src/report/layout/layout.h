@@ -81,10 +81,11 @@ class Document {
     const std::string& title() const;
     // The metrics the document was laid out with (outputs place glyphs by them).
     std::shared_ptr<const TextMeasurer> measurer() const;
-    // What will print cut off (a grid wider than the printable width, a control off the page),
-    // found when layout starts; the report still prints.
+    // What will print cut off (a grid wider than the printable width, a control off the page) or
+    // not as meant (a group keyed by a field the records lack), found when layout starts; the
+    // report still prints.
     const std::vector<std::string>& warnings() const;
-    // The same, one record each, for what marks them (the designer).
+    // Those cut off, one record each, for what marks them (the designer).
     const std::vector<CutOff>& cutOffs() const;
     // The text a text-like control of the main report shows for a record (exports).
     std::string controlText(const ControlDef& control, int record) const;
@@ -97,11 +98,15 @@ class Document {
     ControlValue groupControlValue(const ControlDef& control, int record, int groupLevel, int groupRun) const;
     // The main grid's groups as laid out, each header, total row and footer placed: its level, the
     // record it stands at (header: its first, else its last), whether a footer or total row, and
-    // the group's totals (for groupControlValue).
+    // the group's totals (for groupControlValue); where it stands: its page (from 0), its top and
+    // height on the page, and whether it is the total row.
     struct GroupPlace {
         int level = 0, record = 0;
         bool closing = false;
         int run = -1;
+        int page = 0;
+        Lu y = 0, height = 0;
+        bool totalRow = false;
     };
     std::vector<GroupPlace> groupPlaces() const;
     Picture controlPicture(const ReportDefinition* report, const ControlDef& control, int record) const;

@@ -23,14 +23,23 @@ Lu DocumentState::rowHeight(const Body& b, int record) const {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const ContentCell& cell = columns[c].content;
         const bool computed = !b.columnCode.empty() && b.columnCode[c].expression;
-        if (!cell.canGrow || !cell.wordWrap || (b.columnField[c] < 0 && !computed)) continue;
+        if (!cell.canGrow || (b.columnField[c] < 0 && !computed)) continue;
+        // The font the record's rules give, as the cell is painted (a hidden text takes no room).
+        FontSpec font = b.cellFont[c];
+        const bool styled = !b.columnCode.empty() && b.columnCode[c].rulesSetFont;
+        if (styled) {
+            const auto style = cellStyle(b, b.columnCode[c], record, PageContext{});
+            if (!style->visible) continue;
+            font = styledFont(font, *style);
+        }
+        // An unwrapped cell is one line: only a rule's font can make it taller than the row.
+        if (!cell.wordWrap && !styled) continue;
         std::string text = cellText(b, c, record);
         if (text.empty()) continue;
-        const FontSpec& font = b.cellFont[c];
         const FaceMetrics& face = measurer->face(font);
         double availEm = (b.colX[c + 1] - b.colX[c] - 2 * b.padH) / emToLu(1, font.size);
         std::size_t lines = 1;
-        if (text.find('\n') != std::string::npos || textWidthEm(text, face) > availEm)
+        if (cell.wordWrap && (text.find('\n') != std::string::npos || textWidthEm(text, face) > availEm))
             lines = breakLines(text, face, availEm, true).size();
         height = std::max<Lu>(height, static_cast<Lu>(lines) * lineHeightLu(face, font.size) + 2 * b.padV);
     }

@@ -154,6 +154,7 @@ struct BoundRule {
 struct CellCode {
     std::optional<BoundExpression> expression;
     std::vector<BoundRule> rules;
+    bool rulesSetFont = false; // some rule changes the font: a grid row is measured with it
 };
 
 // A text with `[#...#]` references, split once: literal texts, names and expressions.
@@ -174,6 +175,11 @@ struct CellStyle {
     std::optional<Color> color, fill;
     bool visible = true;
 };
+
+// A grid cell's font with what the rules that hold for its record set: measured and painted alike.
+inline FontSpec styledFont(const FontSpec& base, const CellStyle& style) {
+    return toSpec(style.font.over(Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
+}
 
 struct Body {
     const ReportData* data = nullptr;
@@ -244,8 +250,8 @@ class DocumentState {
     const Section* pageHeader = nullptr;
     const Section* pageFooter = nullptr;
     Font pageHeaderFont, pageFooterFont;
-    std::vector<std::string> warnings; // what prints cut off; it still prints
-    std::vector<CutOff> cutOffs;       // the same as records, in the same order
+    std::vector<std::string> warnings; // what prints cut off or not as meant; it still prints
+    std::vector<CutOff> cutOffs;       // those cut off as records, in the same order
     std::mutex outputCachesMutex;      // outputs may paint from more than one thread
     std::map<std::type_index, std::unique_ptr<OutputCache>> outputCaches;
 

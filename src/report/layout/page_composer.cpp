@@ -233,9 +233,7 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
                                                      style->fill, 0, kBlack});
                 if (!style->visible) continue;
                 color = style->color.value_or(kBlack);
-                const FontSpec base = font;
-                font = toSpec(style->font.over(
-                    Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
+                font = styledFont(font, *style);
             }
         }
         // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.

@@ -248,6 +248,11 @@ class LayoutJob::Paginator {
             GroupLevel level;
             level.def = &def;
             level.field = def.field.empty() ? -1 : findFieldIndex(g.recordset, def.field);
+            if (level.field < 0 && !def.field.empty())
+                s_->warnings.push_back("group " + std::to_string(b.groups.size() + 1) + " of the " +
+                                       (b.parent < 0 ? "" : "sub-report's ") + "detail grid is keyed by \"" +
+                                       def.field +
+                                       "\", a field its recordset lacks: all its records print as one group");
             auto setUp = [&](const std::optional<Section>& section, FlowItem& item, bool& has,
                              std::string_view name) {
                 if (!section || !section->visible) return;
