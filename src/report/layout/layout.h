@@ -77,7 +77,8 @@ class Document {
     // The metrics the document was laid out with (outputs place glyphs by them).
     std::shared_ptr<const TextMeasurer> measurer() const;
     // What will print cut off (a grid wider than the printable width, a control off the page),
-    // found when layout starts; the report still prints.
+    // found when layout starts, then what laying out the rows finds (fixed rows whose text is cut,
+    // pages that cannot hold the fixed rows); the report still prints.
     const std::vector<std::string>& warnings() const;
     // The same, one record each, for what marks them (the designer).
     const std::vector<CutOff>& cutOffs() const;

@@ -189,10 +189,14 @@ struct Body {
     std::vector<FontSpec> cellFont, titleFont;
     FontSpec gridFont;
     Lu rowHeight = 0, titleRowHeight = 0, padH = 0, padV = 0;
-    int labelSpanEnd = 0; // total rows: columns [0, labelSpanEnd) hold the label
-    AggRow reportTotals;  // over all records, computed once
+    int labelSpanEnd = 0;             // total rows: columns [0, labelSpanEnd) hold the label
+    AggRow reportTotals;              // over all records, computed once
     std::vector<CellCode> columnCode; // of each column's content; empty when no column has any
     std::vector<GroupLevel> groups;   // outermost first
+    // Fixed rows per page (a pre-printed form): each page's grid takes exactly this many rows of
+    // rowHeight. A template file holds no groups with them; a definition set in code that has both
+    // lays out as without fixed rows.
+    int fixedRows() const { return grid && groups.empty() ? grid->rowsPerPage : 0; }
 };
 
 // The page a text is shown on, for PageNumber and PageCount.
@@ -313,6 +317,7 @@ class DocumentState {
     void drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x, Lu y,
                      int record, const PageContext& ctx) const;
     void drawWatermark(Page& page, const PageContext& ctx, int record) const;
+    void drawBackground(Page& page) const;
 
   public:
     // A control a conditional format hides for the record.

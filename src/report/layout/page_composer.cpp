@@ -238,9 +238,11 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
                     Font{base.family, base.size, base.bold, base.italic, base.underline, {}}));
             }
         }
-        // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
+        // A cell that may not grow (or a fixed row) shrinks its text first (to 60 %), as controls
+        // do, then cuts.
         drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.record), font,
-                 color, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV, !cell.canGrow);
+                 color, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV,
+                 !cell.canGrow || b.fixedRows() > 0);
     }
 }
 
@@ -374,6 +376,18 @@ void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record
     page.items.emplace_back(std::move(t));
 }
 
+// The form's scan under everything: on paper only when the template asks; else for the screen only.
+void DocumentState::drawBackground(Page& page) const {
+    const PageBackground& background = bodies.front().def->background;
+    if (background.picture.empty()) return;
+    if (background.print)
+        page.items.emplace_back(
+            ImageItem{0, 0, pageWidth, pageHeight, background.picture.shared(), ImageFit::Stretch});
+    else
+        page.screenBackground =
+            ScreenBackground{pageWidth, pageHeight, background.picture.shared(), background.opacity};
+}
+
 bool DocumentState::hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const {
     if (c.rules.empty()) return false;
     const auto style = cellStyle(b, controlCode(b, c), record, ctx);
@@ -433,6 +447,7 @@ Page DocumentState::materialize(int index) const {
                 record = p.record;
                 break;
             }
+        drawBackground(page);
         drawWatermark(page, ctx, record);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -62,6 +62,7 @@ struct PropertyInfo {
     PropertyValue def; // the model's default, which the file leaves out
     double min = 0, max = 0;
     std::string_view unit;           // of a number: "mm" or "pt"
+    bool whole = false;              // a number that takes whole numbers only (a count)
     std::span<const Choice> choices; // in the editor's order
     bool optional = false;           // may be unset: then left out of the file
     bool always = false;             // written even when it is the default
@@ -174,6 +175,7 @@ template <> const Schema<PageSetup>& schemaOf<PageSetup>();
 template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>();
 template <> const Schema<FormatRule>& schemaOf<FormatRule>();
 template <> const Schema<Watermark>& schemaOf<Watermark>();
+template <> const Schema<PageBackground>& schemaOf<PageBackground>();
 
 // A schema in the property editor's order: the file's, except that a property with `after` follows
 // the property of that key.

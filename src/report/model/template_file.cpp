@@ -4,8 +4,8 @@
 #include "platform/base64.h"
 #include "platform/text_file.h"
 #include "report/model/display_format.h"
-#include "report/model/picture.h"
 #include "report/model/expression.h"
+#include "report/model/picture.h"
 #include "report/model/property_schema.h"
 #include "report/model/value_coercion.h"
 
@@ -142,6 +142,7 @@ PropertyValue checkedValue(const Json& v, const PropertyInfo& p, const Reader& r
     case ValueKind::Number: {
         if (!v.isNumber()) failAt(r.at(p.json), "must be a number");
         const double x = v.asNumber();
+        if (p.whole && x != std::trunc(x)) failAt(r.at(p.json), "must be a whole number");
         if (x < p.min || x > p.max)
             failAt(r.at(p.json), numberText(x) + " is out of range (" + numberText(p.min) + " to " +
                                      numberText(p.max) + (p.unit.empty() ? "" : " ") + std::string(p.unit) +
@@ -539,6 +540,10 @@ DetailGridDef readGrid(const Json& json, const std::string& where, int depth) {
         }
     });
     g.extra = r.rest();
+    // A group's header, footer and total rows would take rows of the page and move the form's boxes.
+    if (g.rowsPerPage > 0 && !g.groups.empty())
+        failAt(r.at("rowsPerPage"), "fixed rows per page cannot be used with groups; remove the groups or "
+                                    "set rowsPerPage to 0");
     return g;
 }
 
@@ -775,6 +780,8 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
             if (const Json* g = r.take(key)) def.detailGrid = readGrid(*g, r.at(key), depth);
         } else if (key == "watermark") {
             if (const Json* m = r.take(key)) def.watermark = readObject<Watermark>(*m, r.at(key));
+        } else if (key == "background") {
+            if (const Json* m = r.take(key)) def.background = readObject<PageBackground>(*m, r.at(key));
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
@@ -798,6 +805,8 @@ Json reportToJson(const ReportDefinition& def) {
             if (def.detailGrid) w.put(key, gridJson(*def.detailGrid));
         } else if (key == "watermark") {
             w.child(key, objectJson(def.watermark));
+        } else if (key == "background") {
+            w.child(key, objectJson(def.background));
         } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
                    section && *section) {
             w.put(key, sectionJson(**section));
