@@ -147,10 +147,10 @@ TEST(LayoutForms, FixedRowsThatCannotHoldTheirTextOrTheirPageAreReported) {
     ASSERT_TRUE(tall.LoadFromText(text)) << tall.LastError();
     feed(tall, 20);
     auto tallDoc = generate(tall);
-    ASSERT_EQ(tallDoc->pageCount(), 3); // 7 rows fit a page
-    EXPECT_EQ(countPrefix(tallDoc->page(0), "商品"), 7);
+    ASSERT_EQ(tallDoc->pageCount(), 4); // 6 rows and the page total fit a page
+    EXPECT_EQ(countPrefix(tallDoc->page(0), "商品"), 6);
     ASSERT_EQ(tall.Warnings().size(), 1u);
-    EXPECT_NE(tall.Warnings()[0].find("12 fixed rows of 6.0 mm do not fit on 3 pages"), std::string::npos)
+    EXPECT_NE(tall.Warnings()[0].find("12 fixed rows of 6.0 mm do not fit on 4 pages"), std::string::npos)
         << tall.Warnings()[0];
 }
 
@@ -232,7 +232,9 @@ TEST(LayoutForms, NegativePlacesReachIntoTheMarginsAndOnlyThePaperEdgeIsAFinding
         for (const auto& item : doc->page(0).items)
             if (const auto* t = std::get_if<TextItem>(&item); t && t->text == "单号") {
                 printed = true;
-                if (c.x >= 0) EXPECT_EQ(t->x, c.x);
+                if (c.x >= 0) {
+                    EXPECT_EQ(t->x, c.x);
+                }
             }
         EXPECT_TRUE(printed) << "still printed, whole";
     }
