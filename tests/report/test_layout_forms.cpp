@@ -136,7 +136,10 @@ TEST(LayoutForms, FixedRowsThatCannotHoldTheirTextOrTheirPageAreReported) {
     ASSERT_EQ(doc->pageCount(), 1);
     const auto warnings = report.Warnings();
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("1 row of the detail grid hold"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(
+                  "fixed rows of 6.0 mm are too low for the text of 1 record: it prints shrunk and cut"),
+              std::string::npos)
+        << warnings[0];
     EXPECT_EQ(countPrefix(doc->page(0), "商品"), 2);
     for (int row = 1; row <= 5; ++row) // four rows of 6 mm and the page total: the long one did not grow
         EXPECT_TRUE(hasRuleAt(doc->page(0), toLu(5), toLu(95), toLu(5 + 10 + 8 + row * 6))) << row;

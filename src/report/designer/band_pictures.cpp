@@ -227,7 +227,10 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     for (Lu y : edges)
         picture.rowEdgesMm.push_back(toMm(y));
     if (picture.rowEdgesMm.size() < 3) { // no rules drawn: the heights as set
-        picture.rowEdgesMm = {0, g.titleHeight, g.titleHeight + g.rowHeight};
+        picture.rowEdgesMm = {0, g.titleHeight};
+        const int rows = std::max(1, g.groups.empty() ? g.rowsPerPage : 0); // fixed rows: all shown
+        for (int i = 0; i < rows; ++i)
+            picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);
         const int totals = g.hasTotals() ? int(g.pageTotals) + int(g.reportTotals) : 0;
         for (int i = 0; i < totals; ++i)
             picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);

@@ -45,7 +45,8 @@ struct GridPicture : BandPicture {
     // Left edges of the columns and the right edge of the last, from the paper's left edge.
     std::vector<double> columnEdgesMm;
 };
-// The detail grid: its title row, one content row and its total rows.
+// The detail grid: its title row, one content row (a grid of fixed rows per page: all of them, as
+// on the form) and its total rows.
 GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer);
 
 // What of the design prints cut off: the layout engine's own findings (LayoutJob's cutOffs), each

@@ -601,9 +601,10 @@ class LayoutJob::Paginator {
     void noteFixedRows(const Body& b) {
         const int fixed = fixedRows(b);
         if (fixedRowsCut_ > 0)
-            s_->warnings.push_back(std::to_string(fixedRowsCut_) + (fixedRowsCut_ == 1 ? " row" : " rows") +
-                                   " of the detail grid hold more text than their fixed height of " +
-                                   mmText(b.rowHeight) + ": it prints shrunk and cut");
+            s_->warnings.push_back("the detail grid's fixed rows of " + mmText(b.rowHeight) +
+                                   " are too low for the text of " + std::to_string(fixedRowsCut_) +
+                                   (fixedRowsCut_ == 1 ? " record" : " records") +
+                                   ": it prints shrunk and cut");
         if (fixedRowsShort_ > 0)
             s_->warnings.push_back("the detail grid's " + std::to_string(fixed) + " fixed rows of " +
                                    mmText(b.rowHeight) + " do not fit on " + std::to_string(fixedRowsShort_) +
