@@ -2092,6 +2092,22 @@ A print service decides what your printer prints and receives your account and d
         <source>Number of labels from field</source>
         <translation>标签数量字段</translation>
     </message>
+    <message>
+        <source>Fixed rows per page (0: off)</source>
+        <translation>每页固定行数（0：不固定）</translation>
+    </message>
+    <message>
+        <source>Page background (form scan)</source>
+        <translation>页面底图（套打表单扫描件）</translation>
+    </message>
+    <message>
+        <source>Print the background</source>
+        <translation>打印底图</translation>
+    </message>
+    <message>
+        <source>Background opacity on screen</source>
+        <translation>底图屏幕显示浓度</translation>
+    </message>
 </context>
 <context>
     <name>vx::report::ReportDesigner</name>

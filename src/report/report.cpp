@@ -485,6 +485,10 @@ std::shared_ptr<const Document> Report::Generate(std::shared_ptr<const TextMeasu
     auto job = StartGeneration(std::move(measurer), options);
     try {
         job->runToEnd();
+        // What only laying out the rows finds (fixed rows whose text was cut) comes after the rest.
+        const auto& found = job->document()->warnings();
+        for (std::size_t i = generationWarnings_.size(); i < found.size(); ++i)
+            warn(generationWarnings_, found[i]);
     } catch (const ReportError&) {
         throw;
     } catch (const std::runtime_error& e) {

@@ -89,7 +89,7 @@ TEST(ServiceData, TemplateIndexRoundTripsAndTheSampleIndexParses) {
     auto sample = platform::readWholeFile(VX_SOURCE_DIR "/samples/documents/templates.ini");
     ASSERT_TRUE(sample);
     std::vector<TemplateEntry> entries = ParseTemplateIndex(*sample);
-    ASSERT_EQ(entries.size(), 9u); // the marked order, the delivery note in copies and the goods labels among them
+    ASSERT_EQ(entries.size(), 10u); // the marked order, the delivery note in copies, the delivery form and the goods labels among them
     EXPECT_EQ(entries[0].printname, "销售订单");
     EXPECT_EQ(entries[2].menukind, "");
     EXPECT_EQ(entries[2].storeName(), "3-1-2057.grf");

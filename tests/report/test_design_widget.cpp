@@ -269,24 +269,7 @@ TEST_F(DesignerFixture, ResizeByTheLowerRightHandle) {
     EXPECT_EQ(boxOf(*findControl(designer.Design(), barcode)), (BoxMm{166, 0, 15, 24}));
 }
 
-// A template holds no length below 0: moves, nudges and resizes stop at the band's left edge, so the
-// design always saves to a template that loads.
-TEST_F(DesignerFixture, ControlsStopAtTheBandsLeftEdge) {
-    const ControlRef title{SectionKind::ReportHeader, 1};
-    const BoxMm box = boxOf(*findControl(designer.Design(), title));
-    ASSERT_EQ(box.left, 0);
-    const double s = canvas().pxPerMm();
-    QTest::mouseClick(&canvas(), Qt::LeftButton, {}, center(title));
-    QTest::keyClick(&canvas(), Qt::Key_Left);
-    EXPECT_EQ(findControl(designer.Design(), title)->left, 0);
-    drag(center(title), center(title) - QPoint(int(8 * s), 0));
-    EXPECT_EQ(boxOf(*findControl(designer.Design(), title)), box);
-    // The left handle dragged past the edge: the right edge stays where it was.
-    const QPoint handle = canvas().controlRect(title).topLeft().toPoint();
-    drag(handle, handle - QPoint(int(6 * s), 0));
-    EXPECT_EQ(boxOf(*findControl(designer.Design(), title)), box);
-    EXPECT_NO_THROW(readTemplate(text()));
-}
+// Moves, nudges and resizes into the margins, stopping at the paper's edge: test_design_forms.cpp.
 
 TEST_F(DesignerFixture, ColumnBorderDragResizesTheColumn) {
     const QRectF column = canvas().columnRect(2); // goodsname, 36 mm

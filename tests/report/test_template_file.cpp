@@ -217,6 +217,36 @@ TEST(TemplateFile, ImagesTravelAsBase64Png) {
     EXPECT_EQ(back.reportHeader->controls[0].png, image.png);
 }
 
+// What a pre-printed form needs travels through the file: the page background, fixed rows per
+// page and controls at negative places; the defaults are left out.
+TEST(TemplateFile, FormPropertiesRoundTrip) {
+    const std::string text = R"({"format": "vxprint-report", "version": 1,
+      "pageHeader": {"height": 10, "controls": [{"type": "Text", "left": -8.5, "top": -4, "width": 30, "height": 5, "text": "No."}]},
+      "detailGrid": {"rowsPerPage": 8, "columns": [{"width": 20}]},
+      "background": {"picture": "iVBORw0KGgoAAf8=", "print": true, "opacity": 0.35}})";
+    const ReportDefinition def = readTemplate(text);
+    EXPECT_EQ(def.pageHeader->controls[0].left, -8.5);
+    EXPECT_EQ(def.pageHeader->controls[0].top, -4);
+    EXPECT_EQ(def.detailGrid->rowsPerPage, 8);
+    EXPECT_EQ(def.background.picture.str(), std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11));
+    EXPECT_TRUE(def.background.print);
+    EXPECT_EQ(def.background.opacity, 0.35);
+    const std::string saved = writeTemplate(def);
+    EXPECT_EQ(readTemplate(saved), def);
+    EXPECT_EQ(writeTemplate(readTemplate(saved)), saved);
+    for (const char* part :
+         {R"("left": -8.5)", R"("top": -4)", R"("rowsPerPage": 8)",
+          R"("background": {"picture": "iVBORw0KGgoAAf8=", "print": true, "opacity": 0.35})"})
+        EXPECT_NE(saved.find(part), std::string::npos) << part << " in\n" << saved;
+
+    ReportDefinition plain = def;
+    plain.background = {};
+    plain.detailGrid->rowsPerPage = 0;
+    const std::string none = writeTemplate(plain);
+    EXPECT_EQ(none.find("background"), std::string::npos);
+    EXPECT_EQ(none.find("rowsPerPage"), std::string::npos);
+}
+
 struct BadCase {
     const char* label;
     std::string text;
@@ -291,6 +321,15 @@ TEST(TemplateFile, BrokenOrHostileFilesEndWithAClearError) {
          "not a PNG or JPEG"},
         {"control without type", head + R"("reportHeader": {"controls": [{}]}})",
          "controls[0].type: missing"},
+        {"fixed rows with groups", head + R"("detailGrid": {"rowsPerPage": 8, "groups": [{"field": "a"}]}})",
+         "template.detailGrid.rowsPerPage: fixed rows per page cannot be used with groups"},
+        {"fixed rows not whole", head + R"("detailGrid": {"rowsPerPage": 2.5}})",
+         "template.detailGrid.rowsPerPage: 2.5 is not a whole number"},
+        {"fixed rows negative", head + R"("detailGrid": {"rowsPerPage": -1}})",
+         "-1 is out of range (0 to 1000)"},
+        {"background not a picture", head + R"("background": {"picture": "AAAA"}})",
+         "template.background.picture: is not a PNG or JPEG"},
+        {"background opacity", head + R"("background": {"opacity": 2}})", "template.background.opacity"},
         {"too many columns",
          head + R"("detailGrid": {"columns": [)" +
              [] {

@@ -253,7 +253,10 @@ GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<con
     const auto titleBottom = edges.upper_bound(toLu(picture.titleTopMm) + 1);
     if (picture.rowEdgesMm.size() < 3 || titleBottom == edges.end()) { // no rules drawn: the heights as set
         const double top = picture.titleTopMm;
-        picture.rowEdgesMm = {top, top + g.titleHeight, top + g.titleHeight + g.rowHeight};
+        picture.rowEdgesMm = {top, top + g.titleHeight};
+        const int rows = std::max(1, g.groups.empty() ? g.rowsPerPage : 0); // fixed rows: all shown
+        for (int i = 0; i < rows; ++i)
+            picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);
         const int totals = g.hasTotals() ? int(g.pageTotals) + int(g.reportTotals) : 0;
         for (int i = 0; i < totals; ++i)
             picture.rowEdgesMm.push_back(picture.rowEdgesMm.back() + g.rowHeight);

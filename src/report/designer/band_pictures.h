@@ -54,7 +54,8 @@ struct GridPicture : BandPicture {
     std::vector<Strip> strips;
 };
 // The detail grid as it prints a group of one record: each group's header strip (outermost
-// first), the title row, one content row, then innermost first each group's total row and footer
+// first), the title row, one content row (a grid of fixed rows per page: all of them, as on the
+// form), then innermost first each group's total row and footer
 // strip, then the grid's total rows. A strip is `captionMm` taller than its section (heightOfSection),
 // so the canvas can name it there.
 GridPicture pictureOfGrid(const ReportDefinition& def, const std::shared_ptr<const TextMeasurer>& measurer,

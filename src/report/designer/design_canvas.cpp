@@ -126,6 +126,22 @@ void DesignCanvas::rebuild() {
         addSection(SectionKind::ReportFooter);
     }
     pageHeightMm_ = y + def.page.margins.bottom;
+    // Where each band prints on the first page: the page header at the top margin, the page footer
+    // above the bottom margin, the rest one after the other below the header.
+    const double paperH = paperSizeMm(def.page).second;
+    double flow = def.page.margins.top;
+    if (def.pageHeader && def.pageHeader->visible && def.pageHeader->onFirstPage)
+        if (const Band* header = bandOf(SectionKind::PageHeader)) flow += header->height;
+    for (Band& band : bands_) {
+        if (!band.grid && band.section == SectionKind::PageHeader) {
+            band.printTop = def.page.margins.top;
+        } else if (!band.grid && band.section == SectionKind::PageFooter) {
+            band.printTop = paperH - def.page.margins.bottom - band.height;
+        } else {
+            band.printTop = flow;
+            flow += band.height;
+        }
+    }
     auto cutOffs = designCutOffs(def, measurer);
     std::vector<FlowNote> notes;
     for (const Band& band : bands_)
@@ -224,15 +240,23 @@ QRectF DesignCanvas::titleRect(int column) const {
 
 std::optional<ControlRef> DesignCanvas::controlAt(QPointF px) const {
     const ReportDefinition& def = document_.definition();
-    const Band* band = bandAt(toMm(px).y());
-    if (!band || band->grid) return std::nullopt;
-    const auto& section = sectionSlot(def, band->section);
-    if (!section) return std::nullopt;
-    for (int i = static_cast<int>(section->controls.size()) - 1; i >= 0; --i) { // the front one first
-        const ControlRef ref{band->section, i};
-        if (controlRect(ref).adjusted(-kGrabPx / 2, -kGrabPx / 2, kGrabPx / 2, kGrabPx / 2).contains(px))
-            return ref;
-    }
+    auto inBand = [&](const Band& band) -> std::optional<ControlRef> {
+        const auto& section = band.grid ? std::nullopt : sectionSlot(def, band.section);
+        if (!section) return std::nullopt;
+        for (int i = static_cast<int>(section->controls.size()) - 1; i >= 0; --i) { // the front one first
+            const ControlRef ref{band.section, i};
+            if (controlRect(ref).adjusted(-kGrabPx / 2, -kGrabPx / 2, kGrabPx / 2, kGrabPx / 2).contains(px))
+                return ref;
+        }
+        return std::nullopt;
+    };
+    const Band* under = bandAt(toMm(px).y());
+    if (under)
+        if (auto ref = inBand(*under)) return ref;
+    // A control placed above or below its band (a negative top reaching into the margin).
+    for (const Band& band : bands_)
+        if (&band != under)
+            if (auto ref = inBand(band)) return ref;
     return std::nullopt;
 }
 
@@ -389,6 +413,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
     const QRectF page(toPx(0, 0), toPx(paperW, pageHeightMm_));
     p.fillRect(page.translated(3, 3), QColor(0, 0, 0, 40));
     p.fillRect(page, Qt::white);
+    paintBackground(p);
 
     // The printable area's edges.
     p.setPen(QPen(QColor(190, 190, 190), 0, Qt::DashLine));
@@ -422,6 +447,42 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
         p.drawRect(drag_.rubber);
     }
     paintRulers(p);
+}
+
+// The canvas is the page with a caption strip above each band, so the scan is shown in slices: the
+// margins at the top and the bottom as they are, and behind each band the part of the paper where
+// that band prints on the first page. Always at the template's screen opacity, printed or not, so
+// the design stays readable over it.
+void DesignCanvas::paintBackground(QPainter& p) {
+    const ReportDefinition& def = document_.definition();
+    const PageBackground& background = def.background;
+    if (background.picture.empty()) return;
+    if (backgroundBytes_ != background.picture.shared()) {
+        backgroundBytes_ = background.picture.shared();
+        background_ = QImage::fromData(reinterpret_cast<const uchar*>(background.picture.data()),
+                                       static_cast<int>(background.picture.size()));
+    }
+    if (background_.isNull()) return;
+    const auto [paperW, paperH] = paperSizeMm(def.page);
+    const double perMmY = background_.height() / paperH;
+    auto slice = [&](double canvasTop, double paperTop, double height) {
+        if (paperTop < 0) {
+            canvasTop -= paperTop;
+            height += paperTop;
+            paperTop = 0;
+        }
+        height = std::min(height, paperH - paperTop);
+        if (height <= 0) return;
+        p.drawImage(QRectF(toPx(0, canvasTop), toPx(paperW, canvasTop + height)), background_,
+                    QRectF(0, paperTop * perMmY, background_.width(), height * perMmY));
+    };
+    p.save();
+    p.setOpacity(std::clamp(background.opacity, 0.0, 1.0));
+    slice(0, 0, def.page.margins.top);
+    for (const Band& band : bands_)
+        slice(band.top, band.printTop, band.height);
+    slice(pageHeightMm_ - def.page.margins.bottom, paperH - def.page.margins.bottom, def.page.margins.bottom);
+    p.restore();
 }
 
 void DesignCanvas::paintBand(QPainter& p, const Band& band) {
@@ -514,6 +575,12 @@ void DesignCanvas::paintCutOffs(QPainter& p) {
         }
         if (r.isNull()) continue;
         const double edge = toPx(edgeMm, 0).x();
+        if (cut.control && r.left() >= toPx(0, 0).x() - 0.5 && r.right() <= toPx(paperW, 0).x() + 0.5) {
+            // Off the paper's top or bottom (a page header or footer): the frame alone.
+            p.setPen(QPen(red, 1, Qt::DashLine));
+            p.drawRect(r.adjusted(-2, -2, 2, 2));
+            continue;
+        }
         const QRectF past = edgeMm == 0 ? QRectF(QPointF(r.left(), r.top()), QPointF(edge, r.bottom()))
                                         : QRectF(QPointF(edge, r.top()), QPointF(r.right(), r.bottom()));
         p.fillRect(past, QColor(220, 30, 30, 50));
@@ -724,7 +791,7 @@ bool DesignCanvas::insertControl(ControlType type, QPointF px, std::optional<Con
     const Band* band = bandAt(mm.y());
     if (!band || band->grid) return false;
     const SectionKind kind = band->section;
-    const double left = snap(mm.x() - document_.definition().page.margins.left),
+    const double left = snap(std::max(mm.x(), 0.0) - document_.definition().page.margins.left),
                  top = snap(std::max(0.0, mm.y() - band->top));
     ControlRef ref;
     ControlDef control = newControl(type, left, top);
@@ -782,8 +849,8 @@ void DesignCanvas::dragTo(QPointF px) {
                 for (const ControlRef& ref : controls)
                     if (const ControlDef* from = findControl(start, ref)) {
                         BoxMm box = boxOf(*from);
-                        box.left += sx;
-                        box.top = std::max(0.0, box.top + sy);
+                        box.left = std::max(std::min(from->left, minLeftMm(d)), box.left + sx);
+                        box.top = std::max(std::min(from->top, minTopMm(d)), box.top + sy);
                         setBox(*findControl(d, ref), box);
                     }
             },
@@ -808,7 +875,9 @@ void DesignCanvas::dragTo(QPointF px) {
         document_.edit(
             tr("Resize"),
             [&](ReportDefinition& d) {
-                const double left = std::max(0.0, l), top = std::max(0.0, t); // the far edges stay
+                // Up to the paper's edge; the far edges stay.
+                const double left = std::max(std::min(from->left, minLeftMm(d)), l),
+                             top = std::max(std::min(from->top, minTopMm(d)), t);
                 setControlBox(d, ref, {left, top, r - left, b - top});
             },
             kResizeKey);
@@ -1039,7 +1108,7 @@ void DesignCanvas::dropEvent(QDropEvent* event) {
         double top = snap(std::max(0.0, mm.y() - band->top));
         document_.edit(tr("Add field"), [&](ReportDefinition& d) {
             for (const std::string& field : fields) {
-                const double left = snap(mm.x() - marginLeft);
+                const double left = snap(std::max(mm.x(), 0.0) - marginLeft);
                 if (const KnownField* k = findKnownField(known, field)) {
                     for (const ControlRef& ref : dropFieldPair(d, *k, kind, left, top))
                         added.push_back(DesignItem::control(ref));

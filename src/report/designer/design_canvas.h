@@ -6,6 +6,7 @@
 // the canvas repaints when the document or its selection changes.
 #include "report/designer/band_pictures.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -97,6 +98,7 @@ class DesignCanvas : public QWidget {
         bool inGrid = false; // a group's header or footer, drawn where it prints among the grid's rows
         SectionKind section = SectionKind::ReportHeader;
         double captionTop = 0, top = 0, height = 0; // canvas mm
+        double printTop = 0; // where it prints on the first page, paper mm: its slice of the background
         BandPicture picture;
         GridPicture gridPicture;
     };
@@ -128,6 +130,7 @@ class DesignCanvas : public QWidget {
     void dragTo(QPointF px);
     void finishRubberBand();
     void editInPlace(const DesignItem& item);
+    void paintBackground(QPainter& p);             // the form's scan, each band's slice behind it
     void paintBand(QPainter& p, const Band& band); // its strip, grid dots and lower edge
     void paintBandPicture(QPainter& p, const Band& band);
     void paintSelection(QPainter& p);
@@ -140,6 +143,8 @@ class DesignCanvas : public QWidget {
     std::vector<DesignCutOff> cutOffs_;
     std::vector<FlowNote> flowNotes_;
     double pageHeightMm_ = 0;
+    QImage background_; // decoded once for the bytes it was decoded from
+    std::shared_ptr<const std::string> backgroundBytes_;
     double zoom_ = 1;
     bool snap_ = true;
     std::optional<ControlType> inserting_;

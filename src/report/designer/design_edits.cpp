@@ -104,7 +104,7 @@ double roundMm(double mm) {
 }
 
 void setBox(ControlDef& control, const BoxMm& box) {
-    control.left = roundMm(std::max(0.0, box.left)); // a template holds no length below 0
+    control.left = roundMm(box.left);
     control.top = roundMm(box.top);
     control.width = roundMm(box.width);
     control.height = roundMm(box.height);
@@ -136,11 +136,20 @@ void collectNames(const ReportDefinition& def, std::set<std::string>& names) {
 
 } // namespace
 
+double minLeftMm(const ReportDefinition& def) {
+    return -def.page.margins.left;
+}
+
+double minTopMm(const ReportDefinition& def) {
+    return -def.page.margins.top;
+}
+
 void moveControls(ReportDefinition& def, const std::vector<ControlRef>& refs, double dxMm, double dyMm) {
+    const double minLeft = minLeftMm(def), minTop = minTopMm(def);
     forEachControl(def, refs, [&](ControlDef& c) {
         BoxMm box = boxOf(c);
-        box.left += dxMm;
-        box.top = std::max(0.0, box.top + dyMm); // above its band a control would belong to none
+        box.left = std::max(std::min(c.left, minLeft), box.left + dxMm); // already past: not further
+        box.top = std::max(std::min(c.top, minTop), box.top + dyMm);
         setBox(c, box);
     });
 }
@@ -316,6 +325,7 @@ int addGroup(ReportDefinition& def, std::string_view field) {
     header.controls.push_back(std::move(key));
     group.header = std::move(header);
     grid.groups.push_back(std::move(group));
+    grid.rowsPerPage = 0; // fixed rows and groups exclude each other: a template file holds not both
     return static_cast<int>(grid.groups.size()) - 1;
 }
 
@@ -481,7 +491,7 @@ std::vector<ControlRef> pasteControlsText(ReportDefinition& def, std::string_vie
         if (const auto& s = sectionSlot(clip, from))
             for (ControlDef c : s->controls) {
                 c.left = roundMm(c.left + dxMm);
-                c.top = roundMm(std::max(0.0, c.top + dyMm));
+                c.top = roundMm(std::max(minTopMm(def), c.top + dyMm));
                 added.push_back(addControl(def, kind, std::move(c)));
             }
     return added;

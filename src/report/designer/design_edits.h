@@ -58,6 +58,11 @@ void setBox(ControlDef& control, const BoxMm& box);
 // nudges and drags do not write 12.300000000000001 into the file.
 double roundMm(double mm);
 
+// How far a control may go left of and above its section's origin: into the margins up to the
+// paper's edge (a pre-printed form's boxes may lie there), never past it.
+double minLeftMm(const ReportDefinition& def);
+double minTopMm(const ReportDefinition& def);
+
 void moveControls(ReportDefinition& def, const std::vector<ControlRef>& refs, double dxMm, double dyMm);
 void setControlBox(ReportDefinition& def, ControlRef ref, BoxMm box);
 void setSectionHeight(ReportDefinition& def, SectionKind kind, double heightMm);
@@ -85,7 +90,7 @@ inline constexpr double kMinColumnWidthMm = 2;
 
 // Groups of the detail grid (the grid is created when the design has none). A new group is the
 // innermost, keyed by `field`, with a header showing the key; returns its level.
-int addGroup(ReportDefinition& def, std::string_view field);
+int addGroup(ReportDefinition& def, std::string_view field); // turns fixed rows per page off
 void removeGroup(ReportDefinition& def, int level);
 // Moves the group at `from` so that it stands at `to` afterwards (0 outermost).
 void moveGroup(ReportDefinition& def, int from, int to);

@@ -227,7 +227,7 @@ QWidget* PropertyEditor::editorFor(const PropertyDesc& desc, const QVariant& val
     case EditorKind::Number: {
         auto* box = new QDoubleSpinBox;
         box->setRange(desc.minimum, desc.maximum);
-        box->setDecimals(2);
+        box->setDecimals(desc.decimals);
         box->setKeyboardTracking(false);
         box->setFrame(false);
         if (mixed)

@@ -99,6 +99,7 @@ template <typename T> Row<T> rowOf(const Property<T>& p, bool inherited = false)
     if (p.kind == ValueKind::Number) {
         d.minimum = p.optional ? 0 : p.min; // 0 unsets an optional one
         d.maximum = p.max;
+        if (p.whole) d.decimals = 0;
     }
     for (const Choice& c : p.choices)
         d.choices << q(c.name);
@@ -265,7 +266,8 @@ const std::vector<Row<ReportDefinition>>& reportTable() {
         auto out = rowsOf<ReportDefinition>(
             {{"page", partRows(&ReportDefinition::page,
                                Expansions<PageSetup>{{"margins", partRows(&PageSetup::margins)}})},
-             {"watermark", partRows(&ReportDefinition::watermark)}});
+             {"watermark", partRows(&ReportDefinition::watermark)},
+             {"background", partRows(&ReportDefinition::background)}});
         for (auto& row : optionalRows(&ReportDefinition::labels, labelLayoutTable(), "labels",
                                       QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Label sheet")))
             out.push_back(std::move(row));

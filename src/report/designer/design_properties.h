@@ -20,6 +20,7 @@ struct PropertyDesc {
     EditorKind editor = EditorKind::Text;
     QStringList choices, choiceCaptions;
     double minimum = 0, maximum = 10000;
+    int decimals = 2; // of a number: 0 for a count
     PropertyDesc() = default;
     PropertyDesc(QString key, QString caption, EditorKind editor = EditorKind::Text, double minimum = 0,
                  double maximum = 10000)

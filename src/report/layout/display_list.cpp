@@ -43,6 +43,12 @@ std::string dumpPage(const Page& page) {
                (f.bold ? " bold" : "") + (f.italic ? " italic" : "") + (f.underline ? " underline" : "") +
                "\n";
     }
+    if (const auto& b = page.screenBackground) {
+        char opacity[32];
+        std::snprintf(opacity, sizeof opacity, "%g", b->opacity);
+        out += "  background on screen only 0.00,0.00 " + mm(b->w) + "x" + mm(b->h) + " " +
+               std::to_string(b->png ? b->png->size() : 0) + " bytes opacity " + opacity + "\n";
+    }
     for (const auto& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
             out +=

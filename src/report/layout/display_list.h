@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,11 +61,21 @@ struct ImageItem {
 
 using PageItem = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 
+// A page background the template does not print (a pre-printed form's scan): outputs for the
+// screen paint it under the items, from the paper's top-left corner, at `opacity`; paper and PDF
+// never do. A printed background is the first of the page's items instead.
+struct ScreenBackground {
+    Lu w = 0, h = 0;
+    std::shared_ptr<const std::string> png;
+    double opacity = 0.5;
+};
+
 struct Page {
     int number = 1; // from 1
     Lu width = 0, height = 0;
     std::vector<FontSpec> fonts; // TextItem::font indexes this
     std::vector<PageItem> items; // in painting order
+    std::optional<ScreenBackground> screenBackground;
 
     std::uint16_t fontIndex(const FontSpec& font);
 };

@@ -82,8 +82,9 @@ class Document {
     // The metrics the document was laid out with (outputs place glyphs by them).
     std::shared_ptr<const TextMeasurer> measurer() const;
     // What will print cut off (a grid wider than the printable width, a control off the page) or
-    // not as meant (a group keyed by a field the records lack), found when layout starts; the
-    // report still prints.
+    // not as meant (a group keyed by a field the records lack), found when layout starts, then what
+    // laying out the rows finds (fixed rows whose text is cut, pages that cannot hold the fixed
+    // rows); the report still prints.
     const std::vector<std::string>& warnings() const;
     // Those cut off, one record each, for what marks them (the designer).
     const std::vector<CutOff>& cutOffs() const;

@@ -205,6 +205,10 @@ struct Body {
     // A label sheet (the main body only): the label section as a static block the label's size.
     const LabelLayout* labels = nullptr;
     FlowItem label;
+    // Fixed rows per page (a pre-printed form): each page's grid takes exactly this many rows of
+    // rowHeight. A template file holds no groups with them; a definition set in code that has both
+    // lays out as without fixed rows.
+    int fixedRows() const { return grid && groups.empty() ? grid->rowsPerPage : 0; }
 };
 
 // The page a text is shown on, for PageNumber and PageCount.
@@ -336,6 +340,7 @@ class DocumentState {
     void drawControl(Page& page, const Body& b, const ControlDef& c, const Font& sectionFont, Lu x, Lu y,
                      int record, const PageContext& ctx) const;
     void drawWatermark(Page& page, const PageContext& ctx, int record) const;
+    void drawBackground(Page& page) const;
 
   public:
     // A control a conditional format hides for the record.

@@ -236,9 +236,11 @@ void DocumentState::drawGridRowCells(Page& page, const Body& b, const Placement&
                 font = styledFont(font, *style);
             }
         }
-        // A cell that may not grow shrinks its text first (to 60 %), as controls do, then cuts.
+        // A cell that may not grow (or a fixed row) shrinks its text first (to 60 %), as controls
+        // do, then cuts.
         drawText(page, b.colX[c], p.y, b.colX[c + 1] - b.colX[c], p.height, cellText(b, c, p.record), font,
-                 color, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV, !cell.canGrow);
+                 color, b.columnAlign[c], cell.valign, cell.wordWrap, b.padH, b.padV,
+                 !cell.canGrow || b.fixedRows() > 0);
     }
 }
 
@@ -372,6 +374,18 @@ void DocumentState::drawWatermark(Page& page, const PageContext& ctx, int record
     page.items.emplace_back(std::move(t));
 }
 
+// The form's scan under everything: on paper only when the template asks; else for the screen only.
+void DocumentState::drawBackground(Page& page) const {
+    const PageBackground& background = bodies.front().def->background;
+    if (background.picture.empty()) return;
+    if (background.print)
+        page.items.emplace_back(
+            ImageItem{0, 0, pageWidth, pageHeight, background.picture.shared(), ImageFit::Stretch});
+    else
+        page.screenBackground =
+            ScreenBackground{pageWidth, pageHeight, background.picture.shared(), background.opacity};
+}
+
 bool DocumentState::hidden(const Body& b, const ControlDef& c, int record, const PageContext& ctx) const {
     if (c.rules.empty()) return false;
     const auto style = cellStyle(b, controlCode(b, c), record, ctx);
@@ -432,6 +446,7 @@ Page DocumentState::materialize(int index, int copy) const {
                 record = p.record;
                 break;
             }
+        drawBackground(page);
         drawWatermark(page, ctx, record);
     }
     if (outlineLabelCells && bodies.front().labels) { // where each label of the sheet is, used or not

@@ -83,10 +83,14 @@ class LayoutJob::Paginator {
             s_->pageFooter = &*def.pageFooter;
             s_->pageFooterFont = def.pageFooter->font.over(base);
         }
-        if (s_->pageHeader) checkControls(def, *s_->pageHeader, "page header", s_->contentLeft);
-        if (s_->pageFooter) checkControls(def, *s_->pageFooter, "page footer", s_->contentLeft);
         footerHeight_ = s_->pageFooter ? toLu(s_->pageFooter->height) : 0;
         limit_ = s_->continuous ? s_->contentTop + kMaxRollLength : s_->contentBottom - footerHeight_;
+        // Their places on the page are fixed, so the paper's top and bottom edges are checked too.
+        if (s_->pageHeader)
+            checkControls(def, *s_->pageHeader, "page header", s_->contentLeft, s_->contentTop);
+        if (s_->pageFooter)
+            checkControls(def, *s_->pageFooter, "page footer", s_->contentLeft,
+                          s_->continuous ? std::optional<Lu>() : limit_);
     }
 
     static std::string mmText(Lu v) {
@@ -101,16 +105,28 @@ class LayoutJob::Paginator {
     }
 
     // A control that reaches off the paper is printed cut off; the template's author hears of it.
+    // Into the margins is where a pre-printed form's boxes may be: that is no finding. `originY`:
+    // where the section's top lies on every page, for a section whose place is fixed.
     void checkControls(const ReportDefinition& report, const Section& section, std::string_view sectionName,
-                       Lu originX) {
+                       Lu originX, std::optional<Lu> originY = std::nullopt) {
         for (const auto& c : section.controls) {
             const Lu left = originX + toLu(c.left), right = left + toLu(c.width);
-            if (left >= 0 && right <= s_->pageWidth) continue;
+            if (left < 0 || right > s_->pageWidth) {
+                addCutOff({CutOff::Kind::ControlOffPage, &report, &c,
+                           toMm(std::max<Lu>(-left, right - s_->pageWidth)),
+                           "control \"" + c.name + "\" of the " + std::string(sectionName) +
+                               " lies outside the page (" + mmText(left) + " to " + mmText(right) +
+                               " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off"});
+                continue;
+            }
+            if (!originY) continue;
+            const Lu top = *originY + toLu(c.top), bottom = top + toLu(c.height);
+            if (top >= 0 && bottom <= s_->pageHeight) continue;
             addCutOff({CutOff::Kind::ControlOffPage, &report, &c,
-                       toMm(std::max<Lu>(-left, right - s_->pageWidth)),
+                       toMm(std::max<Lu>(-top, bottom - s_->pageHeight)),
                        "control \"" + c.name + "\" of the " + std::string(sectionName) +
-                           " lies outside the page (" + mmText(left) + " to " + mmText(right) +
-                           " on a page " + mmText(s_->pageWidth) + " wide): it prints cut off"});
+                           " lies outside the page (" + mmText(top) + " to " + mmText(bottom) +
+                           " down a page " + mmText(s_->pageHeight) + " high): it prints cut off"});
         }
     }
 
@@ -336,6 +352,20 @@ class LayoutJob::Paginator {
 
     Lu totalRowHeight(const Body& b) const { return b.rowHeight; }
 
+    static int fixedRows(const Body& b) { return b.fixedRows(); }
+    // Rows of the page's grid taken so far: the records, and the brought-forward row, which is the
+    // first of the fixed rows on the pages after the first (so all below stays in place).
+    int rowsTaken() const { return rowsOnPage_ + (broughtTakesRow_ ? 1 : 0); }
+
+    // A row's height; a fixed row stays rowHeight, what it would need beyond is counted for the
+    // findings (its text is shrunk, then cut, as a cell that may not grow).
+    Lu rowHeightOf(const Body& b, int record) {
+        const Lu h = s_->rowHeight(b, record);
+        if (!fixedRows(b)) return h;
+        if (h > b.rowHeight) ++fixedRowsCut_;
+        return b.rowHeight;
+    }
+
     Lu midReserve(const Body& b) const {
         return (hasPageTotals(b) ? totalRowHeight(b) : 0) + (hasCarry(b) ? totalRowHeight(b) : 0);
     }
@@ -373,7 +403,7 @@ class LayoutJob::Paginator {
         Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
         ensurePage();
         const int rows = b.records->rows;
-        Lu first = rows > 0 ? s_->rowHeight(b, 0) : 0;
+        Lu first = rows > 0 ? (fixedRows(b) ? b.rowHeight : s_->rowHeight(b, 0)) : 0;
         Lu need = b.titleRowHeight + first + (rows <= 1 ? finalReserve(b) : midReserve(b));
         if (y_ + need > limit_ && pageHasFlow()) {
             finishPage();
@@ -386,6 +416,9 @@ class LayoutJob::Paginator {
         groupRun_.assign(b.groups.size(), -1);
         pageFirstRow_ = 0;
         rowsOnPage_ = 0;
+        broughtTakesRow_ = false;
+        fixedRowsCut_ = 0;
+        fixedRowsShort_ = 0;
         // Grouped, the first group's header comes before the titles.
         titlesPending_ = true;
         if (b.groups.empty()) flushPending(bodyIndex);
@@ -428,6 +461,7 @@ class LayoutJob::Paginator {
         rowsOnPage_ = 0;
         titlesPending_ = b.grid->repeatTitles;
         broughtPending_ = hasCarry(b) && nextRow > 0 && !restart;
+        broughtTakesRow_ = broughtPending_ && fixedRows(b) > 1;
         if (b.groups.empty()) flushPending(gridBody_);
     }
 
@@ -509,10 +543,15 @@ class LayoutJob::Paginator {
     void placeRow(int bodyIndex, int record) {
         Body& b = s_->bodies[static_cast<std::size_t>(bodyIndex)];
         if (!b.groups.empty()) groupBreaks(bodyIndex, record);
-        Lu h = s_->rowHeight(b, record);
+        Lu h = rowHeightOf(b, record);
         const bool last = record == b.records->rows - 1;
         const Lu reserve = last ? finalReserve(b) : midReserve(b);
-        if (y_ + h + reserve + pendingHeight(b) > limit_ && rowsOnPage_ > 0) breakPageInGrid(record);
+        const bool full = fixedRows(b) > 0 && rowsTaken() >= fixedRows(b);
+        const bool noRoom = y_ + h + reserve + pendingHeight(b) > limit_;
+        if ((full || noRoom) && rowsOnPage_ > 0) {
+            if (fixedRows(b) > 0 && !full) ++fixedRowsShort_;
+            breakPageInGrid(record);
+        }
         flushPending(bodyIndex);
         if (y_ + h + reserve > limit_) // taller than a whole page: it keeps what fits
             h = std::max<Lu>(std::min(h, b.rowHeight), limit_ - y_ - reserve);
@@ -545,7 +584,17 @@ class LayoutJob::Paginator {
             if (y_ + finalReserve(b) > limit_ && rowsOnPage_ > 0) breakPageInGrid(b.records->rows);
             flushPending(bodyIndex);
         }
-        if (b.grid->fillEmptyRows && !s_->continuous && b.rowHeight > 0) {
+        if (const int fixed = fixedRows(b); fixed > 0 && b.rowHeight > 0) {
+            // The last page's rows up to the fixed count, as far as the page holds them.
+            for (int taken = rowsTaken(); taken < fixed; ++taken) {
+                if (y_ + b.rowHeight + finalReserve(b) > limit_) {
+                    ++fixedRowsShort_;
+                    break;
+                }
+                place(PlaceKind::GridEmptyRow, bodyIndex, b.rowHeight);
+            }
+            noteFixedRows(b);
+        } else if (b.grid->fillEmptyRows && !s_->continuous && b.rowHeight > 0) {
             Lu room = limit_ - y_ - finalReserve(b) - tailReserve(bodyIndex, gridItem);
             for (; room >= b.rowHeight; room -= b.rowHeight)
                 place(PlaceKind::GridEmptyRow, bodyIndex, b.rowHeight);
@@ -562,6 +611,22 @@ class LayoutJob::Paginator {
             if (b.grid->reportTotals) place(PlaceKind::GridReportTotal, bodyIndex, total);
         }
         gridBody_ = -1;
+    }
+
+    // What fixed rows could not keep: rows whose text did not fit (shrunk and cut), pages that
+    // could not hold all the rows.
+    void noteFixedRows(const Body& b) {
+        const int fixed = fixedRows(b);
+        if (fixedRowsCut_ > 0)
+            s_->warnings.push_back("the detail grid's fixed rows of " + mmText(b.rowHeight) +
+                                   " are too low for the text of " + std::to_string(fixedRowsCut_) +
+                                   (fixedRowsCut_ == 1 ? " record" : " records") +
+                                   ": it prints shrunk and cut");
+        if (fixedRowsShort_ > 0)
+            s_->warnings.push_back("the detail grid's " + std::to_string(fixed) + " fixed rows of " +
+                                   mmText(b.rowHeight) + " do not fit on " + std::to_string(fixedRowsShort_) +
+                                   (fixedRowsShort_ == 1 ? " page" : " pages") +
+                                   ": fewer rows print there and what follows moves");
     }
 
     // --- static blocks ---
@@ -758,6 +823,8 @@ class LayoutJob::Paginator {
     std::vector<int> groupRun_; // by level of the open grid: its group's totals in s_->groupRuns
     bool titlesPending_ = false, broughtPending_ = false, restartPending_ = false;
     int pageFirstRow_ = 0, rowsOnPage_ = 0;
+    bool broughtTakesRow_ = false;
+    int fixedRowsCut_ = 0, fixedRowsShort_ = 0; // of the open grid, for its findings
     int mainRecord_ = 0, pageLastMainRecord_ = -1, mainRowsPlaced_ = 0;
     // A label sheet: the next cell of the sheet, the record the labels show and how many of its
     // labels are still to place, the next record and how many there are.

@@ -1,5 +1,6 @@
 #include "report/model/property_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <type_traits>
@@ -20,6 +21,7 @@ constexpr double kMaxLengthMm = 5000; // about the largest page a PDF can hold
 constexpr double kMaxFontSize = 400;  // points
 constexpr double kMaxLineWidth = 20;  // millimetres
 constexpr double kMaxMargin = 1000;
+constexpr double kMaxRowsPerPage = 1000; // rows of 0.5 mm on the longest page
 
 // --- a member's value as a property value, and back ---
 
@@ -54,6 +56,10 @@ template <typename X> bool take(X& m, PropertyValue& v) {
     } else if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
         const auto* x = std::get_if<X>(&v);
         if (x) m = *x;
+        return x;
+    } else if constexpr (std::is_same_v<X, int>) { // a count: the nearest whole number in range
+        const auto* x = std::get_if<double>(&v);
+        if (x) m = static_cast<int>(std::lround(std::clamp(*x, -1e9, 1e9)));
         return x;
     } else if constexpr (std::is_same_v<X, Color>) {
         const auto c = text ? parseColor(*text) : std::nullopt;
@@ -199,6 +205,7 @@ template <typename T, typename M> Property<T> value(std::string_view json, M T::
     p.key = p.json = json;
     p.kind = kindOf<M>();
     p.optional = IsOptional<M>::value;
+    p.whole = std::is_same_v<M, int>;
     p.get = [m](const T& t) { return toValue(t.*m); };
     p.set = [m](T& t, PropertyValue&& v) { fromValue(t.*m, v); };
     p.same = [m](const T& a, const T& b) { return a.*m == b.*m; };
@@ -217,6 +224,10 @@ Property<T> number(std::string_view json, M T::*m, double min, double max, std::
 }
 template <typename T> Property<T> length(std::string_view json, double T::*m, double min = 0) {
     return number(json, m, min, kMaxLengthMm, "mm");
+}
+// A position from an origin, which may lie before it.
+template <typename T> Property<T> position(std::string_view json, double T::*m) {
+    return number(json, m, -kMaxLengthMm, kMaxLengthMm, "mm");
 }
 template <typename T> Property<T> lineWidth(std::string_view json, double T::*m) {
     return number(json, m, 0, kMaxLineWidth, "mm");
@@ -305,9 +316,11 @@ template <> const Schema<ControlDef>& schemaOf<ControlDef>() {
         Schema<C> t;
         t.push_back(value("type", &C::type).writtenAlways().requiredAs("missing"));
         t.push_back(value("name", &C::name).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Name")));
+        // Negative: above or left of its section's origin, into the margins, as a form's boxes need.
         t.push_back(
-            length("left", &C::left).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left (mm)")));
-        t.push_back(length("top", &C::top).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top (mm)")));
+            position("left", &C::left).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Left (mm)")));
+        t.push_back(
+            position("top", &C::top).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Top (mm)")));
         t.push_back(
             length("width", &C::width).edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Width (mm)")));
         t.push_back(length("height", &C::height)
@@ -557,6 +570,10 @@ template <> const Schema<DetailGridDef>& schemaOf<DetailGridDef>() {
         t.push_back(
             value("fillEmptyRows", &G::fillEmptyRows)
                 .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fill the last page with empty rows")));
+        t.push_back(number("rowsPerPage", &G::rowsPerPage, 0, kMaxRowsPerPage, "")
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Fixed rows per page (0: off)"))
+                        .when([](const G& g) { return g.groups.empty(); }) // the file refuses both
+                        .showAfter("fillEmptyRows"));
         t.push_back(value("pageTotalText", &G::pageTotalText)
                         .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page total text")));
         t.push_back(value("reportTotalText", &G::reportTotalText)
@@ -644,6 +661,7 @@ template <> const Schema<ReportDefinition>& schemaOf<ReportDefinition>() {
         t.push_back(part<R>("watermark"));
         t.push_back(part<R>("copies")); // a list of CopyDef
         t.push_back(part<R>("labels"));
+        t.push_back(part<R>("background"));
         return t;
     }();
     return s;
@@ -728,6 +746,23 @@ template <> const Schema<LabelLayout>& schemaOf<LabelLayout>() {
                               ET::Field)
                         .when([](const L& l) { return l.per == LabelUnit::Record; }));
         t.push_back(part<L>("label"));
+        return t;
+    }();
+    return s;
+}
+
+template <> const Schema<PageBackground>& schemaOf<PageBackground>() {
+    static const Schema<PageBackground> s = [] {
+        using B = PageBackground;
+        Schema<B> t;
+        t.push_back(
+            value("picture", &B::picture)
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Page background (form scan)")));
+        t.push_back(value("print", &B::print)
+                        .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Print the background")));
+        t.push_back(
+            number("opacity", &B::opacity, 0, 1, "")
+                .edit(QT_TRANSLATE_NOOP("vx::report::PropertyEditor", "Background opacity on screen")));
         return t;
     }();
     return s;

@@ -63,6 +63,7 @@ struct PropertyInfo {
     double min = 0, max = 0;
     bool whole = false;              // a number: only whole numbers
     std::string_view unit;           // of a number: "mm" or "pt"
+    bool whole = false;              // a number that takes whole numbers only (a count)
     std::span<const Choice> choices; // in the editor's order
     bool optional = false;           // may be unset: then left out of the file
     bool always = false;             // written even when it is the default
@@ -178,6 +179,7 @@ template <> const Schema<FormatRule>& schemaOf<FormatRule>();
 template <> const Schema<Watermark>& schemaOf<Watermark>();
 template <> const Schema<CopyDef>& schemaOf<CopyDef>();
 template <> const Schema<LabelLayout>& schemaOf<LabelLayout>();
+template <> const Schema<PageBackground>& schemaOf<PageBackground>();
 
 // A schema in the property editor's order: the file's, except that a property with `after` follows
 // the property of that key.

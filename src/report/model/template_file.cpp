@@ -540,6 +540,10 @@ DetailGridDef readGrid(const Json& json, const std::string& where, int depth) {
         }
     });
     g.extra = r.rest();
+    // A group's header, footer and total rows would take rows of the page and move the form's boxes.
+    if (g.rowsPerPage > 0 && !g.groups.empty())
+        failAt(r.at("rowsPerPage"), "fixed rows per page cannot be used with groups; remove the groups or "
+                                    "set rowsPerPage to 0");
     return g;
 }
 
@@ -845,6 +849,8 @@ ReportDefinition reportFromJson(const Json& json, const std::string& where, int 
                     def.copies.push_back(readObject<CopyDef>((*copies)[i], itemAt(r.at(key), i)));
         } else if (key == "labels") {
             if (const Json* m = r.take(key)) def.labels = readLabels(*m, r.at(key), depth);
+        } else if (key == "background") {
+            if (const Json* m = r.take(key)) def.background = readObject<PageBackground>(*m, r.at(key));
         } else if (auto* section = sectionAt(def, key)) {
             if (const Json* s = r.take(key)) *section = readSection(*s, r.at(key), depth);
         }
@@ -877,6 +883,8 @@ Json reportToJson(const ReportDefinition& def) {
             w.put(key, Json(std::move(copies)));
         } else if (key == "labels") {
             if (def.labels) w.put(key, labelsJson(*def.labels));
+        } else if (key == "background") {
+            w.child(key, objectJson(def.background));
         } else if (const auto* section = sectionAt(const_cast<ReportDefinition&>(def), key);
                    section && *section) {
             w.put(key, sectionJson(**section));

@@ -228,6 +228,17 @@ struct CopyDef {
     friend bool operator==(const CopyDef&, const CopyDef&) = default;
 };
 
+// A picture under every page, spanning the paper from its top-left corner (not the margins): the
+// scan of a pre-printed form the report prints onto. Shown on screen (designer, preview) at
+// `opacity`; printed only when `print` is set, since the paper already carries the form.
+struct PageBackground {
+    SharedBytes picture; // PNG or JPEG; none: no background
+    bool print = false;
+    double opacity = 0.5; // on screen, 0 to 1; what prints is the picture as it is
+    Json::Object extra;
+    friend bool operator==(const PageBackground&, const PageBackground&) = default;
+};
+
 struct ControlDef {
     ControlType type = ControlType::Text;
     std::string name;
@@ -342,6 +353,9 @@ struct DetailGridDef {
     bool carryForward =
         false; // "carried forward" at the foot of a page, "brought forward" at the top of the next
     bool fillEmptyRows = false; // fill the last page with empty ruled rows
+    // Every page's grid takes exactly this many rows of rowHeight (records, then empty ruled rows),
+    // so what follows lands at the same place on each page, as on a pre-printed form; 0: off.
+    int rowsPerPage = 0;
     std::string pageTotalText = "本页小计";
     std::string reportTotalText = "合计";
     std::string carriedForwardText = "过次页";
@@ -386,6 +400,7 @@ struct ReportDefinition {
     Watermark watermark;
     std::vector<CopyDef> copies; // none: the report prints once, CopyCaption empty
     std::optional<LabelLayout> labels; // set: the report prints as a sheet of labels
+    PageBackground background;
     Json::Object extra;
     friend bool operator==(const ReportDefinition&, const ReportDefinition&) = default;
 };

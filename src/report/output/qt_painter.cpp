@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -66,7 +67,8 @@ QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPo
     return pageLayoutFor(toMm(doc.pageWidth(index)), toMm(doc.pageHeight(index)), match);
 }
 
-void paintPage(QPainter& painter, const Document& doc, const Page& page, double s, QPointF origin) {
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double s, QPointF origin,
+               PaintFor target) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -81,6 +83,15 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
         fonts.push_back(font);
     }
     auto pt = [&](Lu x, Lu y) { return QPointF(origin.x() + x * s, origin.y() + y * s); };
+    if (const auto& b = page.screenBackground; b && b->png && target == PaintFor::Screen) {
+        const QImage image = decodedImage(doc, b->png);
+        if (!image.isNull()) {
+            painter.save();
+            painter.setOpacity(std::clamp(b->opacity, 0.0, 1.0));
+            painter.drawImage(QRectF(pt(0, 0), QSizeF(b->w * s, b->h * s)), image);
+            painter.restore();
+        }
+    }
     int currentFont = -1;
     for (const auto& item : page.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
@@ -126,7 +137,7 @@ void paintPage(QPainter& painter, const Document& doc, const Page& page, double 
     painter.restore();
 }
 
-QImage renderPage(const Document& doc, int index, double dpi) {
+QImage renderPage(const Document& doc, int index, double dpi, PaintFor target) {
     const Page page = doc.page(index);
     const double s = dpi / 2540.0;
     QImage image(std::max(1, int(page.width * s + 0.5)), std::max(1, int(page.height * s + 0.5)),
@@ -136,7 +147,7 @@ QImage renderPage(const Document& doc, int index, double dpi) {
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(painter, doc, page, s);
+    paintPage(painter, doc, page, s, {}, target);
     painter.end();
     return image;
 }

@@ -21,12 +21,17 @@ QPageLayout pageLayoutFor(double widthMm, double heightMm, QPageSize::SizeMatchP
 // The same for page `index` of a laid-out document.
 QPageLayout pageLayoutFor(const Document& doc, int index, QPageSize::SizeMatchPolicy match);
 
+// Paper (printer, PDF, image files) gets what prints; the screen (preview) also a page background
+// the template does not print (Page::screenBackground).
+enum class PaintFor { Paper, Screen };
+
 // Paints `page` of `doc` with its top-left corner at `origin` (device pixels), `pxPerLu` device
 // pixels to a hundredth of a millimetre. Images are decoded once a document (its output cache).
-void paintPage(QPainter& painter, const Document& doc, const Page& page, double pxPerLu, QPointF origin = {});
+void paintPage(QPainter& painter, const Document& doc, const Page& page, double pxPerLu, QPointF origin = {},
+               PaintFor target = PaintFor::Paper);
 
 // Page `index` (from 0) as an image at `dpi`, on white.
-QImage renderPage(const Document& doc, int index, double dpi);
+QImage renderPage(const Document& doc, int index, double dpi, PaintFor target = PaintFor::Paper);
 
 // Writes each page as PNG: PATH for page 1, PATH-2.png ... for the next. Returns the files.
 std::vector<std::string> writePngs(const Document& doc, const std::string& path, int dpi);

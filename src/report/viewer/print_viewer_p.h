@@ -111,7 +111,7 @@ class PageView : public QWidget {
                 if (std::abs(c->first - index) > std::abs(far->first - index)) far = c;
             cache_.erase(far);
         }
-        QImage img = renderPage(*v_.document_, index, kScreenDpi * v_.zoom_ * ratio);
+        QImage img = renderPage(*v_.document_, index, kScreenDpi * v_.zoom_ * ratio, PaintFor::Screen);
         img.setDevicePixelRatio(ratio);
         return cache_.emplace(index, std::move(img)).first->second;
     }
