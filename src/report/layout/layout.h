@@ -20,7 +20,7 @@ namespace vx::report {
 struct LayoutOptions {
     std::optional<platform::DateTime> printDate; // unset: the local time when layout starts
     std::optional<PageSetup> pageOverride;       // set: lay out on this page instead of the template's
-    bool firstCopyOnly = false; // of a report with copies: only the first (the designer's preview)
+    bool firstCopyOnly = false;     // of a report with copies: only the first (the designer's preview)
     bool outlineLabelCells = false; // every cell of a label sheet outlined (the designer's preview)
 };
 

@@ -49,11 +49,7 @@ template <typename M> PropertyValue toValue(const M& m) {
 // Sets `m` to the value when it can hold it.
 template <typename X> bool take(X& m, PropertyValue& v) {
     auto* text = std::get_if<std::string>(&v);
-    if constexpr (std::is_same_v<X, int>) {
-        const auto* x = std::get_if<double>(&v);
-        if (x) m = static_cast<int>(std::lround(*x));
-        return x;
-    } else if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
+    if constexpr (std::is_same_v<X, double> || std::is_same_v<X, bool>) {
         const auto* x = std::get_if<X>(&v);
         if (x) m = *x;
         return x;
@@ -218,7 +214,6 @@ Property<T> number(std::string_view json, M T::*m, double min, double max, std::
     Property<T> p = value(json, m);
     p.min = min;
     p.max = max;
-    p.whole = std::is_same_v<M, int>;
     p.unit = unit;
     return p;
 }

@@ -61,7 +61,6 @@ struct PropertyInfo {
     ValueKind kind = ValueKind::Text;
     PropertyValue def; // the model's default, which the file leaves out
     double min = 0, max = 0;
-    bool whole = false;              // a number: only whole numbers
     std::string_view unit;           // of a number: "mm" or "pt"
     bool whole = false;              // a number that takes whole numbers only (a count)
     std::span<const Choice> choices; // in the editor's order

@@ -398,7 +398,7 @@ struct ReportDefinition {
     std::optional<Section> reportHeader, pageHeader, pageFooter, reportFooter;
     std::optional<DetailGridDef> detailGrid;
     Watermark watermark;
-    std::vector<CopyDef> copies; // none: the report prints once, CopyCaption empty
+    std::vector<CopyDef> copies;       // none: the report prints once, CopyCaption empty
     std::optional<LabelLayout> labels; // set: the report prints as a sheet of labels
     PageBackground background;
     Json::Object extra;
