@@ -1,5 +1,7 @@
 // A label sheet in the designer: the toolbar's button makes one (undoably) and the canvas then shows
 // the one label at its size; the sheet's properties are in the report's and the label's rows.
+#include "golden_support.h"
+#include "report/designer/band_pictures.h"
 #include "report/designer/design_canvas.h"
 #include "report/designer/design_document.h"
 #include "report/designer/design_properties.h"
@@ -116,6 +118,23 @@ TEST(DesignLabels, TheSheetsPropertiesAreInTheReportsRowsAndTheLabels) {
     EXPECT_FALSE(has(keysOf(label), "labels.countField")); // a count only for labels per record
     removeLabelSheet(def);
     EXPECT_TRUE(propertiesOf(def, label).empty());
+}
+
+// The preview's sample rows on the goods labels: one label a row (not the row number's worth from the
+// count field) and codes an EAN-13 takes, so the preview shows barcodes, not their error text.
+TEST(DesignLabels, SampleRowsMakeOneLabelEachWithCodesTheBarcodesTake) {
+    Report report;
+    ASSERT_TRUE(report.LoadFromFile(std::string(VX_SOURCE_DIR) + "/samples/templates/goods_label.grf"))
+        << report.LastError();
+    report.OnFetchRecord = [&] { fillSampleRecords(report, 30); };
+    const auto doc = report.Generate(std::make_shared<FixedMeasurer>());
+    EXPECT_EQ(doc->pageCount(), 2); // 30 labels, 21 a sheet
+    for (int i = 0; i < doc->pageCount(); ++i)
+        for (const auto& item : doc->page(i).items) {
+            if (const auto* text = std::get_if<TextItem>(&item)) {
+                EXPECT_EQ(text->text.find("Error"), std::string::npos) << text->text;
+            }
+        }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "report/designer/band_pictures.h"
+#include "report/designer/design_edits.h"
+#include "report/designer/field_palette.h"
 
 #include "platform/translation.h"
 #include "report/layout/layout.h"
@@ -288,17 +290,37 @@ void fillSampleRecords(Report& report, int rows) {
         if (*section)
             for (const ControlDef& c : (*section)->controls)
                 if (c.type == ControlType::Image && !c.field.empty()) pictureFields.push_back(c.field);
-    auto showsPicture = [&](const Field& field) {
-        return std::any_of(pictureFields.begin(), pictureFields.end(), [&](const std::string& name) {
+    // An EAN-13 takes digits only, and a label's count field says how many labels a row makes: the
+    // sample rows give such fields a valid code and one label each, not "barcode 1" and the row number.
+    std::vector<std::string> eanFields, countFields;
+    for (SectionKind kind : sectionKindsOf(def))
+        if (const auto& section = sectionSlot(def, kind))
+            for (const ControlDef& c : section->controls)
+                if (c.type == ControlType::Barcode && c.symbology == Symbology::EAN13)
+                    for (std::string& name : referencedFieldNames(def, c.text))
+                        eanFields.push_back(std::move(name));
+    if (def.labels && !def.labels->countField.empty()) countFields.push_back(def.labels->countField);
+    auto named = [](const std::vector<std::string>& names, const Field& field) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
             return equalsIgnoreCase(name, field.Name()) || equalsIgnoreCase(name, field.DBFieldName());
         });
     };
+    auto showsPicture = [&](const Field& field) { return named(pictureFields, field); };
     const platform::Date start{platform::daysFromCivil(2026, 1, 1)};
     for (int row = 1; row <= rows; ++row) {
         records.Append();
         for (int i = 0; i < records.FieldCount(); ++i) {
             Field* field = records.FieldAt(i);
             if (showsPicture(*field)) continue;
+            if (named(countFields, *field)) {
+                field->SetValue(1);
+                continue;
+            }
+            if (named(eanFields, *field)) { // 12 digits: the code adds its check digit
+                field->SetValue("6901234567" + std::string(row % 100 < 10 ? "0" : "") +
+                                std::to_string(row % 100));
+                continue;
+            }
             switch (field->Type()) {
             case DataType::Integer:
                 field->SetValue(row);

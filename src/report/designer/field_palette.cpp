@@ -125,6 +125,12 @@ std::vector<std::string> referencedFieldNames(const ReportDefinition& def) {
     return names;
 }
 
+std::vector<std::string> referencedFieldNames(const ReportDefinition& def, std::string_view text) {
+    std::vector<std::string> names;
+    addReferences(def, text, names);
+    return names;
+}
+
 std::vector<std::string> declareReferencedFields(ReportDefinition& def,
                                                  const std::vector<KnownField>& known) {
     std::vector<std::string> unresolved;

@@ -30,6 +30,8 @@ const KnownField* findKnownField(const std::vector<KnownField>& known, std::stri
 // groups' keys — in every section, the groups' headers and footers too — that no parameter or
 // built-in name answers.
 std::vector<std::string> referencedFieldNames(const ReportDefinition& def);
+// The names one text's `[#name#]` references read as data, as the whole design's are read.
+std::vector<std::string> referencedFieldNames(const ReportDefinition& def, std::string_view text);
 
 // Declares in the recordset every referenced name it lacks: as the known field of that name, else
 // as Text. Returns the names declared as Text for want of a known field.
