@@ -737,12 +737,7 @@ class LayoutJob::Paginator {
         const LabelLayout& l = *labels_;
         while (labelsLeft_ == 0) {
             if (nextRecord_ >= labelRecords_) {
-                if (pageOpen_ || s_->pages.empty()) {
-                    ensurePage();
-                    finishPage();
-                }
-                finished_ = true;
-                s_->complete = true;
+                finishDocument();
                 return;
             }
             labelRecord_ = nextRecord_++;
@@ -762,14 +757,19 @@ class LayoutJob::Paginator {
 
     // --- the walk ---
 
+    // The walk's end: the last page closed (a report with nothing to print still has one page).
+    void finishDocument() {
+        if (pageOpen_ || s_->pages.empty()) {
+            ensurePage();
+            finishPage();
+        }
+        finished_ = true;
+        s_->complete = true;
+    }
+
     void advance() {
         if (stack_.empty()) {
-            if (pageOpen_ || s_->pages.empty()) {
-                ensurePage();
-                finishPage();
-            }
-            finished_ = true;
-            s_->complete = true;
+            finishDocument();
             return;
         }
         Frame& f = stack_.back();
