@@ -60,7 +60,10 @@ std::shared_ptr<const report::Document> PrintJob::layOut() {
             throw report::ReportError(e.what()); // as a generation in one go reports it
         }
         progress_->pagesLaidOut(layout->document()->pageCount(), done);
-        if (done) return layout->document();
+        if (done) {
+            binding_.GridppReport.FinishGeneration(*layout);
+            return layout->document();
+        }
     }
 }
 

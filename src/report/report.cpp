@@ -485,16 +485,20 @@ std::shared_ptr<const Document> Report::Generate(std::shared_ptr<const TextMeasu
     auto job = StartGeneration(std::move(measurer), options);
     try {
         job->runToEnd();
-        // What only laying out the rows finds (fixed rows whose text was cut) comes after the rest.
-        const auto& found = job->document()->warnings();
-        for (std::size_t i = generationWarnings_.size(); i < found.size(); ++i)
-            warn(generationWarnings_, found[i]);
+        FinishGeneration(*job);
     } catch (const ReportError&) {
         throw;
     } catch (const std::runtime_error& e) {
         throw ReportError(e.what());
     }
     return job->document();
+}
+
+void Report::FinishGeneration(const LayoutJob& job) {
+    // Those found when the layout started are in already; the rest come after them.
+    const auto& found = job.document()->warnings();
+    for (std::size_t i = generationWarnings_.size(); i < found.size(); ++i)
+        warn(generationWarnings_, found[i]);
 }
 
 ExportOption* Report::PrepareExport(ExportType type) {

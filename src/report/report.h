@@ -261,6 +261,9 @@ class Report {
                                                const LayoutOptions& options = {});
     std::shared_ptr<const Document> Generate(std::shared_ptr<const TextMeasurer> measurer,
                                              const LayoutOptions& options = {});
+    // After a started generation has run to its end: what only laying out the rows finds (fixed
+    // rows whose text was cut, pages too short for them) joins Warnings() and goes to OnWarning.
+    void FinishGeneration(const LayoutJob& job);
 
     // Exports (report_output.h runs them): prepare, adjust the options, Export, then UnprepareExport.
     ExportOption* PrepareExport(ExportType type);

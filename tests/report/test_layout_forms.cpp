@@ -144,6 +144,18 @@ TEST(LayoutForms, FixedRowsThatCannotHoldTheirTextOrTheirPageAreReported) {
     for (int row = 1; row <= 5; ++row) // four rows of 6 mm and the page total: the long one did not grow
         EXPECT_TRUE(hasRuleAt(doc->page(0), toLu(5), toLu(95), toLu(5 + 10 + 8 + row * 6))) << row;
 
+    // Laid out a few pages at a time, as the print job does: the finding reaches the log at the end.
+    Report stepped;
+    ASSERT_TRUE(stepped.LoadFromText(formTemplate(R"("pageTotals": true)"))) << stepped.LastError();
+    feed(stepped, 3, "一种名称很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长很长的商品");
+    std::vector<std::string> logged;
+    stepped.OnWarning = [&](const std::string& w) { logged.push_back(w); };
+    auto job = stepped.StartGeneration(std::make_shared<FixedMeasurer>(), fixedDate());
+    while (!job->step(1)) {
+    }
+    stepped.FinishGeneration(*job);
+    EXPECT_EQ(logged, warnings);
+
     Report tall;
     std::string text = formTemplate(R"("pageTotals": true)");
     text.replace(text.find(R"("rowsPerPage": 4)"), 16, R"("rowsPerPage": 12)");

@@ -170,6 +170,7 @@ void PrintViewer::showLayoutProgress() {
     if (job_->done()) {
         timer_->stop();
         progress_->hide();
+        if (report_) report_->FinishGeneration(*job_); // what laying out the rows found, to the log
         view_->dropCache(); // "page x of y" now knows y
         emit layoutFinished();
     }
