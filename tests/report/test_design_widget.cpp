@@ -825,5 +825,27 @@ TEST(DesignPicture, ControlsBesideASubReportAreWhereTheyPrint) {
     }
 }
 
+// The canvas draws each control as designed: a rule that hides a line when its field is empty (and
+// the shrinking that follows) does not hide it there, and an expression shows itself rather than
+// what it makes of the design's empty record.
+TEST(DesignPicture, RulesAndExpressionsDoNotHideWhatIsDesigned) {
+    test::qtApp();
+    const ReportDefinition def = readTemplate(R"({"format": "vxprint-report", "version": 1,
+        "reportHeader": {"height": 20, "shrinkEmptyLines": true, "controls": [
+          {"type": "Text", "top": 2, "width": 60, "height": 5, "text": "备注：[#m_remark#]",
+           "rules": [{"condition": "len(trim(m_remark)) = 0", "visible": false}]},
+          {"type": "Field", "top": 8, "width": 60, "height": 5, "field": "price",
+           "expression": "format(price, '#,##0.00') & '/' & unit"}]},
+        "detailGrid": {"recordset": {"fields": [{"name": "m_remark"}, {"name": "price", "type": "Float"},
+                                                {"name": "unit"}]}}})");
+    std::map<std::string, double> tops;
+    for (const PageItem& item : pictureOfSection(def, SectionKind::ReportHeader, qtMeasurer()).page.items)
+        if (const auto* t = std::get_if<TextItem>(&item)) tops[t->text] = toMm(t->y);
+    ASSERT_TRUE(tops.count("备注：[m_remark]")) << "the line a rule hides when empty";
+    ASSERT_TRUE(tops.count("[=format(price, '#,##0.00') & '/' & unit]"));
+    EXPECT_GT(tops["[=format(price, '#,##0.00') & '/' & unit]"],
+              tops["备注：[m_remark]"] + 5); // not moved up
+}
+
 } // namespace
 } // namespace vx::report

@@ -54,6 +54,9 @@ std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) 
             continue;
         }
         ControlDef shown = c;
+        // Drawn as designed: a rule worked out on the design's empty record would hide or recolour
+        // it (a line hidden "when empty" could not be seen or clicked); the preview shows the rules.
+        shown.rules.clear();
         if (c.type == ControlType::Barcode) {
             if (c.text.find("[#") != std::string::npos)
                 shown.text = c.symbology == Symbology::EAN13 ? "690123456789" : "1234567890";
@@ -63,6 +66,7 @@ std::vector<ControlDef> designControls(const std::vector<ControlDef>& controls) 
             if (c.type != ControlType::Text) shown.wordWrap = false; // a "[field]" stands for one value
             shown.type = ControlType::Text;
             shown.text = *text;
+            shown.expression.clear();
         }
         out.push_back(std::move(shown));
     }
@@ -129,6 +133,10 @@ std::vector<DesignCutOff> designCutOffs(const ReportDefinition& def,
 }
 
 std::optional<std::string> designText(const ControlDef& c) {
+    // An expression shows itself: worked out on the design's empty record it would show a fragment
+    // ("/" of "format(price) & '/' & unit") that tells the designer nothing.
+    if (!c.expression.empty() && (c.type == ControlType::Text || c.type == ControlType::Field))
+        return "[=" + c.expression + "]";
     switch (c.type) {
     case ControlType::Text:
         return showReferences(c.text);
