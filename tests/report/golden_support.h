@@ -13,6 +13,13 @@
 
 namespace vx::test {
 
+// Layout options with a fixed print date, so pages compare equal from run to run.
+inline report::LayoutOptions fixedDate() {
+    report::LayoutOptions o;
+    o.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
+    return o;
+}
+
 inline std::string dumpDocument(const report::Document& doc) {
     std::string out;
     for (int i = 0; i < doc.pageCount(); ++i)

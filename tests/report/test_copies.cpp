@@ -10,11 +10,7 @@
 namespace vx::report {
 namespace {
 
-LayoutOptions fixedDate() {
-    LayoutOptions o;
-    o.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
-    return o;
-}
+using test::fixedDate;
 
 std::vector<std::string> textsOf(const Page& page) {
     std::vector<std::string> out;

@@ -8,11 +8,7 @@
 namespace vx::report {
 namespace {
 
-LayoutOptions fixedDate() {
-    LayoutOptions o;
-    o.printDate = platform::dateTimeFromCivil({2026, 1, 5, 9, 30, 0});
-    return o;
-}
+using test::fixedDate;
 
 std::shared_ptr<const Document> generate(Report& report) {
     return report.Generate(std::make_shared<FixedMeasurer>(), fixedDate());
